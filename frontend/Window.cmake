@@ -1,0 +1,1 @@
+# The renderer and the SDL2 window front end.

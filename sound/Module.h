@@ -1,0 +1,52 @@
+#pragma once
+// A Scream Tracker 3 module as our own reader gives it: the facts the program shows and the
+// raw pattern events the channel status reports (libxmp converts effects into its own codes,
+// so the raw events come from here), plus the file bytes for the player.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace orvesta::sound {
+
+inline constexpr int kRowsPerPattern = 64;
+inline constexpr int kS3mChannels = 32;
+inline constexpr std::uint8_t kEmptyNote = 255;
+inline constexpr std::uint8_t kNoteOff = 254;
+inline constexpr std::uint8_t kEmptyVolume = 255;
+
+// One channel's entry in one row, as stored in the packed pattern data.
+struct PatternEvent {
+  std::uint8_t mask = 0;            // 0 when the row has no entry for the channel
+  std::uint8_t note = kEmptyNote;   // hi nibble octave, lo nibble semitone; 254 note off
+  std::uint8_t instrument = 0;
+  std::uint8_t volume = kEmptyVolume;
+  std::uint8_t command = 0;         // 1..26 for A..Z, 0 for none
+  std::uint8_t parameter = 0;
+};
+
+struct Pattern {
+  std::array<std::array<PatternEvent, kS3mChannels>, kRowsPerPattern> rows{};
+};
+
+struct Module {
+  std::array<char, 28> songName{};      // as stored, padded with zero bytes
+  std::uint16_t songLength = 0;         // order count less the 255 markers at the end
+  std::uint16_t instrumentCount = 0;
+  std::uint16_t patternCount = 0;
+  std::uint16_t channelCount = 0;       // one more than the highest enabled channel used
+  std::vector<std::uint8_t> instrumentUsed;  // index 0 for instrument 1
+
+  std::uint8_t initialSpeed = 6;
+  std::uint8_t initialTempo = 125;
+  std::uint8_t globalVolume = 64;
+  std::uint8_t masterVolumeByte = 0xB0;  // bit 7 stereo, bits 0..6 mixing volume
+  std::array<std::uint8_t, kS3mChannels> channelSettings{};  // 255 unused; bit 7 disabled
+  std::array<std::uint8_t, kS3mChannels> defaultPanning{};   // valid where bit 5 is set
+  bool hasDefaultPanning = false;
+  std::vector<std::uint8_t> orders;     // the whole order list, 254 and 255 markers included
+  std::vector<Pattern> patterns;
+  std::vector<std::uint8_t> fileBytes;  // the file as read, for the player library
+};
+
+}  // namespace orvesta::sound

@@ -1,0 +1,1 @@
+# The player over libxmp, the status tracking and the audio devices.

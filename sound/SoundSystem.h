@@ -1,0 +1,52 @@
+#pragma once
+// The sound system as the driver steers it: settings, a device per song, loading, playing and
+// querying a module. Every operation returns a SoundError; the driver decides what a failure
+// means (the start-up and stopping operations end the program, the per-pass ones are ignored).
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "sound/Module.h"
+#include "sound/PlayerStatus.h"
+#include "sound/SoundError.h"
+
+namespace orvesta::sound {
+
+class AudioDevice;
+
+// Makes the device for one song. The default tries SDL audio and falls back to a silent
+// device that plays on in real time.
+using AudioDeviceFactory = std::function<std::unique_ptr<AudioDevice>()>;
+AudioDeviceFactory DefaultAudioDeviceFactory();
+
+class SoundSystem {
+ public:
+  explicit SoundSystem(AudioDeviceFactory deviceFactory = DefaultAudioDeviceFactory());
+  ~SoundSystem();
+  SoundSystem(const SoundSystem&) = delete;
+  SoundSystem& operator=(const SoundSystem&) = delete;
+
+  SoundError SoundSetDefaults();
+  SoundError SoundInit();
+  SoundError LoadModule(const std::filesystem::path& fileName, std::unique_ptr<Module>& module);
+  SoundError PlayModule(const Module& module, int extraChannels);
+  SoundError GetPlayerStatus(PlayerStatus& status);
+  SoundError SetPlayPosition(int position);
+  SoundError SetMasterVolume(int volume);
+  SoundError SetChannelVolume(int channel, int volume);
+  SoundError GetChannelPanning(int channel, std::int16_t& panning);
+  SoundError StopModule(const Module& module);
+  SoundError FreeModule(std::unique_ptr<Module>& module);
+  SoundError SoundClose();
+
+  // The device of the current song, or null (tests reach a hand-advanced device this way).
+  AudioDevice* Device();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace orvesta::sound
