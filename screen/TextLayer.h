@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <utility>
 
 #include "screen/Clock.h"
 #include "screen/FrontEnd.h"
@@ -15,6 +16,12 @@ namespace orvesta::screen {
 
 // 70 frames a second, as the 400-line text modes run, with a short retrace at the end of each.
 inline constexpr double kFramesPerSecond = 70.0;
+// The retrace proper: the last two scan lines' time of every frame (2 x 31.8 us).
+inline constexpr std::uint64_t kRetraceMicroseconds = 64;
+
+// Segments of text memory, as the start-up check of the video mode tells them apart.
+inline constexpr std::uint16_t kColourTextSegment = 0xB800;
+inline constexpr std::uint16_t kMonochromeTextSegment = 0xB000;
 
 class TextLayer {
  public:
@@ -38,6 +45,7 @@ class TextLayer {
   void ClearScreen();
   int ScreenRows() const;
   int ScreenColumns() const;
+  std::uint16_t TextSegment() const { return textSegment_; }
 
   void SetTextColour(std::uint8_t colour);
   void SetTextBackground(std::uint8_t colour);
@@ -48,8 +56,11 @@ class TextLayer {
   // The same followed by a line end (column 1 of the next row, scrolling at the bottom).
   void WriteLine(std::string_view text);
 
+  // The keyboard poll counts as a keyboard read for the break key, so a loop that only polls
+  // still reacts to it. When no key is waiting the front end may idle for up to ~1 ms.
   bool KeyAvailable();
   std::uint8_t ReadKeyChar();
+  // Returns at once inside a retrace that no earlier call has used, else waits for the next.
   void WaitRetrace();
 
   // Called at the next keyboard read or text write after the break key. The handler is
@@ -64,15 +75,21 @@ class TextLayer {
  private:
   void CheckBreak();
   void PresentIfDue();
+  void PresentRetrace(std::uint64_t retrace);
   void LineEnd();
+  void ScrollWindowUp();
+  void StoreCells(std::int64_t firstCell, std::uint8_t character, std::uint8_t attribute,
+                  std::int64_t count);
 
   VgaText& vga_;
   FrontEnd& frontEnd_;
   Clock& clock_;
   std::uint8_t textAttribute_ = 0x07;
   std::function<void()> breakHandler_;
-  std::uint64_t lastPresentedFrame_ = ~std::uint64_t{0};
-  std::uint64_t lastRetraceServed_ = ~std::uint64_t{0};
+  std::uint16_t textSegment_ = kColourTextSegment;
+  // Retraces are numbered from 1 (the one that ends the first frame); 0 means none yet.
+  std::uint64_t lastPresentedFrame_ = 0;
+  std::uint64_t lastRetraceServed_ = 0;
 };
 
 }  // namespace orvesta::screen

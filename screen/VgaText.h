@@ -38,10 +38,14 @@ inline constexpr std::uint8_t kEsc = 1, kEnter = 28, kBackspace = 14, kTab = 15;
 }  // namespace scan
 
 struct VgaText {
+  // A fresh state is the screen an ordinary DOS session leaves: mode 3 with its defaults and
+  // all of text memory blank (spaces, light grey on black).
+  VgaText();
+
   // Colour text memory at B800h: cells of (character, attribute), 80 per row.
   std::array<std::uint8_t, kTextMemoryBytes> textMemory{};
-  int rows = 25;          // rows of the current mode: 25 (8x16 font) or 50 (8x8 font)
-  int fontHeight = 16;    // pixel height of a character cell: 16 or 8
+  int rows = 25;        // rows of the current mode: 25 (8x16 font) or 50 (8x8 font)
+  int fontHeight = 16;  // pixel height of a character cell: 16 or 8
 
   // Hardware cursor on page 0, 0-based, and its shape (bit 5 of the start byte = off).
   int cursorColumn = 0;
@@ -77,10 +81,10 @@ struct VgaText {
   std::uint8_t& CharacterAt(int column, int row) {  // 0-based
     return textMemory[CellOffset(column, row)];
   }
-  std::uint8_t& AttributeAt(int column, int row) {
-    return textMemory[CellOffset(column, row) + 1];
+  std::uint8_t& AttributeAt(int column, int row) { return textMemory[CellOffset(column, row) + 1]; }
+  std::uint8_t CharacterAt(int column, int row) const {
+    return textMemory[CellOffset(column, row)];
   }
-  std::uint8_t CharacterAt(int column, int row) const { return textMemory[CellOffset(column, row)]; }
   std::uint8_t AttributeAt(int column, int row) const {
     return textMemory[CellOffset(column, row) + 1];
   }
@@ -90,7 +94,16 @@ struct VgaText {
   }
 };
 
-// Loads the power-on state of BIOS mode 3: default attribute registers and DAC, 25 rows.
+// A blank cell as a mode set leaves it: a space, light grey on black (0720h).
+inline constexpr std::uint8_t kBlankCharacter = 0x20;
+inline constexpr std::uint8_t kBlankAttribute = 0x07;
+
+// Loads the power-on state of BIOS mode 3: default attribute registers and DAC, cursor shape
+// and position, 25 rows with the 8x16 font, the BIOS screen-size bytes. Text memory, the
+// console window, the keyboard and the break flag are left alone.
 void ResetToMode3Defaults(VgaText& vga);
+
+// The 256 colours a VGA BIOS loads into the DAC for mode 3.
+const std::array<DacColour, 256>& DefaultDac();
 
 }  // namespace orvesta::screen
