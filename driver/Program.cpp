@@ -1,1 +1,151 @@
-// placeholder
+#include "driver/Program.h"
+
+#include <string>
+
+#include "catalogue/SongCatalogue.h"
+#include "catalogue/SongTexts.h"
+#include "driver/ProgramExit.h"
+#include "driver/SongFiles.h"
+#include "screen/CrunchedScreen.h"
+
+namespace orvesta::driver {
+namespace {
+
+constexpr std::string_view kFarewell = "Thanks for listening Orvesta...";
+constexpr std::string_view kMissingOrCorrupt = " is missing or corrupt.";
+constexpr std::string_view kSoundErrorPrefix = "MIDAS Error: ";
+constexpr std::string_view kSoundCloseErrorPrefix = "FATAL MIDAS uninitialization failure: ";
+constexpr std::string_view kBreakMark = "^C";
+
+constexpr std::uint8_t kLightGrey = 7;
+constexpr std::uint8_t kBlack = 0;
+
+}  // namespace
+
+struct Program::Texts {
+  catalogue::SongTexts songTexts;
+};
+
+screen::VgaText ProgramEnvironment::DefaultDisplay() {
+  // An ordinary DOS screen: mode 3, light grey on black, the cursor at the top left.
+  screen::VgaText vga;
+  screen::ResetToMode3Defaults(vga);
+  for (int row = 0; row < vga.rows; ++row) {
+    for (int column = 0; column < screen::kColumns; ++column) {
+      vga.CharacterAt(column, row) = ' ';
+      vga.AttributeAt(column, row) = 0x07;
+    }
+  }
+  return vga;
+}
+
+Program::Program(ProgramEnvironment environment)
+    : environment_(std::move(environment)),
+      vga_(environment_.initialDisplay),
+      text_(vga_, environment_.frontEnd, environment_.clock),
+      sound_(environment_.audioDeviceFactory),
+      texts_(std::make_unique<Texts>()) {
+  text_.SetBreakHandler([this] { OnBreakKey(); });
+}
+
+Program::~Program() = default;
+
+int Program::Run() {
+  try {
+    StartUp();
+    RunSongMenu();
+    CloseProgram();
+    return kExitFarewell;
+  } catch (const ProgramExit& exit) {
+    return exit.code;
+  }
+}
+
+void Program::StartUp() {
+  text_.StartTextLayer();
+  // The sound system set up its own settings when it was constructed; nothing is opened yet.
+  text_.InitVideo();
+  VerifySongFiles();
+  CheckSound(sound_.SoundSetDefaults());
+  text_.HideCursor();
+  savedPalette_ = screen::SavePalette(text_);
+  screen::FadeOut(text_, savedPalette_, abortRequested_);
+  text_.ZeroTextMemory();
+  text_.SetTextMode25();
+  text_.HideCursor();
+  texts_->songTexts.InitSampleNames();
+  screen::BlackPalette(text_);
+  screen::PaintCrunchedScreen(vga_, screen::MenuScreen);
+  screen::FadeIn(text_, savedPalette_, abortRequested_);
+}
+
+void Program::VerifySongFiles() {
+  for (int songNumber : catalogue::CheckOrder()) {
+    const catalogue::SongEntry& song = catalogue::SongByNumber(songNumber);
+    auto& file = songFiles_[songNumber - 1];
+    file = FindSongFile(environment_.songFolder, song.fileName, song.expectedSize);
+    if (!SongFilePasses(file, song.expectedSize)) {
+      text_.ClearScreen();
+      WriteConsoleLine(std::string(song.fileName) + std::string(kMissingOrCorrupt), true);
+      throw ProgramExit{kExitFailure};
+    }
+  }
+}
+
+void Program::PlaySong() {
+  // Playback arrives with the player screen; until then Enter leaves the menu as it is.
+}
+
+void Program::CloseProgram() {
+  if (!abortRequested_) screen::FadeOut(text_, savedPalette_, abortRequested_);
+  text_.SetTextColour(kLightGrey);
+  text_.SetTextBackground(kBlack);
+  text_.SetTextMode25();
+  WriteConsoleLine(kFarewell, false);
+  if (!abortRequested_) {
+    screen::BlackPalette(text_);
+    screen::FadeIn(text_, savedPalette_, abortRequested_);
+  }
+  text_.RestoreCursor();
+}
+
+void Program::OnBreakKey() {
+  StopPlaybackIfPlaying();
+  WriteConsoleLine(kBreakMark, false);
+  throw ProgramExit{kExitBreak};
+}
+
+void Program::StopPlaybackIfPlaying() {
+  if (!playing_) return;
+  playing_ = false;
+  // Stopping for good: a failure here changes nothing about how the program ends.
+  if (module_) sound_.StopModule(*module_);
+  sound_.FreeModule(module_);
+  sound_.SoundClose();
+}
+
+void Program::CheckSound(sound::SoundError error) {
+  if (error != sound::SoundError::kOk) SoundErrorExit(error);
+}
+
+void Program::SoundErrorExit(sound::SoundError error) {
+  playing_ = false;
+  const sound::SoundError closeError = sound_.SoundClose();
+  text_.SetTextMode25();
+  if (closeError != sound::SoundError::kOk) {
+    WriteConsoleLine(
+        std::string(kSoundCloseErrorPrefix) + std::string(sound::SoundErrorMessage(closeError)),
+        true);
+  } else {
+    WriteConsoleLine(std::string(kSoundErrorPrefix) + std::string(sound::SoundErrorMessage(error)),
+                     true);
+  }
+  throw ProgramExit{kExitFailure};
+}
+
+void Program::WriteConsoleLine(std::string_view line, bool isError) {
+  text_.WriteLine(line);
+  environment_.frontEnd.EmitConsoleLine(line, isError);
+}
+
+}  // namespace orvesta::driver

@@ -1,1 +1,50 @@
-// placeholder
+// The song menu: the highlight moves over the six songs, Enter plays one, Esc leaves.
+
+#include "catalogue/SongCatalogue.h"
+#include "driver/Program.h"
+#include "screen/CrunchedScreen.h"
+
+namespace orvesta::driver {
+namespace {
+
+constexpr int kFirstSongRow = 4;
+constexpr int kLastSongRow = 19;
+constexpr int kRowsPerSong = 3;
+
+constexpr std::uint8_t kKeyDown = 80;  // Down's scan code, or "P"
+constexpr std::uint8_t kKeyUp = 72;    // Up's scan code, or "H"
+constexpr std::uint8_t kKeyEnter = 13;
+constexpr std::uint8_t kKeyEsc = 27;
+
+}  // namespace
+
+void Program::RunSongMenu() {
+  selectedRow_ = kFirstSongRow;
+  HighlightSong();
+  bool quitRequested = false;
+  while (!quitRequested) {
+    if (!text_.KeyAvailable()) continue;
+    lastKey_ = text_.ReadKeyChar();
+    if (lastKey_ == kKeyDown) {
+      screen::PaintCrunchedScreen(vga_, screen::MenuScreen);
+      selectedRow_ = selectedRow_ == kLastSongRow ? kFirstSongRow : selectedRow_ + kRowsPerSong;
+      HighlightSong();
+    }
+    if (lastKey_ == kKeyUp) {
+      screen::PaintCrunchedScreen(vga_, screen::MenuScreen);
+      selectedRow_ = selectedRow_ == kFirstSongRow ? kLastSongRow : selectedRow_ - kRowsPerSong;
+      HighlightSong();
+    }
+    if (lastKey_ == kKeyEnter) PlaySong();
+    if (lastKey_ == kKeyEsc) quitRequested = true;
+  }
+}
+
+void Program::HighlightSong() {
+  text_.SetTextColour(0);      // black
+  text_.SetTextBackground(7);  // on light grey
+  text_.SetCursor(2, selectedRow_);
+  text_.WriteText(catalogue::SongByMenuRow(static_cast<unsigned>(selectedRow_)).menuLine);
+}
+
+}  // namespace orvesta::driver

@@ -1,1 +1,308 @@
-// placeholder
+// The whole disk on the headless front end: scripted keys, a set clock, every frame recorded.
+
+#include "driver/Program.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "catalogue/SongCatalogue.h"
+#include "frontend/Headless.h"
+
+namespace orvesta::driver {
+namespace {
+
+namespace fs = std::filesystem;
+using screen::DacColour;
+
+struct Frame {
+  std::array<DacColour, 64> dac;
+  screen::VgaText vga;
+};
+
+std::string RowText(const screen::VgaText& vga, int row, int firstColumn, int length) {
+  std::string text;
+  for (int column = firstColumn; column < firstColumn + length; ++column) {
+    text += static_cast<char>(vga.CharacterAt(column - 1, row - 1));
+  }
+  return text;
+}
+
+class DiskTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("orvesta-disk-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    frontEnd_.onPresent = [this](const screen::VgaText& vga) {
+      Frame frame{{}, vga};
+      std::copy_n(vga.dac.begin(), 64, frame.dac.begin());
+      frames_.push_back(std::move(frame));
+      if (onFrame) onFrame(static_cast<int>(frames_.size()));
+    };
+    frontEnd_.onIdle = [this] {
+      clock_.Advance(1000);
+      // A script that forgot its Esc must fail, not hang.
+      if (++idles_ == kIdleLimit) frontEnd_.RequestBreakAfterFrames(0);
+    };
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  void WriteSongs(const std::set<std::string>& missing = {}) {
+    for (const catalogue::SongEntry& song : catalogue::SongCatalogue) {
+      if (missing.contains(std::string(song.fileName))) continue;
+      const fs::path path = folder_ / std::string(song.fileName);
+      std::ofstream(path).close();
+      fs::resize_file(path, song.expectedSize);
+    }
+  }
+
+  int RunDisk() {
+    program_ = std::make_unique<Program>(ProgramEnvironment{
+        .frontEnd = frontEnd_, .clock = clock_, .songFolder = folder_});
+    return program_->Run();
+  }
+
+  // The first frame after `from` whose menu row shows the highlight.
+  const Frame* FirstHighlightedFrame() const {
+    for (const Frame& frame : frames_) {
+      if (frame.vga.rows == 25 && frame.vga.AttributeAt(1, 3) == 0x70) return &frame;
+    }
+    return nullptr;
+  }
+
+  static constexpr int kIdleLimit = 2'000'000;
+  static constexpr int kStartFadeOutFrames = 30;
+  static constexpr int kStartFadeInFrames = 31;
+
+  fs::path folder_;
+  frontend::HeadlessFrontEnd frontEnd_;
+  screen::ManualClock clock_;
+  std::vector<Frame> frames_;
+  std::function<void(int)> onFrame;
+  int idles_ = 0;
+  std::unique_ptr<Program> program_;
+};
+
+TEST_F(DiskTest, AFailedCheckNamesTheFirstBadFileInCheckOrder) {
+  struct Case {
+    std::set<std::string> missing;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"KELVRANE.S3M", "ANCIENT.S3M", "DATA.S3M", "NO_GOOD.S3M", "BRAIN.S3M", "ABOVE.S3M"},
+       "KELVRANE.S3M is missing or corrupt."},
+      {{"DATA.S3M", "ANCIENT.S3M"}, "DATA.S3M is missing or corrupt."},
+      {{"ANCIENT.S3M", "ABOVE.S3M"}, "ANCIENT.S3M is missing or corrupt."},
+      {{"ABOVE.S3M"}, "ABOVE.S3M is missing or corrupt."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    WriteSongs(c.missing);
+    frontend::HeadlessFrontEnd frontEnd;
+    Program program({.frontEnd = frontEnd, .clock = clock_, .songFolder = folder_});
+    EXPECT_EQ(program.Run(), 1);
+    ASSERT_EQ(frontEnd.ConsoleLines().size(), 1u);
+    EXPECT_EQ(frontEnd.ConsoleLines()[0].text, c.message);
+    EXPECT_TRUE(frontEnd.ConsoleLines()[0].isError);
+    // Nothing was shown: no window or terminal screen appears for a failed check.
+    EXPECT_EQ(frontEnd.FramesPresented(), 0);
+    // The screen was cleared and the message written where the cursor stood.
+    EXPECT_EQ(RowText(program.Display(), 1, 1, static_cast<int>(c.message.size())), c.message);
+    EXPECT_EQ(program.Display().AttributeAt(0, 0), 0x07);
+    EXPECT_EQ(RowText(program.Display(), 3, 1, 80), std::string(80, ' '));
+  }
+}
+
+TEST_F(DiskTest, AFileOfTheWrongSizeOrADirectoryFailsLikeAMissingOne) {
+  WriteSongs();
+  fs::resize_file(folder_ / "BRAIN.S3M", 339278 + 1);
+  EXPECT_EQ(RunDisk(), 1);
+  EXPECT_EQ(frontEnd_.ConsoleLines().at(0).text, "BRAIN.S3M is missing or corrupt.");
+
+  fs::remove(folder_ / "BRAIN.S3M");
+  fs::create_directory(folder_ / "BRAIN.S3M");
+  frontend::HeadlessFrontEnd frontEnd;
+  Program program({.frontEnd = frontEnd, .clock = clock_, .songFolder = folder_});
+  EXPECT_EQ(program.Run(), 1);
+  EXPECT_EQ(frontEnd.ConsoleLines().at(0).text, "BRAIN.S3M is missing or corrupt.");
+}
+
+TEST_F(DiskTest, LowerCaseNamesPass) {
+  WriteSongs();
+  for (const catalogue::SongEntry& song : catalogue::SongCatalogue) {
+    std::string lower(song.fileName);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    fs::rename(folder_ / std::string(song.fileName), folder_ / lower);
+  }
+  frontEnd_.PushKeyAfterFrames(kStartFadeOutFrames + kStartFadeInFrames, 27);
+  EXPECT_EQ(RunDisk(), 0);
+}
+
+TEST_F(DiskTest, TheMenuFadesInWithAllSixSongsAndTheFirstHighlighted) {
+  WriteSongs();
+  frontEnd_.PushKeyAfterFrames(kStartFadeOutFrames + kStartFadeInFrames + 2, 27);
+  ASSERT_EQ(RunDisk(), 0);
+
+  // Start-up fade-out from the found palette: 30 steps, a component of 63 ends at 2 and one of
+  // 42 at 1; then the fade-in: 31 steps, from black to exactly the saved palette.
+  const screen::SavedPalette& saved = program_->Saved();
+  ASSERT_EQ(saved[63], (DacColour{63, 63, 63}));
+  ASSERT_GE(frames_.size(), 61u);
+  EXPECT_EQ(frames_[0].dac[63], saved[63]);
+  EXPECT_EQ(frames_[1].dac[63], (DacColour{60, 60, 60}));
+  EXPECT_EQ(frames_[29].dac[63], (DacColour{2, 2, 2}));
+  EXPECT_EQ(frames_[29].dac[7], (DacColour{1, 1, 1}));
+  for (const DacColour& colour : frames_[30].dac) EXPECT_EQ(colour, (DacColour{0, 0, 0}));
+  EXPECT_EQ(frames_[60].dac, saved);
+
+  // The menu is on screen while it fades in; the highlight comes after the fade.
+  const screen::VgaText& fadingIn = frames_[45].vga;
+  EXPECT_EQ(fadingIn.rows, 25);
+  for (const catalogue::SongEntry& song : catalogue::SongCatalogue) {
+    EXPECT_EQ(RowText(fadingIn, static_cast<int>(song.menuRow), 2, 78), song.menuLine);
+  }
+  EXPECT_NE(fadingIn.AttributeAt(1, 3), 0x70);
+
+  const Frame* highlighted = FirstHighlightedFrame();
+  ASSERT_NE(highlighted, nullptr);
+  for (int column = 2; column <= 79; ++column) {
+    EXPECT_EQ(highlighted->vga.AttributeAt(column - 1, 3), 0x70) << "column " << column;
+  }
+  EXPECT_EQ(RowText(highlighted->vga, 4, 2, 78), catalogue::SongByNumber(1).menuLine);
+  EXPECT_EQ(highlighted->vga.cursorStart & 0x20, 0x20) << "the cursor stays hidden";
+}
+
+TEST_F(DiskTest, MenuKeysMoveAndWrapTheHighlight) {
+  struct Case {
+    std::string name;
+    std::vector<std::pair<std::uint8_t, std::uint8_t>> keys;  // character, scan code
+    int row;
+  };
+  const std::pair<std::uint8_t, std::uint8_t> down{0, 80}, up{0, 72};
+  const Case cases[] = {
+      {"down", {down}, 7},
+      {"up wraps to the sixth", {up}, 19},
+      {"down wraps to the first", {down, down, down, down, down, down}, 4},
+      {"up then down", {up, down}, 4},
+      {"P moves down", {{'P', 0}}, 7},
+      {"H moves up", {{'H', 0}}, 19},
+      {"p and h do nothing", {{'p', 0}, {'h', 0}}, 4},
+      {"other keys do nothing", {{0, 59}, {0, 75}, {0, 77}, {0, 71}, {'x', 0}, {' ', 0}}, 4},
+      {"enter keeps the menu", {{13, 0}, down}, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    frames_.clear();
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    WriteSongs();
+    frontend::HeadlessFrontEnd frontEnd;
+    frontEnd.onPresent = frontEnd_.onPresent;
+    frontEnd.onIdle = [this] { clock_.Advance(1000); };
+    const int menuFrame = kStartFadeOutFrames + kStartFadeInFrames + 1;
+    for (const auto& [character, scanCode] : c.keys) {
+      frontEnd.PushKeyAfterFrames(menuFrame, character, scanCode);
+    }
+    frontEnd.PushKeyAfterFrames(menuFrame + 2, 27);
+    Program program({.frontEnd = frontEnd, .clock = clock_, .songFolder = folder_});
+    ASSERT_EQ(program.Run(), 0);
+    EXPECT_EQ(program.SelectedRow(), c.row);
+
+    // The first frame of the closing fade shows the menu as the keys left it: one song line
+    // highlighted, the others in their preprinted colours.
+    const screen::VgaText& lastMenu = frames_.at(frames_.size() - 61).vga;
+    for (const catalogue::SongEntry& song : catalogue::SongCatalogue) {
+      const bool isSelected = static_cast<int>(song.menuRow) == c.row;
+      EXPECT_EQ(lastMenu.AttributeAt(40, static_cast<int>(song.menuRow) - 1) == 0x70, isSelected)
+          << "menu row " << song.menuRow;
+      EXPECT_EQ(RowText(lastMenu, static_cast<int>(song.menuRow), 2, 78), song.menuLine);
+    }
+  }
+}
+
+TEST_F(DiskTest, EscLeavesWithTheFarewellLineFadedIn) {
+  WriteSongs();
+  frontEnd_.PushKeyAfterFrames(kStartFadeOutFrames + kStartFadeInFrames + 1, 27);
+  ASSERT_EQ(RunDisk(), 0);
+  ASSERT_GE(frames_.size(), 61u + 61u);
+
+  const auto farewellFadeIn = frames_.end() - 31;
+  const Frame& firstFarewellFrame = *farewellFadeIn;
+  EXPECT_EQ(firstFarewellFrame.vga.rows, 25);
+  EXPECT_EQ(RowText(firstFarewellFrame.vga, 1, 1, 31), "Thanks for listening Orvesta...");
+  EXPECT_EQ(firstFarewellFrame.vga.AttributeAt(0, 0), 0x07);
+  for (const DacColour& colour : firstFarewellFrame.dac) EXPECT_EQ(colour, (DacColour{0, 0, 0}));
+  EXPECT_EQ(frames_.back().dac, program_->Saved());
+  // The closing fade-out before it went down from the menu in 30 steps.
+  EXPECT_EQ((farewellFadeIn - 1)->dac[63], (DacColour{2, 2, 2}));
+
+  ASSERT_EQ(frontEnd_.ConsoleLines().size(), 1u);
+  EXPECT_EQ(frontEnd_.ConsoleLines()[0].text, "Thanks for listening Orvesta...");
+  EXPECT_FALSE(frontEnd_.ConsoleLines()[0].isError);
+  const screen::VgaText& last = program_->Display();
+  EXPECT_EQ(last.cursorRow, 1);
+  EXPECT_EQ(last.cursorColumn, 0);
+  EXPECT_EQ(last.cursorStart & 0x20, 0) << "the cursor is shown again at the end";
+}
+
+TEST_F(DiskTest, EscDuringTheStartUpFadeCutsItShortAndSkipsTheClosingFades) {
+  WriteSongs();
+  frontEnd_.PushKey(27);  // read after the first step of the start-up fade-out
+  onFrame = [this](int frame) {
+    if (frame == 1 + kStartFadeInFrames + 1) frontEnd_.PushKey(27);
+  };
+  ASSERT_EQ(RunDisk(), 0);
+  EXPECT_TRUE(program_->AbortRequested());
+
+  // The fade-out stopped at full brightness after its first step; the fade-in ran its course.
+  EXPECT_EQ(frames_[0].dac, program_->Saved());
+  EXPECT_EQ(frames_[1].dac[63], (DacColour{0, 0, 0}));
+  EXPECT_EQ(frames_[1 + kStartFadeInFrames - 1].dac, program_->Saved());
+
+  // No closing fades: the farewell line stands at once in the palette of the mode set.
+  const screen::VgaText& last = program_->Display();
+  EXPECT_EQ(RowText(last, 1, 1, 31), "Thanks for listening Orvesta...");
+  screen::VgaText defaults;
+  screen::ResetToMode3Defaults(defaults);
+  EXPECT_EQ(last.dac, defaults.dac);
+  const Frame* highlighted = FirstHighlightedFrame();
+  ASSERT_NE(highlighted, nullptr);
+  EXPECT_LE(frames_.end() - frames_.begin() - (highlighted - frames_.data()), 3)
+      << "no fade frames after the menu";
+}
+
+TEST_F(DiskTest, EscDuringTheClosingFadeOutShowsTheFarewellUnfaded) {
+  WriteSongs();
+  const int menuFrame = kStartFadeOutFrames + kStartFadeInFrames + 1;
+  frontEnd_.PushKeyAfterFrames(menuFrame, 27);
+  frontEnd_.PushKeyAfterFrames(menuFrame + 10, 27);
+  ASSERT_EQ(RunDisk(), 0);
+  EXPECT_TRUE(program_->AbortRequested());
+  screen::VgaText defaults;
+  screen::ResetToMode3Defaults(defaults);
+  EXPECT_EQ(program_->Display().dac, defaults.dac);
+  EXPECT_EQ(RowText(program_->Display(), 1, 1, 31), "Thanks for listening Orvesta...");
+}
+
+TEST_F(DiskTest, TheBreakKeyEndsWithItsMarkAndStatus255) {
+  WriteSongs();
+  frontEnd_.RequestBreakAfterFrames(kStartFadeOutFrames + kStartFadeInFrames + 3);
+  EXPECT_EQ(RunDisk(), 255);
+  ASSERT_EQ(frontEnd_.ConsoleLines().size(), 1u);
+  EXPECT_EQ(frontEnd_.ConsoleLines()[0].text, "^C");
+  // No closing sequence: the menu is still on the screen, with the mark below the cursor.
+  EXPECT_EQ(program_->Display().AttributeAt(1, 3), 0x70);
+}
+
+}  // namespace
+}  // namespace orvesta::driver

@@ -1,0 +1,81 @@
+#pragma once
+// The program driver: one object owns every piece of program state, so a test can run the
+// whole disk many times in one process. Run() is the entry: start-up, the song check, the
+// menu and the closing sequence; it returns the exit status.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "screen/Clock.h"
+#include "screen/FrontEnd.h"
+#include "screen/Palette.h"
+#include "screen/TextLayer.h"
+#include "screen/VgaText.h"
+#include "sound/SoundSystem.h"
+
+namespace orvesta::driver {
+
+struct ProgramEnvironment {
+  screen::FrontEnd& frontEnd;
+  screen::Clock& clock;
+  std::filesystem::path songFolder = ".";
+  sound::AudioDeviceFactory audioDeviceFactory = sound::DefaultAudioDeviceFactory();
+  // The display as the program finds it; the text layer starts from it.
+  screen::VgaText initialDisplay = DefaultDisplay();
+
+  static screen::VgaText DefaultDisplay();
+};
+
+class Program {
+ public:
+  explicit Program(ProgramEnvironment environment);
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  int Run();
+
+  // For tests: the state as the program leaves it.
+  const screen::VgaText& Display() const { return vga_; }
+  const screen::SavedPalette& Saved() const { return savedPalette_; }
+  bool AbortRequested() const { return abortRequested_; }
+  int SelectedRow() const { return selectedRow_; }
+
+ private:
+  void StartUp();
+  void VerifySongFiles();
+  void PresentMenu();
+  void RunSongMenu();
+  void HighlightSong();
+  void PlaySong();
+  void CloseProgram();
+
+  void OnBreakKey();
+  void StopPlaybackIfPlaying();
+  void CheckSound(sound::SoundError error);
+  [[noreturn]] void SoundErrorExit(sound::SoundError error);
+  // A line the program ends with: written at the cursor and kept by the front end.
+  void WriteConsoleLine(std::string_view text, bool isError);
+
+  ProgramEnvironment environment_;
+  screen::VgaText vga_;
+  screen::TextLayer text_;
+  sound::SoundSystem sound_;
+  std::unique_ptr<sound::Module> module_;
+  bool playing_ = false;
+
+  screen::SavedPalette savedPalette_{};
+  bool abortRequested_ = false;
+  int selectedRow_ = 4;
+  std::uint8_t lastKey_ = 0;
+  std::array<std::optional<std::filesystem::path>, 6> songFiles_{};  // by song number - 1
+
+  struct Texts;
+  std::unique_ptr<Texts> texts_;
+};
+
+}  // namespace orvesta::driver
