@@ -1,0 +1,15 @@
+# The demo-song generator: composes the disk's six songs and writes them as module files.
+add_library(orvesta_demo_songs STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/demo_songs/Dsp.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/demo_songs/Percussion.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/demo_songs/Tonal.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/demo_songs/Composer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/demo_songs/SongFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/demo_songs/Songs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/demo_songs/songs/Birth.cpp
+)
+target_include_directories(orvesta_demo_songs PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(orvesta_demo_songs PUBLIC orvesta_sound)
+
+add_executable(orvesta-demo-songs ${CMAKE_CURRENT_LIST_DIR}/demo_songs/Main.cpp)
+target_link_libraries(orvesta-demo-songs PRIVATE orvesta_demo_songs)

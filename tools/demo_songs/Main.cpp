@@ -1,0 +1,52 @@
+// orvesta-demo-songs DIR: composes the six demo songs and writes their module files into DIR.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tools/demo_songs/SongFile.h"
+#include "tools/demo_songs/Songs.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: orvesta-demo-songs DIR\n"
+               "Writes the disk's six songs (KELVRANE.S3M ... ABOVE.S3M) into DIR.\n");
+  return 2;
+}
+
+bool WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2 || std::string(argv[1]) == "--help") return Usage();
+  const std::filesystem::path dir = argv[1];
+  std::error_code error;
+  std::filesystem::create_directories(dir, error);
+  if (!std::filesystem::is_directory(dir)) {
+    std::fprintf(stderr, "orvesta-demo-songs: %s is not a directory\n", argv[1]);
+    return 1;
+  }
+  for (const auto& song : orvesta::demo_songs::ComposeAllSongs()) {
+    const auto file = orvesta::demo_songs::BuildSongFile(song);
+    if (!file.Ok()) {
+      std::fprintf(stderr, "orvesta-demo-songs: %s: %s\n", song.fileName.c_str(),
+                   file.error.c_str());
+      return 1;
+    }
+    if (!WriteFile(dir / song.fileName, file.bytes)) {
+      std::fprintf(stderr, "orvesta-demo-songs: cannot write %s\n", (dir / song.fileName).c_str());
+      return 1;
+    }
+    std::printf("%s  %zu bytes  \"%s\"\n", song.fileName.c_str(), file.bytes.size(),
+                song.title.c_str());
+  }
+  return 0;
+}

@@ -1,0 +1,61 @@
+#pragma once
+// A demo song as the composer builds it, before it becomes module bytes: header facts, channel
+// layout, instruments, pattern grids and the order list.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tools/demo_songs/Instruments.h"
+
+namespace orvesta::demo_songs {
+
+inline constexpr int kRows = 64;
+inline constexpr int kMaxChannels = 32;
+inline constexpr std::uint8_t kNoNote = 255;
+inline constexpr std::uint8_t kKeyOff = 254;
+inline constexpr std::uint8_t kNoVolume = 255;
+inline constexpr std::uint8_t kSkipOrder = 254;
+
+struct Cell {
+  std::uint8_t note = kNoNote;  // octave * 16 + semitone, or kKeyOff
+  std::uint8_t instrument = 0;  // 1-based, 0 for none
+  std::uint8_t volume = kNoVolume;
+  std::uint8_t command = 0;  // 1..26 for A..Z
+  std::uint8_t parameter = 0;
+
+  bool Empty() const {
+    return note == kNoNote && instrument == 0 && volume == kNoVolume && command == 0;
+  }
+};
+
+struct PatternGrid {
+  std::array<std::array<Cell, kMaxChannels>, kRows> rows{};
+};
+
+struct ChannelLayout {
+  bool right = false;  // which side of the stereo field the channel plays on
+  int panning = -1;    // 0..15 default panning, or -1 for the side's default
+};
+
+struct Song {
+  std::string fileName;
+  std::string title;
+  std::uint32_t expectedSize = 0;
+  std::uint8_t speed = 6;
+  std::uint8_t tempo = 125;
+  std::uint8_t globalVolume = 64;
+  std::uint8_t masterVolume = 0xB0;      // stereo, mixing volume 48
+  std::vector<ChannelLayout> channels;   // channel 0 first; all enabled
+  std::vector<SynthSample> instruments;  // instrument 1 first
+  std::vector<PatternGrid> patterns;
+  std::vector<std::uint8_t> orders;  // may hold kSkipOrder
+  // The instrument whose sample grows to use the file's spare bytes, and how to render it at
+  // a given length in samples (a longer render, never a repeat).
+  int fillerInstrument = -1;  // 0-based index into instruments
+  std::function<SynthSample(std::size_t samples)> renderFiller;
+};
+
+}  // namespace orvesta::demo_songs
