@@ -1,0 +1,17 @@
+# The screen-image encoder: a host tool the build runs to turn the readable image sources of
+# screen/images/ into the constant images of the program.
+add_library(orvesta_screen_encoder STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/screen_encoder/ScreenSource.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screen_encoder/Encoder.cpp
+  # Only the code-page table of the front ends, so the tool does not depend on the screen it
+  # helps to build.
+  ${CMAKE_SOURCE_DIR}/frontend/Cp437.cpp
+)
+target_include_directories(orvesta_screen_encoder PUBLIC ${CMAKE_SOURCE_DIR})
+
+add_executable(orvesta-screen-encoder ${CMAKE_CURRENT_LIST_DIR}/screen_encoder/main.cpp)
+target_link_libraries(orvesta-screen-encoder PRIVATE orvesta_screen_encoder)
+
+orvesta_add_test(NAME screen_encoder_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/screen_encoder/tests/ScreenEncoderTest.cpp
+  LIBRARIES orvesta_screen_encoder orvesta_screen)
