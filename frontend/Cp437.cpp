@@ -77,7 +77,9 @@ constexpr std::pair<char32_t, std::uint8_t> kLookAlikes[] = {
 
 }  // namespace
 
-char32_t Cp437ToUnicode(std::uint8_t code) { return kUnicodeOf[code]; }
+char32_t Cp437ToUnicode(std::uint8_t code) {
+  return kUnicodeOf[code];
+}
 
 int UnicodeToCp437(char32_t unicode) {
   static const ReverseTable table = BuildReverseTable();

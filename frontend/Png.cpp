@@ -1,0 +1,95 @@
+#include "frontend/Png.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace orvesta::frontend {
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+std::vector<png_bytep> RowPointers(std::vector<std::uint8_t>& rgba) {
+  std::vector<png_bytep> rows(Frame::kHeight);
+  for (int y = 0; y < Frame::kHeight; ++y) {
+    rows[static_cast<std::size_t>(y)] =
+        rgba.data() + static_cast<std::size_t>(y) * Frame::kWidth * 4;
+  }
+  return rows;
+}
+
+}  // namespace
+
+bool WritePng(const std::filesystem::path& path, const Frame& frame) {
+  if (frame.rgba.size() != static_cast<std::size_t>(Frame::kWidth) * Frame::kHeight * 4) {
+    return false;
+  }
+  File file(std::fopen(path.c_str(), "wb"));
+  if (!file) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    return false;
+  }
+  // libpng reports its errors by longjmp; nothing with a destructor is created below this.
+  std::vector<std::uint8_t> pixels = frame.rgba;
+  std::vector<png_bytep> rows = RowPointers(pixels);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, file.get());
+  png_set_IHDR(png, info, Frame::kWidth, Frame::kHeight, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  png_write_image(png, rows.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fflush(file.get()) == 0;
+}
+
+std::optional<Frame> ReadPng(const std::filesystem::path& path) {
+  File file(std::fopen(path.c_str(), "rb"));
+  if (!file) return std::nullopt;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png) return std::nullopt;
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    return std::nullopt;
+  }
+  Frame frame;
+  std::vector<png_bytep> rows = RowPointers(frame.rgba);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return std::nullopt;
+  }
+  png_init_io(png, file.get());
+  png_read_info(png, info);
+  const bool shapeFits = png_get_image_width(png, info) == Frame::kWidth &&
+                         png_get_image_height(png, info) == Frame::kHeight &&
+                         png_get_bit_depth(png, info) == 8 &&
+                         png_get_color_type(png, info) == PNG_COLOR_TYPE_RGBA;
+  if (!shapeFits) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return std::nullopt;
+  }
+  png_read_image(png, rows.data());
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return frame;
+}
+
+bool SnapshotPng(const screen::VgaText& vga, const std::filesystem::path& path,
+                 std::uint64_t frameNumber) {
+  return WritePng(path, RenderFrame(vga, frameNumber));
+}
+
+}  // namespace orvesta::frontend

@@ -1,0 +1,72 @@
+#pragma once
+// The window front end itself. Window.h is what the program uses; this class is open to the
+// tests, which read back what the window shows.
+
+#include <SDL.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frontend/Renderer.h"
+#include "screen/FrontEnd.h"
+
+namespace orvesta::frontend {
+
+// Pixels read back from the window, in its drawable's size.
+struct WindowCapture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;
+  Rgba Pixel(int x, int y) const {
+    const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                            static_cast<std::size_t>(x)) *
+                           4;
+    return {rgba[at], rgba[at + 1], rgba[at + 2], rgba[at + 3]};
+  }
+};
+
+class WindowFrontEnd final : public screen::FrontEnd {
+ public:
+  // Null and a reason when SDL's video or the window and its renderer cannot be set up.
+  static std::unique_ptr<WindowFrontEnd> Open(std::string& whyNot);
+  ~WindowFrontEnd() override;
+  WindowFrontEnd(const WindowFrontEnd&) = delete;
+  WindowFrontEnd& operator=(const WindowFrontEnd&) = delete;
+
+  void PumpEvents(screen::VgaText& vga) override;
+  void Present(const screen::VgaText& vga) override;
+  void Idle() override;
+  void EmitConsoleLine(std::string_view text, bool isError) override;
+
+  bool IsShown() const { return shown_; }
+  bool IsFullScreen() const;
+  // The rectangle of the window's drawable (in pixels) the 720x400 frame is scaled into.
+  SDL_Rect ScreenRect() const;
+  // The last frame handed to the window, as rendered.
+  const Frame& LastFrame() const { return frame_; }
+  // Draws the last frame again and reads the window's drawable back (for tests; slow).
+  std::optional<WindowCapture> ReadBackScreen();
+
+ private:
+  WindowFrontEnd() = default;
+  bool CreateWindowAndRenderer(std::string& whyNot);
+  void HandleKeyDown(const SDL_KeyboardEvent& event, screen::VgaText& vga);
+  void HandleTextInput(const char* text, screen::VgaText& vga);
+  void ToggleFullScreen();
+  void DrawLastFrame();
+  std::uint64_t DisplayFrameNumber() const;
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  bool videoStarted_ = false;
+  bool shown_ = false;
+  bool swallowText_ = false;
+  std::chrono::steady_clock::time_point openedAt_ = std::chrono::steady_clock::now();
+  Frame frame_;
+};
+
+}  // namespace orvesta::frontend
