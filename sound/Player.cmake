@@ -1,1 +1,18 @@
 # The player over libxmp, the status tracking and the audio devices.
+target_sources(orvesta_sound PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/PlayerStatus.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/St3Tempo.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/XmpContext.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StatusTracker.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Player.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ManualAudioDevice.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SilentAudioDevice.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SdlAudioDevice.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SoundSystem.cpp
+)
+
+orvesta_add_test(NAME player_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/tests/PlayerStatusTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/PlayerAudioTest.cpp
+  LIBRARIES orvesta_sound)

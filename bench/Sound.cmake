@@ -1,0 +1,4 @@
+# The player's cost over bare libxmp: the same song rendered both ways.
+add_executable(sound_bench ${CMAKE_CURRENT_LIST_DIR}/SoundBench.cpp)
+target_link_libraries(sound_bench PRIVATE orvesta_sound benchmark::benchmark benchmark::benchmark_main)
+target_compile_definitions(sound_bench PRIVATE ORVESTA_SHARED_MODULES="${ORVESTA_SHARED_MODULES}")

@@ -1,0 +1,77 @@
+// Ten seconds of a real song rendered by bare libxmp and by our player with its status
+// tracking and a status read per device buffer, as the program runs it. The player should
+// cost less than 5 % more than libxmp alone.
+//
+//   build/bench/sound_bench [--benchmark_min_time=2s]   (SONG=path picks another module)
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sound/Player.h"
+#include "sound/S3mReader.h"
+#include "sound/XmpContext.h"
+
+namespace orvesta::sound {
+namespace {
+
+constexpr int kBufferFrames = 1024;
+constexpr int kSeconds = 10;
+
+const Module& Song() {
+  static const Module module = [] {
+    Module loaded;
+    const char* chosen = std::getenv("SONG");
+    const std::string path =
+        chosen ? chosen : std::string(ORVESTA_SHARED_MODULES) + "/inside_out.s3m";
+    if (LoadS3mFile(path, loaded) != SoundError::kOk) {
+      std::fprintf(stderr, "cannot read %s\n", path.c_str());
+      std::exit(1);
+    }
+    return loaded;
+  }();
+  return module;
+}
+
+void BareLibxmp(benchmark::State& state) {
+  const Module& module = Song();
+  for (auto _ : state) {
+    XmpContext xmp;
+    xmp.Load(module.fileBytes);
+    xmp.Start();
+    std::vector<std::int16_t> buffer(kBufferFrames * kOutputChannels);
+    for (int i = 0; i < kSeconds * kSampleRate / kBufferFrames; ++i) {
+      xmp_play_buffer(xmp.Handle(), buffer.data(), static_cast<int>(buffer.size() * 2), 0);
+      benchmark::DoNotOptimize(buffer.data());
+    }
+  }
+  state.SetLabel(std::to_string(kSeconds) + " s of song");
+}
+
+void OurPlayer(benchmark::State& state) {
+  const Module& module = Song();
+  for (auto _ : state) {
+    std::unique_ptr<Player> player;
+    Player::Create(module, player);
+    std::vector<std::int16_t> buffer(kBufferFrames * kOutputChannels);
+    PlayerStatus status;
+    std::uint64_t played = 0;
+    for (int i = 0; i < kSeconds * kSampleRate / kBufferFrames; ++i) {
+      player->RenderAudio(buffer.data(), kBufferFrames);
+      played += kBufferFrames;
+      player->ReadStatus(played, status);
+      benchmark::DoNotOptimize(buffer.data());
+      benchmark::DoNotOptimize(status);
+    }
+  }
+  state.SetLabel(std::to_string(kSeconds) + " s of song, status included");
+}
+
+BENCHMARK(BareLibxmp)->Unit(benchmark::kMillisecond);
+BENCHMARK(OurPlayer)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace orvesta::sound

@@ -1,0 +1,44 @@
+#pragma once
+// A device that tests advance by hand: nothing plays until Advance, which renders the frames at
+// once on the caller's thread and counts them as heard.
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "sound/AudioDevice.h"
+
+namespace orvesta::sound {
+
+class ManualAudioDevice : public AudioDevice {
+ public:
+  struct Options {
+    bool keepSamples = false;  // keep every rendered sample for inspection
+    bool failOpen = false;     // Open reports a hardware failure, as a missing card would
+  };
+  ManualAudioDevice() : ManualAudioDevice(Options{}) {}
+  explicit ManualAudioDevice(Options options) : options_(options) {}
+
+  SoundError Open() override;
+  void Close() override;
+  void Attach(AudioSource* source) override;
+  std::uint64_t FramesPlayed() const override;
+  const char* Name() const override { return "manual"; }
+
+  // Renders this many frames from the source in one call (nothing without a source).
+  void Advance(int frames);
+  bool IsOpen() const { return open_; }
+  const std::vector<std::int16_t>& Samples() const { return samples_; }
+  void ClearSamples() { samples_.clear(); }
+
+ private:
+  Options options_;
+  mutable std::mutex mutex_;
+  AudioSource* source_ = nullptr;
+  bool open_ = false;
+  std::uint64_t framesPlayed_ = 0;
+  std::vector<std::int16_t> buffer_;
+  std::vector<std::int16_t> samples_;
+};
+
+}  // namespace orvesta::sound

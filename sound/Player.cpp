@@ -1,0 +1,204 @@
+#include "sound/Player.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace orvesta::sound {
+namespace {
+
+// Enough for several seconds of ticks: far more than any device buffers ahead, so a reader
+// that stops asking cannot make the queue grow without end.
+constexpr std::size_t kMaxQueuedStatuses = 512;
+
+// libxmp's player volume runs 0..100 for our 0..64.
+int XmpVolume(int volume) {
+  return std::clamp(volume, 0, 64) * 100 / 64;
+}
+
+}  // namespace
+
+SoundError Player::Create(const Module& module, std::unique_ptr<Player>& player) {
+  auto xmp = std::make_unique<XmpContext>();
+  if (!xmp->Load(module.fileBytes)) {
+    return SoundError::kInvalidModule;
+  }
+  if (!xmp->Start()) {
+    return SoundError::kUndefined;
+  }
+  player.reset(new Player(module, std::move(xmp)));
+  return SoundError::kOk;
+}
+
+Player::Player(const Module& module, std::unique_ptr<XmpContext> xmp)
+    : module_(module), xmp_(std::move(xmp)), tracker_(module, xmp_->InstrumentVolumes()) {
+  current_ = tracker_.Initial();
+  lastStatus_ = current_;
+  playing_.status = current_;
+}
+
+Player::~Player() = default;
+
+void Player::RenderAudio(std::int16_t* samples, int frames) {
+  std::size_t wanted = static_cast<std::size_t>(std::max(frames, 0)) * kOutputChannels;
+  while (wanted > 0) {
+    if (playedSamples_ >= playing_.samples.size()) {
+      MoveToNextTick();
+    }
+    const std::size_t count = std::min(wanted, playing_.samples.size() - playedSamples_);
+    std::memcpy(samples, playing_.samples.data() + playedSamples_, count * sizeof(std::int16_t));
+    samples += count;
+    wanted -= count;
+    playedSamples_ += count;
+    framesHandedOut_ += count / kOutputChannels;
+  }
+}
+
+// The tick after the one about to be heard is always rendered already: only then is it known
+// whether the song wraps after this tick, and the loop count must show on this tick's status.
+void Player::MoveToNextTick() {
+  bool looped = false;
+  if (!ahead_) {
+    ahead_ = RenderTick(looped);
+  }
+  playing_ = std::move(*ahead_);
+  playedSamples_ = 0;
+  ahead_ = RenderTick(looped);
+  if (looped) {
+    playing_.status.status.loopCount = ahead_->status.status.loopCount;
+  }
+  Publish(playing_.status, framesHandedOut_);
+}
+
+Player::RenderedTick Player::RenderTick(bool& looped) {
+  looped = false;
+  bool repositioned = false;
+  TakeControls(repositioned);
+  RenderedTick tick;
+  xmp_frame_info info{};
+  if (ended_ || !xmp_->PlayTick(info)) {
+    // Nothing left to play: silent ticks keep the device fed and the last status standing.
+    ended_ = true;
+    const int tempo = std::max<int>(lastStatus_.status.tempo, 32);
+    tick.samples.assign(static_cast<std::size_t>(kSampleRate * 5 / (2 * tempo)) * kOutputChannels,
+                        0);
+    tick.status = lastStatus_;
+    tick.status.status.newRow = 0;
+    tick.status.noteStarted = {};
+    return tick;
+  }
+  const auto* buffer = static_cast<const std::int16_t*>(info.buffer);
+  tick.samples.assign(buffer, buffer + info.buffer_size / static_cast<int>(sizeof(std::int16_t)));
+
+  const TickFacts facts{info.pos,   info.pattern, info.row,    info.frame,
+                        info.speed, info.bpm,     repositioned};
+  tick.status = tracker_.Advance(facts, looped);
+  lastStatus_ = tick.status;
+  for (int c = 0; c < std::min(kMaxChannels, XMP_MAX_CHANNELS); ++c) {
+    sounding_[c] = info.channel_info[c].volume > 0;
+    if (silenced_[c] && tick.status.noteStarted[c]) {
+      xmp_channel_vol(xmp_->Handle(), c, 100);
+      silenced_[c] = false;
+    }
+  }
+  return tick;
+}
+
+void Player::TakeControls(bool& repositioned) {
+  Controls controls;
+  {
+    std::lock_guard lock(controlsMutex_);
+    controls = std::exchange(controls_, Controls{});
+    controls_.jumpSerial = controls.jumpSerial;
+  }
+  if (controls.masterVolume) {
+    xmp_set_player(xmp_->Handle(), XMP_PLAYER_VOLUME, XmpVolume(*controls.masterVolume));
+    tracker_.SetMasterVolume(*controls.masterVolume);
+  }
+  if (controls.position) {
+    // libxmp answers a jump to position 0 with -1 (it restarts the sequence); only its error
+    // codes mean the jump was refused.
+    const int answer = xmp_set_position(xmp_->Handle(), *controls.position);
+    repositioned = answer != -XMP_ERROR_INVALID && answer != -XMP_ERROR_STATE;
+    tracker_.SetJumpsApplied(controls.jumpSerial);
+  }
+  for (int c = 0; c < kMaxChannels; ++c) {
+    if (!controls.channelVolume[c]) {
+      continue;
+    }
+    const int volume = *controls.channelVolume[c];
+    // A channel that is silent already (a cut or key-off note) is left alone, so the next
+    // note on it is heard from its first tick.
+    if (volume >= 64 || (volume == 0 && !sounding_[c])) {
+      if (volume >= 64 || silenced_[c]) {
+        xmp_channel_vol(xmp_->Handle(), c, 100);
+        silenced_[c] = false;
+      }
+      continue;
+    }
+    xmp_channel_vol(xmp_->Handle(), c, XmpVolume(volume));
+    silenced_[c] = true;
+  }
+}
+
+void Player::Publish(const TickStatus& status, std::uint64_t startFrame) {
+  std::lock_guard lock(statusMutex_);
+  queue_.push_back({startFrame, status});
+  if (queue_.size() > kMaxQueuedStatuses) {
+    current_ = std::move(queue_.front().status);
+    queue_.pop_front();
+  }
+}
+
+void Player::CatchUp(std::uint64_t framesPlayed) {
+  while (!queue_.empty() && queue_.front().startFrame < framesPlayed) {
+    current_ = std::move(queue_.front().status);
+    queue_.pop_front();
+  }
+}
+
+void Player::ReadStatus(std::uint64_t framesPlayed, PlayerStatus& status) {
+  std::lock_guard lock(statusMutex_);
+  CatchUp(framesPlayed);
+  status = current_.status;
+  status.newRow = current_.rowsPlayed != rowsReported_ ? 1 : 0;
+  rowsReported_ = current_.rowsPlayed;
+  if (current_.jumpsApplied != jumpsRequested_) {
+    status.position = static_cast<std::uint16_t>(requestedPosition_);
+  }
+}
+
+std::int16_t Player::ChannelPanning(std::uint64_t framesPlayed, int channel) {
+  std::lock_guard lock(statusMutex_);
+  CatchUp(framesPlayed);
+  return current_.panning.at(channel);
+}
+
+void Player::SetMasterVolume(int volume) {
+  std::lock_guard lock(controlsMutex_);
+  controls_.masterVolume = std::clamp(volume, 0, 64);
+}
+
+SoundError Player::SetPlayPosition(int position) {
+  const int length =
+      module_.songLength > 0 ? module_.songLength : static_cast<int>(module_.orders.size());
+  if (position < 0 || position >= length) {
+    return SoundError::kInvalidArguments;
+  }
+  std::lock_guard lock(controlsMutex_);
+  controls_.position = position;
+  controls_.jumpSerial = ++jumpsRequested_;
+  requestedPosition_ = position;
+  return SoundError::kOk;
+}
+
+SoundError Player::SetChannelVolume(int channel, int volume) {
+  if (channel < 0 || channel >= std::min<int>(module_.channelCount, kMaxChannels)) {
+    return SoundError::kInvalidChannelNumber;
+  }
+  std::lock_guard lock(controlsMutex_);
+  controls_.channelVolume[channel] = std::clamp(volume, 0, 64);
+  return SoundError::kOk;
+}
+
+}  // namespace orvesta::sound

@@ -1,0 +1,92 @@
+#pragma once
+// One playback: a libxmp context advanced one tick at a time on the audio thread, with the
+// status of every tick queued under the number of its first frame. The main thread reads the
+// newest status whose sound has started and sends the controls, which the audio thread takes
+// in before its next tick.
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "sound/AudioDevice.h"
+#include "sound/Module.h"
+#include "sound/PlayerStatus.h"
+#include "sound/SoundError.h"
+#include "sound/StatusTracker.h"
+#include "sound/XmpContext.h"
+
+namespace orvesta::sound {
+
+class Player final : public AudioSource {
+ public:
+  // Loads the module's file bytes into a context of its own and starts it. The module must
+  // outlive the player.
+  static SoundError Create(const Module& module, std::unique_ptr<Player>& player);
+  ~Player() override;
+
+  void RenderAudio(std::int16_t* samples, int frames) override;
+
+  // Main thread. framesPlayed: what the device says the listener has heard.
+  void ReadStatus(std::uint64_t framesPlayed, PlayerStatus& status);
+  std::int16_t ChannelPanning(std::uint64_t framesPlayed, int channel);
+  void SetMasterVolume(int volume);
+  SoundError SetPlayPosition(int position);
+  SoundError SetChannelVolume(int channel, int volume);
+  int ChannelCount() const { return module_.channelCount; }
+
+ private:
+  struct RenderedTick {
+    std::vector<std::int16_t> samples;
+    TickStatus status;
+  };
+  struct QueuedStatus {
+    std::uint64_t startFrame = 0;
+    TickStatus status;
+  };
+  struct Controls {
+    std::optional<int> masterVolume;
+    std::optional<int> position;
+    std::uint32_t jumpSerial = 0;
+    std::array<std::optional<int>, kMaxChannels> channelVolume{};
+  };
+
+  Player(const Module& module, std::unique_ptr<XmpContext> xmp);
+  void MoveToNextTick();
+  RenderedTick RenderTick(bool& looped);
+  void TakeControls(bool& repositioned);
+  void Publish(const TickStatus& status, std::uint64_t startFrame);
+  void CatchUp(std::uint64_t framesPlayed);
+
+  const Module& module_;
+  std::unique_ptr<XmpContext> xmp_;
+
+  // Audio thread only.
+  StatusTracker tracker_;
+  RenderedTick playing_;
+  std::optional<RenderedTick> ahead_;  // rendered before `playing_` is heard: it finishes it
+  std::size_t playedSamples_ = 0;      // of playing_
+  std::uint64_t framesHandedOut_ = 0;
+  bool ended_ = false;
+  TickStatus lastStatus_;
+  std::array<bool, kMaxChannels> sounding_{};  // libxmp had the channel audible last tick
+  std::array<bool, kMaxChannels> silenced_{};
+
+  // Main thread to audio thread.
+  std::mutex controlsMutex_;
+  Controls controls_;
+
+  // Audio thread to main thread.
+  std::mutex statusMutex_;
+  std::deque<QueuedStatus> queue_;
+  TickStatus current_;
+
+  // Main thread only.
+  std::uint32_t jumpsRequested_ = 0;
+  int requestedPosition_ = 0;
+  std::uint64_t rowsReported_ = 0;
+};
+
+}  // namespace orvesta::sound

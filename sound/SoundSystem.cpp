@@ -1,0 +1,168 @@
+#include "sound/SoundSystem.h"
+
+#include "sound/AudioDevice.h"
+#include "sound/Player.h"
+#include "sound/S3mReader.h"
+#include "sound/SdlAudioDevice.h"
+#include "sound/SilentAudioDevice.h"
+#include "sound/XmpContext.h"
+
+namespace orvesta::sound {
+
+AudioDeviceFactory DefaultAudioDeviceFactory() {
+  return []() -> std::unique_ptr<AudioDevice> {
+    auto sdl = std::make_unique<SdlAudioDevice>();
+    if (sdl->Open() == SoundError::kOk) {
+      return sdl;
+    }
+    // Without a sound card the song still plays, silently and at its own pace.
+    return std::make_unique<SilentAudioDevice>();
+  };
+}
+
+struct SoundSystem::Impl {
+  AudioDeviceFactory deviceFactory;
+  std::unique_ptr<AudioDevice> device;
+  std::unique_ptr<Player> player;
+  const Module* playingModule = nullptr;
+
+  void Stop() {
+    if (device) {
+      device->Attach(nullptr);
+    }
+    player.reset();
+    playingModule = nullptr;
+  }
+  std::uint64_t FramesPlayed() const { return device ? device->FramesPlayed() : 0; }
+};
+
+SoundSystem::SoundSystem(AudioDeviceFactory deviceFactory) : impl_(std::make_unique<Impl>()) {
+  impl_->deviceFactory = std::move(deviceFactory);
+}
+
+SoundSystem::~SoundSystem() {
+  SoundClose();
+}
+
+// The settings are fixed (44100 Hz, 16-bit stereo, the device the factory finds), so there is
+// nothing to choose here; the operation stays for the calling order the driver follows.
+SoundError SoundSystem::SoundSetDefaults() {
+  return SoundError::kOk;
+}
+
+SoundError SoundSystem::SoundInit() {
+  if (impl_->device) {
+    return SoundError::kOk;
+  }
+  std::unique_ptr<AudioDevice> device = impl_->deviceFactory ? impl_->deviceFactory() : nullptr;
+  if (!device) {
+    return SoundError::kHardwareFailure;
+  }
+  if (const SoundError error = device->Open(); error != SoundError::kOk) {
+    device->Close();
+    return error;
+  }
+  impl_->device = std::move(device);
+  return SoundError::kOk;
+}
+
+SoundError SoundSystem::LoadModule(const std::filesystem::path& fileName,
+                                   std::unique_ptr<Module>& module) {
+  auto loaded = std::make_unique<Module>();
+  if (const SoundError error = LoadS3mFile(fileName, *loaded); error != SoundError::kOk) {
+    return error;
+  }
+  // Our reader checks the layout; the player library must be able to play it as well.
+  XmpContext check;
+  if (!check.Load(loaded->fileBytes)) {
+    return SoundError::kInvalidModule;
+  }
+  module = std::move(loaded);
+  return SoundError::kOk;
+}
+
+SoundError SoundSystem::PlayModule(const Module& module, int /*extraChannels*/) {
+  if (!impl_->device) {
+    return SoundError::kChannelsNotOpen;
+  }
+  impl_->Stop();
+  std::unique_ptr<Player> player;
+  if (const SoundError error = Player::Create(module, player); error != SoundError::kOk) {
+    return error;
+  }
+  impl_->player = std::move(player);
+  impl_->playingModule = &module;
+  impl_->device->Attach(impl_->player.get());
+  return SoundError::kOk;
+}
+
+SoundError SoundSystem::GetPlayerStatus(PlayerStatus& status) {
+  if (!impl_->player) {
+    return SoundError::kChannelsNotOpen;
+  }
+  impl_->player->ReadStatus(impl_->FramesPlayed(), status);
+  return SoundError::kOk;
+}
+
+SoundError SoundSystem::SetPlayPosition(int position) {
+  if (!impl_->player) {
+    return SoundError::kChannelsNotOpen;
+  }
+  return impl_->player->SetPlayPosition(position);
+}
+
+SoundError SoundSystem::SetMasterVolume(int volume) {
+  if (!impl_->player) {
+    return SoundError::kChannelsNotOpen;
+  }
+  if (volume < 0 || volume > 64) {
+    return SoundError::kInvalidArguments;
+  }
+  impl_->player->SetMasterVolume(volume);
+  return SoundError::kOk;
+}
+
+SoundError SoundSystem::SetChannelVolume(int channel, int volume) {
+  if (!impl_->player) {
+    return SoundError::kInvalidChannelNumber;
+  }
+  return impl_->player->SetChannelVolume(channel, volume);
+}
+
+SoundError SoundSystem::GetChannelPanning(int channel, std::int16_t& panning) {
+  if (!impl_->player || channel < 0 ||
+      channel >= std::min<int>(impl_->player->ChannelCount(), kMaxChannels)) {
+    return SoundError::kInvalidChannelNumber;
+  }
+  panning = impl_->player->ChannelPanning(impl_->FramesPlayed(), channel);
+  return SoundError::kOk;
+}
+
+SoundError SoundSystem::StopModule(const Module& /*module*/) {
+  impl_->Stop();
+  return SoundError::kOk;
+}
+
+SoundError SoundSystem::FreeModule(std::unique_ptr<Module>& module) {
+  // A module still playing is stopped first: the player reads its patterns.
+  if (module && impl_->playingModule == module.get()) {
+    impl_->Stop();
+  }
+  module.reset();
+  return SoundError::kOk;
+}
+
+SoundError SoundSystem::SoundClose() {
+  impl_->Stop();
+  if (impl_->device) {
+    impl_->device->Close();
+    impl_->device.reset();
+  }
+  return SoundError::kOk;
+}
+
+AudioDevice* SoundSystem::Device() {
+  return impl_->device.get();
+}
+
+}  // namespace orvesta::sound

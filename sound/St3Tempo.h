@@ -1,0 +1,18 @@
+#pragma once
+// Scream Tracker 3 ignores tempos of 32 and below: a start tempo that low plays at 125, and a
+// T command with such a parameter changes nothing. libxmp would play them (or read them as
+// tempo slides), so the copy of the file handed to libxmp has them taken out first, and the
+// tempo heard is the one the status reports.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace orvesta::sound {
+
+// The file with a start tempo of 32 or less set to 125 and every T command of 32 or less
+// removed from the packed patterns. Anything that does not look like an S3M file, or a
+// pattern whose data runs out, is left as it is.
+std::vector<std::uint8_t> WithSt3Tempos(std::span<const std::uint8_t> fileBytes);
+
+}  // namespace orvesta::sound

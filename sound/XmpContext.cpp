@@ -1,0 +1,65 @@
+#include "sound/XmpContext.h"
+
+#include <algorithm>
+
+#include "sound/AudioDevice.h"
+#include "sound/St3Tempo.h"
+
+namespace orvesta::sound {
+
+XmpContext::XmpContext() : context_(xmp_create_context()) {}
+
+XmpContext::~XmpContext() {
+  if (started_) {
+    xmp_end_player(context_);
+  }
+  if (loaded_) {
+    xmp_release_module(context_);
+  }
+  xmp_free_context(context_);
+}
+
+bool XmpContext::Load(std::span<const std::uint8_t> fileBytes) {
+  if (loaded_ || fileBytes.empty()) {
+    return false;
+  }
+  const std::vector<std::uint8_t> bytes = WithSt3Tempos(fileBytes);
+  loaded_ =
+      xmp_load_module_from_memory(context_, bytes.data(), static_cast<long>(bytes.size())) == 0;
+  return loaded_;
+}
+
+bool XmpContext::Start() {
+  if (!loaded_ || started_) {
+    return false;
+  }
+  started_ = xmp_start_player(context_, kSampleRate, 0) == 0;
+  // libxmp takes a personality only once the player runs; it sets the effect quirks at once,
+  // before the first tick is played.
+  return started_ && xmp_set_player(context_, XMP_PLAYER_MODE, XMP_MODE_ST3) == 0;
+}
+
+bool XmpContext::PlayTick(xmp_frame_info& info) {
+  if (!started_ || xmp_play_frame(context_) != 0) {
+    return false;
+  }
+  xmp_get_frame_info(context_, &info);
+  return true;
+}
+
+std::vector<std::uint8_t> XmpContext::InstrumentVolumes() const {
+  std::vector<std::uint8_t> volumes;
+  if (!loaded_) {
+    return volumes;
+  }
+  xmp_module_info info{};
+  xmp_get_module_info(context_, &info);
+  for (int i = 0; i < info.mod->ins; ++i) {
+    const xmp_instrument& instrument = info.mod->xxi[i];
+    const int volume = instrument.nsm > 0 ? instrument.sub[0].vol : 0;
+    volumes.push_back(static_cast<std::uint8_t>(std::clamp(volume, 0, 64)));
+  }
+  return volumes;
+}
+
+}  // namespace orvesta::sound

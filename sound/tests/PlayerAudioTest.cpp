@@ -1,0 +1,244 @@
+// What the player sends to the device, against libxmp's own rendering; the channel volume
+// control; the real modules; the sound system's calling order and its failures; the devices.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "sound/SdlAudioDevice.h"
+#include "sound/SilentAudioDevice.h"
+#include "sound/XmpContext.h"
+#include "sound/tests/PlayerFixture.h"
+
+namespace orvesta::sound::testing {
+namespace {
+
+using PlayerAudioTest = PlayerFixture;
+
+// Four channels of notes, slides, retriggers, a delay and a jump: enough that a dropped or
+// doubled stretch between ticks would show.
+S3mWriter BusySong() {
+  S3mWriter writer = BasicSong(4, 2);
+  writer.SetInitialSpeed(3);
+  writer.SetInitialTempo(137);  // ticks of 804.8 frames: libxmp carries the fraction over
+  for (int row = 0; row < 64; row += 4) {
+    const auto octave = static_cast<std::uint8_t>(3 + row % 3);
+    writer.SetEvent(0, row, 0, Note(S3mNote(octave, row % 12)));
+    writer.SetEvent(0, row + 1, 1, Note(S3mNote(4, 7), 1, 30, 'D', 0x03));
+    writer.SetEvent(1, row, 2, Note(S3mNote(5, 0), 1, kEmptyVolume, 'Q', 0x02));
+    writer.SetEvent(1, row + 2, 3, Note(S3mNote(4, 4), 1, 48, 'S', 0xD1));
+  }
+  writer.SetEvent(1, 40, 0, Command('B', 0));
+  return writer;
+}
+
+std::vector<std::int16_t> RenderWithLibxmp(const std::vector<std::uint8_t>& bytes,
+                                           std::size_t samples) {
+  XmpContext xmp;
+  std::vector<std::int16_t> out;
+  if (!xmp.Load(bytes) || !xmp.Start()) {
+    return out;
+  }
+  xmp_frame_info info{};
+  while (out.size() < samples && xmp.PlayTick(info)) {
+    const auto* buffer = static_cast<const std::int16_t*>(info.buffer);
+    out.insert(out.end(), buffer, buffer + info.buffer_size / 2);
+  }
+  out.resize(std::min(out.size(), samples));
+  return out;
+}
+
+TEST_F(PlayerAudioTest, SamplesEqualLibxmpsOwnRenderingWhateverTheBufferSizes) {
+  const S3mBuildResult built = BusySong().Build();
+  ASSERT_TRUE(built.Ok()) << built.error;
+  ASSERT_TRUE(PlayFile(WriteModuleFile(built.bytes, TestName()), {.keepSamples = true}));
+  const int sizes[] = {1, 7, 333, 804, 805, 1021, 1024, 4409, 2};
+  std::size_t frames = 0;
+  for (int round = 0; frames < 3 * kSampleRate; ++round) {
+    const int size = sizes[round % std::size(sizes)];
+    device_->Advance(size);
+    frames += static_cast<std::size_t>(size);
+  }
+  const std::vector<std::int16_t> expected = RenderWithLibxmp(built.bytes, frames * 2);
+  ASSERT_EQ(expected.size(), frames * 2);
+  ASSERT_EQ(device_->Samples().size(), frames * 2);
+  const auto mismatch = std::mismatch(expected.begin(), expected.end(), device_->Samples().begin());
+  EXPECT_EQ(mismatch.first, expected.end())
+      << "first difference at frame " << (mismatch.first - expected.begin()) / 2;
+  EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [](std::int16_t s) { return s; }));
+}
+
+bool IsSilent(const std::vector<std::int16_t>& samples, std::size_t fromFrame,
+              std::size_t toFrame) {
+  return std::all_of(samples.begin() + static_cast<std::ptrdiff_t>(fromFrame * 2),
+                     samples.begin() + static_cast<std::ptrdiff_t>(toFrame * 2),
+                     [](std::int16_t s) { return s == 0; });
+}
+
+TEST_F(PlayerAudioTest, ChannelVolumeZeroSilencesTheChannelUntilItsNextNote) {
+  S3mWriter writer = BasicSong(1);
+  writer.SetEvent(0, 0, 0, Note(S3mNote(4, 0)));
+  writer.SetEvent(0, 8, 0, Note(S3mNote(4, 5)));
+  ASSERT_TRUE(Play(writer, {.keepSamples = true}));
+  Tick(12);  // row 2
+  EXPECT_FALSE(IsSilent(device_->Samples(), 0, 12 * kTickFrames));
+  EXPECT_EQ(sound_->SetChannelVolume(0, 0), SoundError::kOk);
+  Tick(60);  // to row 12; the note of row 8 starts at tick 48
+  // The control reaches the mixer two ticks on (one tick is always rendered ahead), and the
+  // channel is heard again once the next note has started.
+  EXPECT_TRUE(IsSilent(device_->Samples(), 14 * kTickFrames, 48 * kTickFrames));
+  EXPECT_FALSE(IsSilent(device_->Samples(), 50 * kTickFrames, 72 * kTickFrames));
+}
+
+TEST_F(PlayerAudioTest, MasterVolumeScalesTheOutput) {
+  S3mWriter writer = BasicSong(1);
+  writer.SetEvent(0, 0, 0, Note(S3mNote(4, 0)));
+  ASSERT_TRUE(Play(writer, {.keepSamples = true}));
+  Tick(4);
+  sound_->SetMasterVolume(0);
+  Tick(4);
+  EXPECT_FALSE(IsSilent(device_->Samples(), 0, 4 * kTickFrames));
+  EXPECT_TRUE(IsSilent(device_->Samples(), 6 * kTickFrames, 8 * kTickFrames));
+  EXPECT_EQ(sound_->SetMasterVolume(65), SoundError::kInvalidArguments);
+}
+
+std::vector<std::filesystem::path> SharedModules() {
+  std::vector<std::filesystem::path> paths;
+  for (const auto& entry : std::filesystem::directory_iterator(ORVESTA_SHARED_MODULES)) {
+    if (entry.path().extension() == ".s3m") {
+      paths.push_back(entry.path());
+    }
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+TEST(PlayerRealModules, EachPlaysForSecondsWithSaneStatus) {
+  const std::vector<std::filesystem::path> paths = SharedModules();
+  ASSERT_GE(paths.size(), 4u);
+  int played = 0;
+  for (const std::filesystem::path& path : paths) {
+    SCOPED_TRACE(path.filename().string());
+    ManualAudioDevice* device = nullptr;
+    SoundSystem sound([&device] {
+      auto made = std::make_unique<ManualAudioDevice>();
+      device = made.get();
+      return made;
+    });
+    ASSERT_EQ(sound.SoundInit(), SoundError::kOk);
+    std::unique_ptr<Module> module;
+    if (sound.LoadModule(path, module) != SoundError::kOk) {
+      continue;  // the deliberately broken files are refused, as they should be
+    }
+    ASSERT_EQ(sound.PlayModule(*module, 0), SoundError::kOk);
+    PlayerStatus status;
+    for (int chunk = 0; chunk < 4 * kSampleRate / 1024; ++chunk) {
+      device->Advance(1024);
+      ASSERT_EQ(sound.GetPlayerStatus(status), SoundError::kOk);
+      ASSERT_EQ(status.channelCount, module->channelCount);
+      ASSERT_LT(status.row, 64);
+      ASSERT_LT(status.position, module->orders.size());
+      for (int c = 0; c < status.channelCount; ++c) {
+        ASSERT_LE(status.channels[c].volume, 63);
+        ASSERT_LE(status.channels[c].volumeBar, 63);
+        ASSERT_NE(status.channels[c].note, kEmptyNote);
+        std::int16_t panning = 0;
+        ASSERT_EQ(sound.GetChannelPanning(c, panning), SoundError::kOk);
+        ASSERT_TRUE((panning >= -64 && panning <= 64) || panning == 128);
+      }
+    }
+    sound.StopModule(*module);
+    sound.FreeModule(module);
+    sound.SoundClose();
+    ++played;
+  }
+  EXPECT_GE(played, 30);
+}
+
+TEST(PlayerSoundSystem, LoadModuleGivesTheReadersCodes) {
+  SoundSystem sound([] { return std::make_unique<ManualAudioDevice>(); });
+  ASSERT_EQ(sound.SoundInit(), SoundError::kOk);
+  std::unique_ptr<Module> module;
+  EXPECT_EQ(sound.LoadModule("/nonexistent/song.s3m", module), SoundError::kFileDoesNotExist);
+  const std::vector<std::uint8_t> text(2000, 'x');
+  EXPECT_EQ(sound.LoadModule(WriteModuleFile(text, "not-a-module"), module),
+            SoundError::kInvalidModule);
+  EXPECT_EQ(module, nullptr);
+}
+
+TEST(PlayerSoundSystem, ControlsWithoutAPlayingSongFailAndCloseTwiceIsHarmless) {
+  SoundSystem sound([] { return std::make_unique<ManualAudioDevice>(); });
+  PlayerStatus status;
+  EXPECT_NE(sound.GetPlayerStatus(status), SoundError::kOk);
+  EXPECT_EQ(sound.SetChannelVolume(0, 0), SoundError::kInvalidChannelNumber);
+  Module module;
+  EXPECT_NE(sound.PlayModule(module, 0), SoundError::kOk) << "no device yet";
+  ASSERT_EQ(sound.SoundInit(), SoundError::kOk);
+  EXPECT_NE(sound.Device(), nullptr);
+  EXPECT_EQ(sound.PlayModule(module, 0), SoundError::kInvalidModule) << "no file bytes";
+  EXPECT_EQ(sound.SoundClose(), SoundError::kOk);
+  EXPECT_EQ(sound.SoundClose(), SoundError::kOk);
+  EXPECT_EQ(sound.Device(), nullptr);
+}
+
+TEST(PlayerSoundSystem, SoundInitReportsADeviceThatWillNotOpen) {
+  SoundSystem sound([] {
+    return std::make_unique<ManualAudioDevice>(ManualAudioDevice::Options{.failOpen = true});
+  });
+  EXPECT_EQ(sound.SoundInit(), SoundError::kHardwareFailure);
+  EXPECT_EQ(sound.Device(), nullptr);
+  EXPECT_EQ(sound.SoundClose(), SoundError::kOk);
+}
+
+// SDL's own environment variable chooses the back end; an unknown one must fail cleanly and
+// leave the default factory with the silent device.
+TEST(PlayerDevices, SdlHonoursItsDriverVariableAndFallsBackToSilence) {
+  const char* saved = std::getenv("SDL_AUDIODRIVER");
+  const std::string savedValue = saved ? saved : "";
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  {
+    SdlAudioDevice sdl;
+    EXPECT_EQ(sdl.Open(), SoundError::kHardwareFailure);
+    sdl.Close();
+    const std::unique_ptr<AudioDevice> device = DefaultAudioDeviceFactory()();
+    ASSERT_NE(device, nullptr);
+    EXPECT_STREQ(device->Name(), "silent");
+    device->Close();
+  }
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  {
+    SdlAudioDevice sdl;
+    ASSERT_EQ(sdl.Open(), SoundError::kOk);
+    sdl.Attach(nullptr);
+    EXPECT_EQ(sdl.FramesPlayed(), 0u);
+    sdl.Close();
+    sdl.Close();
+  }
+  if (saved) {
+    setenv("SDL_AUDIODRIVER", savedValue.c_str(), 1);
+  } else {
+    unsetenv("SDL_AUDIODRIVER");
+  }
+}
+
+TEST(PlayerDevices, SilentDeviceStartsAndStopsWithASource) {
+  struct CountingSource : AudioSource {
+    void RenderAudio(std::int16_t*, int frames) override { rendered += frames; }
+    std::atomic<long> rendered{0};
+  } source;
+  SilentAudioDevice device;
+  ASSERT_EQ(device.Open(), SoundError::kOk);
+  device.Attach(&source);
+  device.Attach(nullptr);
+  const long afterDetach = source.rendered.load();
+  device.Close();
+  device.Close();
+  EXPECT_EQ(source.rendered.load(), afterDetach) << "no call after Attach(nullptr) returned";
+}
+
+}  // namespace
+}  // namespace orvesta::sound::testing

@@ -1,0 +1,132 @@
+#pragma once
+// A song built in code, played through the real libxmp path on a hand-advanced device, one
+// tick at a time. Songs keep tempo 125, where every tick is exactly 882 frames long.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sound/ManualAudioDevice.h"
+#include "sound/S3mWriter.h"
+#include "sound/SoundSystem.h"
+
+namespace orvesta::sound::testing {
+
+inline constexpr int kTickFrames = 882;  // 44100 / 50 at tempo 125
+
+// A looping square wave, loud enough that a silenced channel is easy to tell.
+inline S3mInstrument SquareInstrument(std::uint8_t volume = 64) {
+  S3mInstrument instrument;
+  instrument.name = "square";
+  for (int i = 0; i < 64; ++i) {
+    instrument.data.push_back(static_cast<std::int16_t>((i / 16) % 2 ? 100 : -100));
+  }
+  instrument.loop = true;
+  instrument.loopEnd = 64;
+  instrument.volume = volume;
+  return instrument;
+}
+
+// A writer with `channels` channels, one square instrument and `patterns` empty patterns
+// played in order.
+inline S3mWriter BasicSong(int channels = 4, int patterns = 1) {
+  S3mWriter writer;
+  writer.SetSongName("player test");
+  writer.EnableChannels(channels);
+  writer.AddInstrument(SquareInstrument());
+  std::vector<std::uint8_t> orders;
+  for (int p = 0; p < patterns; ++p) {
+    orders.push_back(static_cast<std::uint8_t>(writer.AddPattern()));
+  }
+  writer.SetOrders(orders);
+  return writer;
+}
+
+inline PatternEvent Note(std::uint8_t note, std::uint8_t instrument = 1,
+                         std::uint8_t volume = kEmptyVolume, char command = 0,
+                         std::uint8_t parameter = 0) {
+  return {0, note, instrument, volume, command ? S3mCommand(command) : std::uint8_t{0}, parameter};
+}
+inline PatternEvent Command(char command, std::uint8_t parameter) {
+  return {0, kEmptyNote, 0, kEmptyVolume, S3mCommand(command), parameter};
+}
+
+// Writes the module to a file of its own so it goes through LoadModule like a song does.
+inline std::filesystem::path WriteModuleFile(const std::vector<std::uint8_t>& bytes,
+                                             const std::string& name) {
+  const std::filesystem::path folder =
+      std::filesystem::path(ORVESTA_BINARY_DIR) / "tests" / "player-fixtures";
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path path = folder / (name + ".s3m");
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  return path;
+}
+
+class PlayerFixture : public ::testing::Test {
+ protected:
+  // Loads and starts the song; false (with a test failure) when any step fails.
+  bool Play(const S3mWriter& writer, ManualAudioDevice::Options options = {}) {
+    const S3mBuildResult built = writer.Build();
+    EXPECT_TRUE(built.Ok()) << built.error;
+    return built.Ok() && PlayFile(WriteModuleFile(built.bytes, TestName()), options);
+  }
+
+  bool PlayFile(const std::filesystem::path& path, ManualAudioDevice::Options options = {}) {
+    sound_ = std::make_unique<SoundSystem>([this, options]() {
+      auto device = std::make_unique<ManualAudioDevice>(options);
+      device_ = device.get();
+      return device;
+    });
+    EXPECT_EQ(sound_->SoundInit(), SoundError::kOk);
+    const SoundError loaded = sound_->LoadModule(path, module_);
+    EXPECT_EQ(loaded, SoundError::kOk) << path;
+    if (loaded != SoundError::kOk) {
+      return false;
+    }
+    EXPECT_EQ(sound_->PlayModule(*module_, 0), SoundError::kOk);
+    return true;
+  }
+
+  void TearDown() override {
+    if (sound_) {
+      if (module_) {
+        sound_->StopModule(*module_);
+        sound_->FreeModule(module_);
+      }
+      sound_->SoundClose();
+    }
+  }
+
+  // Plays one more tick and returns the status the screen would see.
+  const PlayerStatus& Tick(int ticks = 1) {
+    for (int i = 0; i < ticks; ++i) {
+      device_->Advance(kTickFrames);
+    }
+    sound_->GetPlayerStatus(status_);
+    return status_;
+  }
+  const ChannelStatus& Channel(int channel) const { return status_.channels.at(channel); }
+
+  static std::string TestName() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "-" + info->name();
+    for (char& c : name) {
+      if (c == '/') c = '-';
+    }
+    return name;
+  }
+
+  std::unique_ptr<SoundSystem> sound_;
+  ManualAudioDevice* device_ = nullptr;
+  std::unique_ptr<Module> module_;
+  PlayerStatus status_;
+};
+
+}  // namespace orvesta::sound::testing

@@ -1,0 +1,352 @@
+// The status records tick by tick, through libxmp, on songs built in code: the volume meter,
+// notes and commands as the pattern gave them, the loop count, jumps and panning.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "sound/PlayerStatus.h"
+#include "sound/tests/PlayerFixture.h"
+
+namespace orvesta::sound::testing {
+namespace {
+
+using PlayerStatusTest = PlayerFixture;
+
+TEST_F(PlayerStatusTest, EveryChannelIsZeroBeforeTheFirstRowPlays) {
+  S3mWriter writer = BasicSong(4);
+  writer.SetEvent(0, 0, 3, Note(S3mNote(4, 0), 1, 50, 'D', 0x04));
+  ASSERT_TRUE(Play(writer));
+  const PlayerStatus& status = Tick(0);
+  EXPECT_EQ(status.channelCount, 4);
+  EXPECT_EQ(status.loopCount, 0);
+  for (int c = 0; c < 4; ++c) {
+    const ChannelStatus& channel = Channel(c);
+    EXPECT_EQ(channel.note, 0);
+    EXPECT_EQ(channel.instrument, 0);
+    EXPECT_EQ(channel.volume, 0);
+    EXPECT_EQ(channel.volumeBar, 0);
+    EXPECT_EQ(channel.command, 0);
+    EXPECT_STREQ(channel.commandName, "");
+  }
+  Tick();
+  EXPECT_EQ(Channel(3).note, S3mNote(4, 0));
+  EXPECT_EQ(Channel(3).volume, 50);
+  EXPECT_STREQ(Channel(3).commandName, "VolumeSlide");
+}
+
+// Channel 0: a note at full volume, an empty row, a lower volume sent, a retriggered note and
+// a delayed one. Channel 1: a note at volume 40 sliding down by 4 a tick.
+TEST_F(PlayerStatusTest, MeterFallsOneATickAndFollowsNotesAndVolumes) {
+  S3mWriter writer = BasicSong(2);
+  writer.SetEvent(0, 0, 0, Note(S3mNote(4, 0)));
+  writer.SetEvent(0, 2, 0, {0, kEmptyNote, 0, 20, 0, 0});
+  writer.SetEvent(0, 3, 0, Command('Q', 0x03));
+  writer.SetEvent(0, 4, 0, Note(S3mNote(5, 0), 1, kEmptyVolume, 'S', 0xD2));
+  writer.SetEvent(0, 0, 1, Note(S3mNote(4, 0), 1, 40, 'D', 0x04));
+  ASSERT_TRUE(Play(writer));
+
+  struct Expected {
+    int tick;
+    int meter0;
+    int volume0;
+    std::uint8_t note0;
+  };
+  const std::vector<Expected> cases = {
+      {0, 63, 63, 0x40},  {1, 62, 63, 0x40},  {5, 58, 63, 0x40},  {6, 57, 63, 0x40},
+      {12, 20, 20, 0x40}, {13, 19, 20, 0x40}, {18, 14, 20, 0x40}, {20, 12, 20, 0x40},
+      {21, 20, 20, 0x40}, {22, 19, 20, 0x40}, {24, 17, 20, 0x40}, {25, 16, 20, 0x40},
+      {26, 63, 63, 0x50}, {27, 62, 63, 0x50},
+  };
+  const std::vector<int> volume1 = {40, 36, 32, 28, 24, 20, 20};
+  const std::vector<int> meter1 = {40, 36, 32, 28, 24, 20, 19};
+  int tick = -1;
+  for (const Expected& expected : cases) {
+    while (tick < expected.tick) {
+      Tick();
+      ++tick;
+      if (tick < static_cast<int>(volume1.size())) {
+        EXPECT_EQ(Channel(1).volume, volume1[tick]) << "tick " << tick;
+        EXPECT_EQ(Channel(1).volumeBar, meter1[tick]) << "tick " << tick;
+      }
+    }
+    EXPECT_EQ(Channel(0).volumeBar, expected.meter0) << "tick " << tick;
+    EXPECT_EQ(Channel(0).volume, expected.volume0) << "tick " << tick;
+    EXPECT_EQ(Channel(0).note, expected.note0) << "tick " << tick;
+  }
+}
+
+TEST_F(PlayerStatusTest, VolumeBarIsScaledByTheMasterVolume) {
+  struct Case {
+    const char* name;
+    int masterVolume;  // sent with SetMasterVolume; -1 for none
+    int songVolume;    // the song's own V command; -1 for none
+    int expectedBar;
+  };
+  const Case cases[] = {
+      {"master 64", 64, -1, 63},  {"master 32", 32, -1, 31},          {"master 0", 0, -1, 0},
+      {"song V20", -1, 0x20, 31}, {"song V7F limited", -1, 0x7F, 63},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    S3mWriter writer = BasicSong(2);
+    writer.SetEvent(0, 0, 0, Note(S3mNote(4, 0)));
+    if (c.songVolume >= 0) {
+      writer.SetEvent(0, 0, 1, Command('V', static_cast<std::uint8_t>(c.songVolume)));
+    }
+    ASSERT_TRUE(Play(writer));
+    if (c.masterVolume >= 0) {
+      EXPECT_EQ(sound_->SetMasterVolume(c.masterVolume), SoundError::kOk);
+    }
+    Tick();
+    EXPECT_EQ(Channel(0).volume, 63);
+    EXPECT_EQ(Channel(0).volumeBar, c.expectedBar);
+    TearDown();
+  }
+}
+
+TEST_F(PlayerStatusTest, KeyOffStaysUntilTheNextNoteWhileTheMeterDecays) {
+  S3mWriter writer = BasicSong(1);
+  writer.SetEvent(0, 0, 0, Note(S3mNote(4, 0)));
+  writer.SetEvent(0, 1, 0, Note(kNoteOff, 0));
+  writer.SetEvent(0, 4, 0, Note(S3mNote(4, 2)));
+  ASSERT_TRUE(Play(writer));
+  Tick(7);
+  EXPECT_EQ(Channel(0).note, kKeyOffNote);
+  EXPECT_EQ(Channel(0).volumeBar, 57);
+  Tick();
+  EXPECT_EQ(Channel(0).volumeBar, 56);
+  Tick(16);
+  EXPECT_EQ(status_.row, 3);
+  EXPECT_EQ(Channel(0).note, kKeyOffNote);
+  Tick();
+  EXPECT_EQ(status_.row, 4);
+  EXPECT_EQ(Channel(0).note, S3mNote(4, 2));
+  EXPECT_EQ(Channel(0).volumeBar, 63);
+}
+
+TEST_F(PlayerStatusTest, CommandsAreReportedAsThePatternGaveThem) {
+  S3mWriter writer = BasicSong(4);
+  writer.SetEvent(0, 0, 0, Note(S3mNote(4, 0), 1, kEmptyVolume, 'S', 0xC3));
+  writer.SetEvent(0, 0, 1, Note(S3mNote(4, 0)));
+  writer.SetEvent(0, 0, 2, Command('A', 0x06));
+  writer.SetEvent(0, 0, 3, Note(S3mNote(3, 0), 1, kEmptyVolume, 'G', 0x10));
+  ASSERT_TRUE(Play(writer));
+  Tick();
+  EXPECT_EQ(Channel(0).command, 44);
+  EXPECT_EQ(Channel(0).infoByte, 3);
+  EXPECT_STREQ(Channel(0).commandName, "Note Cut");
+  EXPECT_EQ(Channel(0).rowFlags & 0xE0, 0xA0);
+  EXPECT_EQ(Channel(1).command, 0);
+  EXPECT_STREQ(Channel(1).commandName, "");
+  EXPECT_EQ(Channel(1).note, S3mNote(4, 0));
+  EXPECT_EQ(Channel(2).command, 1);
+  EXPECT_EQ(Channel(2).infoByte, 6);
+  EXPECT_STREQ(Channel(2).commandName, "Set Speed");
+  EXPECT_EQ(Channel(2).note, 0);
+  EXPECT_EQ(Channel(3).note, S3mNote(3, 0)) << "a tone-portamento target counts as the note";
+  Tick(2);
+  EXPECT_EQ(Channel(0).volume, 63);
+  Tick();
+  EXPECT_EQ(Channel(0).volume, 0) << "cut on tick 3";
+  Tick(3);
+  EXPECT_EQ(status_.row, 1);
+  EXPECT_EQ(Channel(0).command, 0);
+  EXPECT_EQ(Channel(0).rowFlags, 0);
+}
+
+TEST(CommandName, NamesEveryReportedCommand) {
+  struct Case {
+    int command;
+    const char* name;
+  };
+  const Case cases[] = {
+      {0, ""},
+      {1, "Set Speed"},
+      {2, "Pos. Jump"},
+      {3, "Patt. Break"},
+      {4, "VolumeSlide"},
+      {6, "Slide Up"},
+      {12, "TPrt+VolSld"},
+      {13, ""},
+      {15, "Sample Offs"},
+      {16, ""},
+      {17, "Retrig Note"},
+      {19, ""},
+      {20, "Set Tempo"},
+      {22, "Mast.Volume"},
+      {23, ""},
+      {24, "Set Panning"},
+      {26, "Set Panning"},
+      {27, ""},
+      {32, "Set Filter"},
+      {35, "Vib.Wavefrm"},
+      {37, ""},
+      {40, "Set Panning"},
+      {42, "StereoCtrl"},
+      {43, "Patt.Loop"},
+      {44, "Note Cut"},
+      {45, "Note Delay"},
+      {46, "Patt. Delay"},
+      {47, "FunkRepeat"},
+      {48, ""},
+      {255, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_STREQ(CommandName(static_cast<std::uint8_t>(c.command)), c.name) << c.command;
+  }
+  for (int command = 0; command < 256; ++command) {
+    EXPECT_LE(std::strlen(CommandName(static_cast<std::uint8_t>(command))), 11u);
+  }
+}
+
+struct LoopCase {
+  const char* name;
+  std::vector<std::uint8_t> orders;
+  int jumpPattern;  // -1: no B command
+  int jumpRow;
+  std::uint8_t jumpTo;
+  int loopPosition;  // where the status stands when the count first shows 1
+  int loopRow;
+  int nextPosition;  // the row played after it
+  int nextRow;
+};
+
+class LoopCountTest : public PlayerFixture, public ::testing::WithParamInterface<LoopCase> {};
+
+TEST_P(LoopCountTest, CountsTheFirstReturnToTheStartOnTheLastRowBeforeIt) {
+  const LoopCase& c = GetParam();
+  S3mWriter writer = BasicSong(1, 3);
+  writer.SetInitialSpeed(1);
+  writer.SetEvent(0, 0, 0, Note(S3mNote(4, 0)));
+  writer.SetEvent(0, 5, 0, Command('B', 1));  // a forward jump never counts
+  if (c.jumpPattern >= 0) {
+    writer.SetEvent(c.jumpPattern, c.jumpRow, 0, Command('B', c.jumpTo));
+  }
+  writer.SetOrders(c.orders);
+  ASSERT_TRUE(Play(writer));
+  int ticks = 0;
+  while (Tick().loopCount == 0 && ticks < 1000) {
+    ++ticks;
+    EXPECT_NE(status_.position, 1) << "254 orders are passed over";
+  }
+  EXPECT_EQ(status_.loopCount, 1);
+  EXPECT_EQ(status_.position, c.loopPosition);
+  EXPECT_EQ(status_.row, c.loopRow);
+  Tick();
+  EXPECT_EQ(status_.loopCount, 1);
+  EXPECT_EQ(status_.position, c.nextPosition);
+  EXPECT_EQ(status_.row, c.nextRow);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Player, LoopCountTest,
+    ::testing::Values(LoopCase{"EndOfOrderList", {0, 254, 1, 2}, -1, 0, 0, 3, 63, 0, 0},
+                      LoopCase{"EndMarker", {0, 254, 1, 255, 2}, -1, 0, 0, 2, 63, 0, 0},
+                      LoopCase{"JumpBack", {0, 254, 1, 2}, 1, 10, 0, 2, 10, 0, 0},
+                      LoopCase{"JumpToSamePosition", {0, 254, 1, 2}, 2, 3, 3, 3, 3, 3, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlayerStatusTest, SetPlayPositionShowsAtOnceAndPlaysRowZeroThere) {
+  S3mWriter writer = BasicSong(1, 3);
+  writer.SetEvent(0, 0, 0, Note(S3mNote(4, 0)));
+  ASSERT_TRUE(Play(writer));
+  Tick(9);
+  ASSERT_EQ(status_.row, 1);
+  EXPECT_EQ(sound_->SetPlayPosition(2), SoundError::kOk);
+  sound_->GetPlayerStatus(status_);
+  EXPECT_EQ(status_.position, 2);
+  EXPECT_EQ(status_.pattern, 0);
+  Tick(2);
+  EXPECT_EQ(status_.position, 2);
+  EXPECT_EQ(status_.pattern, 2);
+  EXPECT_EQ(status_.row, 0);
+  EXPECT_EQ(sound_->SetPlayPosition(0), SoundError::kOk);
+  Tick(2);
+  EXPECT_EQ(status_.position, 0);
+  EXPECT_EQ(status_.row, 0);
+  EXPECT_EQ(status_.loopCount, 0) << "a jump the program asks for is no loop";
+  EXPECT_EQ(sound_->SetPlayPosition(3), SoundError::kInvalidArguments);
+}
+
+TEST_F(PlayerStatusTest, PanningStartsFromTheChannelSettingsAndFollowsCommands) {
+  S3mWriter writer = BasicSong(0);
+  writer.SetChannel(0, {true, 0, std::nullopt});
+  writer.SetChannel(1, {true, 8, std::nullopt});
+  writer.SetChannel(2, {true, 1, 3});
+  writer.SetChannel(4, {true, 9, std::nullopt});
+  writer.SetChannel(5, {true, 2, std::nullopt});
+  for (int c : {0, 1, 2, 4, 5}) {
+    writer.SetEvent(0, 0, c, Note(S3mNote(4, 0)));
+  }
+  writer.SetEvent(0, 1, 0, Command('X', 0x40));
+  writer.SetEvent(0, 1, 1, Command('X', 0xA4));
+  writer.SetEvent(0, 1, 2, Command('S', 0x8F));
+  writer.SetEvent(0, 1, 4, Command('X', 0x00));
+  writer.SetEvent(0, 1, 5, Command('S', 0x80));
+  ASSERT_TRUE(Play(writer));
+  struct Case {
+    int channel;
+    std::int16_t before;
+    std::int16_t after;
+  };
+  const Case cases[] = {{0, -64, 0}, {1, 64, 128}, {2, -38, 64},
+                        {3, 0, 0},   {4, 64, -64}, {5, -64, -64}};
+  Tick();
+  for (const Case& c : cases) {
+    std::int16_t panning = 99;
+    EXPECT_EQ(sound_->GetChannelPanning(c.channel, panning), SoundError::kOk);
+    EXPECT_EQ(panning, c.before) << "channel " << c.channel;
+  }
+  Tick(6);
+  for (const Case& c : cases) {
+    std::int16_t panning = 99;
+    sound_->GetChannelPanning(c.channel, panning);
+    EXPECT_EQ(panning, c.after) << "channel " << c.channel;
+  }
+}
+
+TEST_F(PlayerStatusTest, ChannelsOutOfRangeGiveCode18) {
+  S3mWriter writer = BasicSong(4);
+  writer.SetEvent(0, 0, 2, Note(S3mNote(4, 0)));
+  ASSERT_TRUE(Play(writer));
+  ASSERT_EQ(Tick().channelCount, 3);
+  std::int16_t panning = 0;
+  for (int channel : {-1, 3, 32, 1000}) {
+    EXPECT_EQ(sound_->GetChannelPanning(channel, panning), SoundError::kInvalidChannelNumber);
+    EXPECT_EQ(sound_->SetChannelVolume(channel, 0), SoundError::kInvalidChannelNumber);
+  }
+  EXPECT_EQ(sound_->GetChannelPanning(2, panning), SoundError::kOk);
+  EXPECT_EQ(sound_->SetChannelVolume(2, 0), SoundError::kOk);
+}
+
+TEST_F(PlayerStatusTest, SpeedAndTempoFollowTheSong) {
+  S3mWriter writer = BasicSong(1);
+  writer.SetInitialSpeed(3);
+  writer.SetInitialTempo(20);
+  writer.SetEvent(0, 0, 0, Note(S3mNote(4, 0)));
+  writer.SetEvent(0, 1, 0, Command('A', 0x00));
+  writer.SetEvent(0, 2, 0, Command('T', 0x20));
+  writer.SetEvent(0, 3, 0, Command('T', 0x96));
+  writer.SetEvent(0, 4, 0, Command('A', 0x02));
+  ASSERT_TRUE(Play(writer));
+  struct Case {
+    int row;
+    int speed;
+    int tempo;
+  };
+  const Case cases[] = {{0, 3, 125}, {1, 3, 125}, {2, 3, 125}, {3, 3, 150}, {4, 2, 150}};
+  for (const Case& c : cases) {
+    while (status_.row != c.row || status_.newRow == 0) {
+      device_->Advance(100);
+      sound_->GetPlayerStatus(status_);
+    }
+    EXPECT_EQ(status_.speed, c.speed) << "row " << c.row;
+    EXPECT_EQ(status_.tempo, c.tempo) << "row " << c.row;
+  }
+}
+
+}  // namespace
+}  // namespace orvesta::sound::testing
