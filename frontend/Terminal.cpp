@@ -1,0 +1,156 @@
+#include "frontend/Terminal.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
+
+namespace orvesta::frontend {
+namespace {
+
+TerminalTime Now() {
+  return std::chrono::duration_cast<TerminalTime>(
+      std::chrono::steady_clock::now().time_since_epoch());
+}
+
+bool InputWaiting(int fd, int timeoutMilliseconds, bool& closed) {
+  pollfd in{fd, POLLIN, 0};
+  if (poll(&in, 1, timeoutMilliseconds) <= 0) return false;
+  if ((in.revents & POLLIN) != 0) return true;
+  // Hung up or invalid with nothing left to read: stop looking, or every poll returns at once.
+  closed = (in.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+  return false;
+}
+
+// One frame goes out as one write; a terminal that takes it in parts gets the rest after.
+void WriteFrame(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else if (written < 0 && errno == EAGAIN) {
+      pollfd out{fd, POLLOUT, 0};
+      poll(&out, 1, 50);
+    } else {
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+TerminalColours ColoursFromEnvironment(const char* colorterm) {
+  if (colorterm == nullptr) return TerminalColours::k256;
+  const std::string_view value(colorterm);
+  if (value.find("truecolor") != std::string_view::npos ||
+      value.find("24bit") != std::string_view::npos) {
+    return TerminalColours::kTrueColour;
+  }
+  return TerminalColours::k256;
+}
+
+TerminalFrontEnd::TerminalFrontEnd(int inputFd, int outputFd, TerminalOptions options)
+    : guard_(inputFd, outputFd, options.guard),
+      inputFd_(inputFd),
+      outputFd_(outputFd),
+      painter_(options.colours) {}
+
+void TerminalFrontEnd::PumpEvents(screen::VgaText& vga) {
+  // Ctrl-C typed arrives as a byte; SIGINT is the break key sent from outside.
+  if (guard_.TakeInterrupt()) vga.breakRequested = true;
+  ReadInput(vga);
+  Deliver(decoder_.Expire(Now()), vga);
+}
+
+void TerminalFrontEnd::ReadInput(screen::VgaText& vga) {
+  char buffer[256];
+  while (!inputClosed_ && InputWaiting(inputFd_, 0, inputClosed_)) {
+    const ssize_t count = read(inputFd_, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) {
+      // Readable yet nothing to read: the other end is gone.
+      inputClosed_ = count == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+      return;
+    }
+    Deliver(decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(count)), Now()), vga);
+    if (static_cast<std::size_t>(count) < sizeof buffer) return;
+  }
+}
+
+void TerminalFrontEnd::Deliver(const std::vector<TerminalInputEvent>& events,
+                               screen::VgaText& vga) {
+  for (const TerminalInputEvent& event : events) {
+    if (event.isBreak) {
+      vga.breakRequested = true;
+    } else {
+      vga.keyboard.push_back(event.key);
+    }
+  }
+}
+
+void TerminalFrontEnd::Present(const screen::VgaText& vga) {
+  // Asked every frame rather than on SIGWINCH: one cheap call, and no handler to share.
+  const TerminalSize size = QuerySize(vga.rows);
+  frame_.clear();
+  AskForSize(vga.rows, size);
+  painter_.Paint(vga, size, frame_);
+  WriteFrame(outputFd_, frame_);
+}
+
+TerminalSize TerminalFrontEnd::QuerySize(int rowsNeeded) const {
+  winsize window{};
+  if (ioctl(outputFd_, TIOCGWINSZ, &window) != 0 || window.ws_col == 0 || window.ws_row == 0) {
+    // A terminal that does not tell its size is taken to be the size we need.
+    return {screen::kColumns, rowsNeeded};
+  }
+  return {window.ws_col, window.ws_row};
+}
+
+// Appends the request to the frame, so it goes out with it.
+void TerminalFrontEnd::AskForSize(int rowsNeeded, TerminalSize size) {
+  if (rowsNeeded == rowsAskedFor_) return;
+  rowsAskedFor_ = rowsNeeded;
+  if (size.columns >= screen::kColumns && size.rows >= rowsNeeded) return;
+  // xterm's window operation "resize to rows x columns"; terminals without it ignore it and
+  // the size notice stays until the user makes room.
+  guard_.RememberOriginalSize(size.columns, size.rows);
+  const int columns = size.columns > screen::kColumns ? size.columns : screen::kColumns;
+  frame_ += "\x1b[8;" + std::to_string(rowsNeeded) + ";" + std::to_string(columns) + "t";
+}
+
+void TerminalFrontEnd::Idle() {
+  bool closed = inputClosed_;
+  if (inputClosed_) {
+    poll(nullptr, 0, 1);
+  } else {
+    InputWaiting(inputFd_, 1, closed);
+    inputClosed_ = closed;
+  }
+}
+
+void TerminalFrontEnd::EmitConsoleLine(std::string_view text, bool isError) {
+  guard_.KeepConsoleLine(text, isError);
+}
+
+std::unique_ptr<screen::FrontEnd> OpenTerminalFrontEnd(std::string& whyNot) {
+  if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
+    whyNot = "standard input and output are not both terminals";
+    return nullptr;
+  }
+  if (const char* term = std::getenv("TERM"); term != nullptr && std::string_view(term) == "dumb") {
+    whyNot = "the terminal (TERM=dumb) cannot move its cursor or show colours";
+    return nullptr;
+  }
+  TerminalOptions options;
+  options.colours = ColoursFromEnvironment(std::getenv("COLORTERM"));
+  options.guard.handleSignals = true;
+  options.guard.errorFd = STDERR_FILENO;
+  return std::make_unique<TerminalFrontEnd>(STDIN_FILENO, STDOUT_FILENO, options);
+}
+
+}  // namespace orvesta::frontend

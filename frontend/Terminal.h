@@ -1,0 +1,55 @@
+#pragma once
+// The terminal front end: the emulated text display drawn on an ANSI/VT terminal in 24-bit
+// (or 256) colours, and the terminal's keys turned into PC keys. The terminal is taken over
+// for the front end's lifetime and given back on every way out (see TerminalGuard).
+
+#include <memory>
+#include <string>
+
+#include "frontend/TerminalGuard.h"
+#include "frontend/TerminalInput.h"
+#include "frontend/TerminalPainter.h"
+#include "screen/FrontEnd.h"
+
+namespace orvesta::frontend {
+
+struct TerminalOptions {
+  TerminalColours colours = TerminalColours::kTrueColour;
+  TerminalGuardOptions guard{};
+};
+
+// 24-bit colour when COLORTERM announces it ("truecolor" or "24bit"), else the 256 colours
+// nearly every terminal has. `colorterm` may be null (the variable is not set).
+TerminalColours ColoursFromEnvironment(const char* colorterm);
+
+class TerminalFrontEnd final : public screen::FrontEnd {
+ public:
+  // Takes over the terminal on these descriptors (one terminal, usually 0 and 1).
+  TerminalFrontEnd(int inputFd, int outputFd, TerminalOptions options);
+
+  void PumpEvents(screen::VgaText& vga) override;
+  void Present(const screen::VgaText& vga) override;
+  void Idle() override;
+  void EmitConsoleLine(std::string_view text, bool isError) override;
+
+ private:
+  void ReadInput(screen::VgaText& vga);
+  void Deliver(const std::vector<TerminalInputEvent>& events, screen::VgaText& vga);
+  TerminalSize QuerySize(int rowsNeeded) const;
+  void AskForSize(int rowsNeeded, TerminalSize size);
+
+  TerminalGuard guard_;  // first in, last out: the terminal is given back after all else
+  int inputFd_;
+  int outputFd_;
+  bool inputClosed_ = false;
+  TerminalInputDecoder decoder_;
+  TerminalPainter painter_;
+  std::string frame_;
+  int rowsAskedFor_ = 0;
+};
+
+// The front end on standard input and output, or null with the reason in `whyNot` when they
+// are not both terminals.
+std::unique_ptr<screen::FrontEnd> OpenTerminalFrontEnd(std::string& whyNot);
+
+}  // namespace orvesta::frontend

@@ -1,0 +1,200 @@
+#include "frontend/TerminalGuard.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "frontend/Utf8.h"
+
+namespace orvesta::frontend {
+namespace {
+
+// Alternate screen, cursor off, autowrap off (so the bottom-right cell never scrolls the
+// screen), colours reset, screen cleared.
+constexpr std::string_view kEnterSequence = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J\x1b[H";
+// CAN first: a death in the middle of a frame may have left half an escape sequence, which
+// CAN cancels, so the rest is read as meant. The main screen comes last.
+constexpr std::string_view kLeaveSequence = "\x18\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h";
+constexpr std::string_view kMainScreen = "\x1b[?1049l";
+
+// The signals that end the program: from outside, and the crashes.
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
+                                  SIGABRT, SIGBUS, SIGFPE,  SIGILL};
+
+std::atomic<TerminalGuard::SignalState*> activeSignalState{nullptr};
+std::atomic<TerminalGuard*> activeGuard{nullptr};
+
+// Async-signal-safe: write() and poll() only.
+void WriteAll(int fd, const char* data, std::size_t length) {
+  int stalls = 0;
+  while (length > 0) {
+    const ssize_t written = write(fd, data, length);
+    if (written > 0) {
+      data += written;
+      length -= static_cast<std::size_t>(written);
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else if (written < 0 && errno == EAGAIN && stalls++ < 50) {
+      pollfd out{fd, POLLOUT, 0};
+      poll(&out, 1, 20);
+    } else {
+      return;  // the terminal is gone or stuck: nothing more to be done for it
+    }
+  }
+}
+
+void WriteAll(int fd, std::string_view text) {
+  WriteAll(fd, text.data(), text.size());
+}
+
+// Async-signal-safe; runs at most once per guard, whoever gets there first.
+void RestoreModes(TerminalGuard::SignalState& state) {
+  if (state.restored.exchange(true)) return;
+  WriteAll(state.outputFd, kLeaveSequence);
+  WriteAll(state.outputFd, state.sizeSequence, state.sizeSequenceLength.load());
+  WriteAll(state.outputFd, kMainScreen);
+  if (state.haveSavedModes) tcsetattr(state.inputFd, TCSANOW, &state.savedModes);
+}
+
+void ResetToDefault(int signal) {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+}
+
+extern "C" void OnEndingSignal(int signal) {
+  const int savedErrno = errno;
+  if (TerminalGuard::SignalState* state = activeSignalState.load()) RestoreModes(*state);
+  // End the way the signal would have ended us without the handler, so the parent sees it.
+  ResetToDefault(signal);
+  raise(signal);
+  errno = savedErrno;
+}
+
+extern "C" void OnInterrupt(int) {
+  TerminalGuard::SignalState* state = activeSignalState.load();
+  if (state == nullptr || state->interrupts.fetch_add(1) == 0) return;
+  const int savedErrno = errno;
+  RestoreModes(*state);
+  ResetToDefault(SIGINT);
+  raise(SIGINT);
+  errno = savedErrno;
+}
+
+extern "C" void RestoreAtExit() {
+  if (TerminalGuard* guard = activeGuard.load()) guard->Restore();
+}
+
+termios RawModes(termios modes) {
+  modes.c_iflag &=
+      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  // ISIG off: Ctrl-C arrives as a byte and becomes the break key, Ctrl-Z and Ctrl-\ are keys.
+  modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  modes.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  modes.c_cflag |= CS8;
+  // Reads return at once with whatever is there, so polling for keys never blocks.
+  modes.c_cc[VMIN] = 0;
+  modes.c_cc[VTIME] = 0;
+  return modes;
+}
+
+}  // namespace
+
+TerminalGuard::TerminalGuard(int inputFd, int outputFd, TerminalGuardOptions options)
+    : options_(options) {
+  state_.inputFd = inputFd;
+  state_.outputFd = outputFd;
+  state_.haveSavedModes = tcgetattr(inputFd, &state_.savedModes) == 0;
+  // Handlers first: a signal from here on finds a guard that knows how to undo everything.
+  if (options_.handleSignals) InstallSignalHandlers();
+  if (state_.haveSavedModes) {
+    const termios raw = RawModes(state_.savedModes);
+    tcsetattr(inputFd, TCSANOW, &raw);
+  }
+  WriteAll(outputFd, kEnterSequence);
+}
+
+TerminalGuard::~TerminalGuard() {
+  Restore();
+  RemoveSignalHandlers();
+}
+
+void TerminalGuard::Restore() {
+  RestoreModes(state_);
+  if (linesPrinted_) return;
+  linesPrinted_ = true;
+  for (const ConsoleLine& line : consoleLines_) {
+    WriteAll(line.isError ? options_.errorFd : state_.outputFd, Cp437ToUtf8(line.text) + "\n");
+  }
+  consoleLines_.clear();
+}
+
+void TerminalGuard::KeepConsoleLine(std::string_view text, bool isError) {
+  consoleLines_.push_back({std::string(text), isError});
+  // Already given back (the program goes on after a restore): the line can go out now.
+  if (linesPrinted_) {
+    linesPrinted_ = false;
+    Restore();
+  }
+}
+
+void TerminalGuard::RememberOriginalSize(int columns, int rows) {
+  if (state_.sizeSequenceLength.load() != 0 || columns <= 0 || rows <= 0) return;
+  const int length = std::snprintf(state_.sizeSequence, sizeof state_.sizeSequence, "\x1b[8;%d;%dt",
+                                   rows, columns);
+  if (length > 0 && static_cast<std::size_t>(length) < sizeof state_.sizeSequence) {
+    state_.sizeSequenceLength.store(static_cast<std::size_t>(length));
+  }
+}
+
+bool TerminalGuard::TakeInterrupt() {
+  return state_.interrupts.exchange(0) > 0;
+}
+
+void TerminalGuard::InstallSignalHandlers() {
+  activeSignalState.store(&state_);
+  activeGuard.store(this);
+  static std::once_flag exitHook;
+  std::call_once(exitHook, [] { std::atexit(RestoreAtExit); });
+
+  const auto install = [this](int signal, void (*handler)(int), int flags) {
+    struct sigaction previous {};
+    sigaction(signal, nullptr, &previous);
+    // A signal the caller chose to ignore (nohup) stays ignored.
+    if (previous.sa_handler == SIG_IGN && signal != SIGSEGV && signal != SIGBUS &&
+        signal != SIGFPE && signal != SIGILL && signal != SIGABRT) {
+      return;
+    }
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;
+    sigaction(signal, &action, nullptr);
+    previousActions_.push_back({signal, previous});
+  };
+  for (int signal : kEndingSignals) install(signal, OnEndingSignal, SA_RESETHAND);
+  install(SIGINT, OnInterrupt, SA_RESTART);
+  handlersInstalled_ = true;
+}
+
+void TerminalGuard::RemoveSignalHandlers() {
+  if (!handlersInstalled_) return;
+  for (const PreviousAction& previous : previousActions_) {
+    sigaction(previous.signal, &previous.action, nullptr);
+  }
+  previousActions_.clear();
+  TerminalGuard* self = this;
+  activeGuard.compare_exchange_strong(self, nullptr);
+  SignalState* state = &state_;
+  activeSignalState.compare_exchange_strong(state, nullptr);
+  handlersInstalled_ = false;
+}
+
+}  // namespace orvesta::frontend

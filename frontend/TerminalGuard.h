@@ -1,0 +1,81 @@
+#pragma once
+// Takes a terminal over for a full-screen program (raw keyboard, alternate screen, hidden
+// cursor, no autowrap) and gives it back as it was on every way out: the destructor, exit(),
+// SIGTERM, SIGHUP, a second unanswered SIGINT and the crash signals. A terminal left in raw
+// mode on the alternate screen looks dead to its user, so this matters more than the exit.
+//
+// Only one guard may handle signals at a time; the signal handlers reach it through one
+// process-wide pointer, because a handler has no other way in.
+
+#include <termios.h>
+
+#include <atomic>
+#include <csignal>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvesta::frontend {
+
+struct TerminalGuardOptions {
+  // Install the signal handlers and the exit hook. Tests that run a guard inside the test
+  // process itself leave them alone.
+  bool handleSignals = true;
+  int errorFd = 2;  // where console lines marked as errors go after the restore
+};
+
+class TerminalGuard {
+ public:
+  TerminalGuard(int inputFd, int outputFd, TerminalGuardOptions options);
+  ~TerminalGuard();
+  TerminalGuard(const TerminalGuard&) = delete;
+  TerminalGuard& operator=(const TerminalGuard&) = delete;
+
+  // Gives the terminal back (modes, main screen, cursor, colours), then prints the kept
+  // console lines on the normal screen. Later calls do nothing.
+  void Restore();
+
+  // A line (code page 437) to print on the normal screen once the terminal is given back.
+  void KeepConsoleLine(std::string_view text, bool isError);
+
+  // The size to ask the terminal for again when it is given back, after we asked it to grow.
+  // Only the first call counts: that is the size the user had.
+  void RememberOriginalSize(int columns, int rows);
+
+  // True when a SIGINT arrived since the last call. A second SIGINT while the first has not
+  // been taken means the program no longer listens: the handler restores and ends it.
+  bool TakeInterrupt();
+
+  // Everything a signal handler needs, in memory it can read without locks or allocation.
+  struct SignalState {
+    int inputFd = -1;
+    int outputFd = -1;
+    termios savedModes{};
+    bool haveSavedModes = false;
+    char sizeSequence[32] = {};
+    std::atomic<std::size_t> sizeSequenceLength{0};
+    std::atomic<bool> restored{false};
+    std::atomic<int> interrupts{0};
+  };
+
+ private:
+  void InstallSignalHandlers();
+  void RemoveSignalHandlers();
+
+  SignalState state_;
+  TerminalGuardOptions options_;
+  bool handlersInstalled_ = false;
+  struct PreviousAction {
+    int signal;
+    struct sigaction action;
+  };
+  std::vector<PreviousAction> previousActions_;
+  struct ConsoleLine {
+    std::string text;
+    bool isError;
+  };
+  std::vector<ConsoleLine> consoleLines_;
+  bool linesPrinted_ = false;
+};
+
+}  // namespace orvesta::frontend

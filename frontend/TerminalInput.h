@@ -1,0 +1,68 @@
+#pragma once
+// Turns the bytes a terminal sends for key presses into the keys a PC keyboard would have
+// put in the BIOS buffer: characters in code page 437, and (0, scan code) for the keys that
+// have no character. Pure: it is fed bytes together with the time they were read, so the
+// lone-Esc rule can be checked with made-up time.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "screen/VgaText.h"
+
+namespace orvesta::frontend {
+
+// Time since any fixed origin; only differences matter.
+using TerminalTime = std::chrono::microseconds;
+
+struct TerminalInputEvent {
+  screen::Key key{};
+  bool isBreak = false;  // Ctrl-C: the break key, not a character
+  friend bool operator==(const TerminalInputEvent&, const TerminalInputEvent&) = default;
+};
+
+class TerminalInputDecoder {
+ public:
+  // An Esc byte with nothing after it for this long was the Esc key itself. Terminals send a
+  // whole sequence in one write, so a short wait is enough and keeps Esc responsive.
+  static constexpr std::chrono::milliseconds kSequenceTimeout{30};
+
+  // Decodes the bytes read at `now`. An unfinished sequence from an earlier read continues,
+  // unless it has timed out by `now`.
+  std::vector<TerminalInputEvent> Feed(std::string_view bytes, TerminalTime now);
+
+  // Settles an unfinished sequence whose time is up: a lone Esc becomes the Esc key, anything
+  // longer is dropped.
+  std::vector<TerminalInputEvent> Expire(TerminalTime now);
+
+  // When the unfinished sequence (if any) times out; a caller may poll until then.
+  std::optional<TerminalTime> Deadline() const;
+
+ private:
+  enum class State { kGround, kEscape, kCsi, kLinuxFunction, kSs3, kUtf8 };
+
+  void Consume(std::uint8_t byte, std::vector<TerminalInputEvent>& events);
+  void ConsumeGround(std::uint8_t byte, std::vector<TerminalInputEvent>& events);
+  void ConsumeEscape(std::uint8_t byte, std::vector<TerminalInputEvent>& events);
+  void ConsumeCsi(std::uint8_t byte, std::vector<TerminalInputEvent>& events);
+  void ConsumeLinuxFunction(std::uint8_t byte, std::vector<TerminalInputEvent>& events);
+  void ConsumeSs3(std::uint8_t byte, std::vector<TerminalInputEvent>& events);
+  void ConsumeUtf8(std::uint8_t byte, std::vector<TerminalInputEvent>& events);
+  void FinishCsi(std::uint8_t final, std::vector<TerminalInputEvent>& events);
+  void StartSequence(State state);
+  void Reset();
+
+  State state_ = State::kGround;
+  TerminalTime feedTime_{};  // when the bytes being consumed were read
+  TerminalTime sequenceStart_{};
+  std::string parameters_;  // parameter and intermediate bytes of a CSI or SS3 sequence
+  bool overlong_ = false;   // too many parameter bytes: the sequence is consumed and dropped
+  char32_t codePoint_ = 0;
+  int continuationBytes_ = 0;
+  char32_t minimumCodePoint_ = 0;
+};
+
+}  // namespace orvesta::frontend

@@ -1,0 +1,204 @@
+#include "frontend/TerminalPainter.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+
+#include "frontend/Cp437.h"
+#include "frontend/Renderer.h"
+#include "frontend/Utf8.h"
+
+namespace orvesta::frontend {
+namespace {
+
+constexpr std::string_view kBeginFrame = "\x1b[?2026h";  // synchronised output: no tearing
+constexpr std::string_view kEndFrame = "\x1b[?2026l";
+constexpr std::string_view kClear = "\x1b[0m\x1b[2J";
+// The rows 32 KiB of text memory can hold; no state can make us read past them.
+constexpr int kMaxRows = static_cast<int>(screen::kTextMemoryBytes / (2 * screen::kColumns));
+
+void AppendNumber(std::string& out, int value) {
+  char digits[12];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, result.ptr);
+}
+
+std::uint32_t Packed(const Rgba& colour) {
+  return (std::uint32_t{colour.red} << 16) | (std::uint32_t{colour.green} << 8) | colour.blue;
+}
+
+int Square(int value) {
+  return value * value;
+}
+
+}  // namespace
+
+std::string TerminalSizeNotice(int rowsNeeded, TerminalSize actual) {
+  return "Orvesta needs a terminal of " + std::to_string(screen::kColumns) + "x" +
+         std::to_string(rowsNeeded) + "; this one is " + std::to_string(actual.columns) + "x" +
+         std::to_string(actual.rows);
+}
+
+int NearestXtermColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+  static constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
+  const auto nearestLevel = [](int value) {
+    int best = 0;
+    for (int i = 1; i < 6; ++i) {
+      if (std::abs(kLevels[i] - value) < std::abs(kLevels[best] - value)) best = i;
+    }
+    return best;
+  };
+  const int r = nearestLevel(red);
+  const int g = nearestLevel(green);
+  const int b = nearestLevel(blue);
+  const int cubeDistance =
+      Square(kLevels[r] - red) + Square(kLevels[g] - green) + Square(kLevels[b] - blue);
+
+  // The grey ramp runs 8, 18, ..., 238.
+  const int average = (red + green + blue) / 3;
+  const int grey = std::clamp((average - 3) / 10, 0, 23);
+  const int greyLevel = 8 + 10 * grey;
+  const int greyDistance =
+      Square(greyLevel - red) + Square(greyLevel - green) + Square(greyLevel - blue);
+
+  if (greyDistance < cubeDistance) return 232 + grey;
+  return 16 + 36 * r + 6 * g + b;
+}
+
+void TerminalPainter::Paint(const screen::VgaText& vga, TerminalSize size, std::string& out) {
+  const int rows = std::clamp(vga.rows, 1, kMaxRows);
+  if (size.columns < screen::kColumns || size.rows < rows) {
+    PaintNotice(vga, size, out);
+    return;
+  }
+
+  const std::size_t frameStart = out.size();
+  out += kBeginFrame;
+  pen_ = Pen{};
+  cursorColumn_ = -1;
+
+  const bool layoutChanged = shown_ != Shown::kPage || size != shownSize_ || rows != shownRows_;
+  if (layoutChanged) {
+    out += kClear;
+    left_ = (size.columns - screen::kColumns) / 2;
+    top_ = (size.rows - rows) / 2;
+    shownCells_.assign(static_cast<std::size_t>(rows) * screen::kColumns, Cell{});
+  }
+  const PaletteKey palette{vga.attributeRegisters, vga.dacGeneration, vga.flashPending,
+                           vga.flashPending ? vga.flashColour : screen::DacColour{}};
+  const bool everyCell = layoutChanged || palette != shownPalette_;
+  shown_ = Shown::kPage;
+  shownSize_ = size;
+  shownRows_ = rows;
+  shownPalette_ = palette;
+
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < screen::kColumns; ++column) {
+      const Cell cell{vga.CharacterAt(column, row), vga.AttributeAt(column, row)};
+      Cell& shown = shownCells_[static_cast<std::size_t>(row) * screen::kColumns +
+                                static_cast<std::size_t>(column)];
+      if (!everyCell && cell == shown) continue;
+      PaintCell(vga, column, row, out);
+      shown = cell;
+    }
+  }
+
+  if (out.size() == frameStart + kBeginFrame.size()) {
+    out.resize(frameStart);  // nothing changed: send nothing at all
+  } else {
+    out += kEndFrame;
+  }
+}
+
+void TerminalPainter::PaintNotice(const screen::VgaText& vga, TerminalSize size, std::string& out) {
+  const int rows = std::clamp(vga.rows, 1, kMaxRows);
+  if (shown_ == Shown::kNotice && shownSize_ == size && shownRows_ == rows) return;
+  shown_ = Shown::kNotice;
+  shownSize_ = size;
+  shownRows_ = rows;
+  out += kClear;
+  out += "\x1b[H";
+  std::string notice = TerminalSizeNotice(rows, size);
+  // Autowrap is off: a line longer than the terminal would pile up in its last column.
+  if (size.columns > 0 && notice.size() > static_cast<std::size_t>(size.columns)) {
+    notice.resize(static_cast<std::size_t>(size.columns));
+  }
+  out += notice;
+}
+
+void TerminalPainter::PaintCell(const screen::VgaText& vga, int column, int row, std::string& out) {
+  MoveTo(left_ + column, top_ + row, out);
+  const std::uint8_t attribute = vga.AttributeAt(column, row);
+  // Bit 7 is blink, as the VGA text modes have it by default, so the background has 8 colours.
+  SetPen(Packed(TextColour(vga, attribute & 0x0F)), Packed(TextColour(vga, (attribute >> 4) & 7)),
+         (attribute & 0x80) != 0, out);
+  char32_t glyph = Cp437ToUnicode(vga.CharacterAt(column, row));
+  if (glyph < 0x20) glyph = U' ';  // character 0 is a blank cell, never a control code
+  AppendUtf8(out, glyph);
+  ++cursorColumn_;
+  // At the last column the terminal cursor stays put (autowrap is off); better not guess.
+  if (cursorColumn_ >= shownSize_.columns) cursorColumn_ = -1;
+}
+
+void TerminalPainter::MoveTo(int column, int row, std::string& out) {
+  if (column == cursorColumn_ && row == cursorRow_) return;
+  out += "\x1b[";
+  AppendNumber(out, row + 1);
+  out += ';';
+  AppendNumber(out, column + 1);
+  out += 'H';
+  cursorColumn_ = column;
+  cursorRow_ = row;
+}
+
+void TerminalPainter::SetPen(std::uint32_t foreground, std::uint32_t background, bool blink,
+                             std::string& out) {
+  if (pen_.known && pen_.foreground == foreground && pen_.background == background &&
+      pen_.blink == blink) {
+    return;
+  }
+  out += "\x1b[";
+  bool first = true;
+  const auto separate = [&] {
+    if (!first) out += ';';
+    first = false;
+  };
+  if (!pen_.known) {
+    out += '0';
+    first = false;
+  }
+  if (!pen_.known || pen_.foreground != foreground) {
+    separate();
+    AppendColour(false, foreground, out);
+  }
+  if (!pen_.known || pen_.background != background) {
+    separate();
+    AppendColour(true, background, out);
+  }
+  if (pen_.known ? pen_.blink != blink : blink) {
+    separate();
+    out += blink ? "5" : "25";
+  }
+  out += 'm';
+  pen_ = Pen{true, foreground, background, blink};
+}
+
+void TerminalPainter::AppendColour(bool isBackground, std::uint32_t rgb, std::string& out) const {
+  const auto red = static_cast<std::uint8_t>(rgb >> 16);
+  const auto green = static_cast<std::uint8_t>(rgb >> 8);
+  const auto blue = static_cast<std::uint8_t>(rgb);
+  out += isBackground ? "48;" : "38;";
+  if (colours_ == TerminalColours::kTrueColour) {
+    out += "2;";
+    AppendNumber(out, red);
+    out += ';';
+    AppendNumber(out, green);
+    out += ';';
+    AppendNumber(out, blue);
+  } else {
+    out += "5;";
+    AppendNumber(out, NearestXtermColour(red, green, blue));
+  }
+}
+
+}  // namespace orvesta::frontend

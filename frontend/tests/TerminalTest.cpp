@@ -1,0 +1,579 @@
+// The terminal front end on a pseudo-terminal: what it draws (read back through a small
+// model of a terminal), what it sends for an unchanged frame, the size notice, the keys, and
+// the terminal given back on every way out (in a forked child that ends in each way).
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "frontend/Cp437.h"
+#include "frontend/Renderer.h"
+#include "frontend/Terminal.h"
+
+namespace orvesta::frontend {
+namespace {
+
+using screen::VgaText;
+
+// A screen like the menu's: a double frame, a title, dotted fields, a highlight bar, a
+// blinking mark and a run of blank cells.
+VgaText MenuLikeState(int rows) {
+  VgaText vga;
+  screen::ResetToMode3Defaults(vga);
+  vga.rows = rows;
+  vga.fontHeight = rows == 50 ? 8 : 16;
+  const auto put = [&](int column, int row, std::uint8_t character, std::uint8_t attribute) {
+    vga.CharacterAt(column, row) = character;
+    vga.AttributeAt(column, row) = attribute;
+  };
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < screen::kColumns; ++column) put(column, row, 0xFA, 0x08);
+  }
+  for (int column = 1; column < 79; ++column) {
+    put(column, 0, 0xCD, 0x09);
+    put(column, rows - 1, 0xCD, 0x09);
+  }
+  put(0, 0, 0xC9, 0x09);
+  put(79, 0, 0xBB, 0x09);
+  put(0, rows - 1, 0xC8, 0x09);
+  put(79, rows - 1, 0xBC, 0x09);
+  const std::string title = "Song menu: SONG.S3M  3:25  8 channels";
+  for (std::size_t i = 0; i < title.size(); ++i) put(4 + static_cast<int>(i), 2, title[i], 0x0F);
+  for (int column = 2; column < 78; ++column) put(column, 4, ' ', 0x70);
+  put(2, 6, 0x10, 0x8E);  // blinking yellow arrow
+  for (int column = 10; column < 30; ++column) put(column, 8, 0x00, 0x00);
+  return vga;
+}
+
+std::uint32_t Packed(const Rgba& c) {
+  return (std::uint32_t{c.red} << 16) | (std::uint32_t{c.green} << 8) | c.blue;
+}
+
+// Just enough of a terminal to read back what the front end draws: cursor positioning,
+// SGR colours (24-bit and 256), clear screen, UTF-8 text; everything else is skipped.
+class TerminalModel {
+ public:
+  struct Cell {
+    char32_t glyph = U' ';
+    std::int64_t foreground = -1;  // 0xRRGGBB, or 256-colour index + 0x1000000; -1 default
+    std::int64_t background = -1;
+    bool blink = false;
+  };
+
+  TerminalModel(int columns, int rows) : columns_(columns), rows_(rows) { Clear(); }
+
+  // Applies the bytes; returns how many cells they wrote.
+  int Apply(const std::string& bytes) {
+    int written = 0;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+      const auto byte = static_cast<unsigned char>(bytes[i]);
+      if (byte == 0x1B && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+        std::size_t end = i + 2;
+        while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7E)) ++end;
+        Control(bytes.substr(i + 2, end - i - 2), bytes[end]);
+        i = end + 1;
+      } else if (byte < 0x20) {
+        ++i;
+      } else {
+        char32_t glyph = byte;
+        int length = 1;
+        if (byte >= 0xF0) {
+          glyph = byte & 0x07, length = 4;
+        } else if (byte >= 0xE0) {
+          glyph = byte & 0x0F, length = 3;
+        } else if (byte >= 0xC0) {
+          glyph = byte & 0x1F, length = 2;
+        }
+        for (int k = 1; k < length; ++k) glyph = (glyph << 6) | (bytes[i + k] & 0x3F);
+        i += static_cast<std::size_t>(length);
+        if (row_ < rows_ && column_ < columns_) {
+          Cell& cell = cells_[static_cast<std::size_t>(row_ * columns_ + column_)];
+          cell = {glyph, pen_.foreground, pen_.background, pen_.blink};
+          ++written;
+        }
+        if (column_ < columns_ - 1) ++column_;  // autowrap off: the last column holds
+      }
+    }
+    return written;
+  }
+
+  const Cell& At(int column, int row) const {
+    return cells_[static_cast<std::size_t>(row * columns_ + column)];
+  }
+  std::u32string RowText(int row) const {
+    std::u32string text;
+    for (int column = 0; column < columns_; ++column) text += At(column, row).glyph;
+    return text;
+  }
+
+ private:
+  void Clear() { cells_.assign(static_cast<std::size_t>(columns_ * rows_), Cell{}); }
+
+  void Control(const std::string& parameters, char final) {
+    if (!parameters.empty() && (parameters[0] == '?' || parameters[0] == '>')) return;
+    std::vector<int> numbers{0};
+    for (char c : parameters) {
+      if (c == ';') {
+        numbers.push_back(0);
+      } else {
+        numbers.back() = numbers.back() * 10 + (c - '0');
+      }
+    }
+    if (final == 'H') {
+      row_ = std::max(numbers[0], 1) - 1;
+      column_ = std::max(numbers.size() > 1 ? numbers[1] : 1, 1) - 1;
+    } else if (final == 'J' && numbers[0] == 2) {
+      Clear();
+    } else if (final == 'm') {
+      for (std::size_t k = 0; k < numbers.size(); ++k) {
+        const int n = numbers[k];
+        if (n == 0) {
+          pen_ = Cell{};
+        } else if (n == 5) {
+          pen_.blink = true;
+        } else if (n == 25) {
+          pen_.blink = false;
+        } else if ((n == 38 || n == 48) && k + 1 < numbers.size()) {
+          std::int64_t colour = 0;
+          if (numbers[k + 1] == 2) {
+            colour = (numbers[k + 2] << 16) | (numbers[k + 3] << 8) | numbers[k + 4];
+            k += 4;
+          } else {
+            colour = 0x1000000 + numbers[k + 2];
+            k += 2;
+          }
+          (n == 38 ? pen_.foreground : pen_.background) = colour;
+        }
+      }
+    }
+  }
+
+  int columns_;
+  int rows_;
+  std::vector<Cell> cells_;
+  int column_ = 0;
+  int row_ = 0;
+  Cell pen_{};
+};
+
+// The test's end of a pseudo-terminal. A thread keeps reading the terminal's side, so a big
+// frame never blocks the front end's write.
+class Pty {
+ public:
+  Pty(int columns, int rows) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) std::abort();
+  }
+  ~Pty() {
+    StopReading();
+    close(master_);
+    close(slave_);
+  }
+
+  int Slave() const { return slave_; }
+  int Master() const { return master_; }
+
+  void Resize(int columns, int rows) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ioctl(master_, TIOCSWINSZ, &size);
+  }
+
+  void StartReading() {
+    reader_ = std::thread([this] {
+      char buffer[4096];
+      while (!stop_) {
+        pollfd in{master_, POLLIN, 0};
+        if (poll(&in, 1, 20) <= 0) continue;
+        const ssize_t count = read(master_, buffer, sizeof buffer);
+        if (count <= 0) continue;
+        std::lock_guard lock(mutex_);
+        received_.append(buffer, static_cast<std::size_t>(count));
+        arrived_.notify_all();
+      }
+    });
+  }
+  void StopReading() {
+    if (!reader_.joinable()) return;
+    stop_ = true;
+    reader_.join();
+  }
+
+  // Everything the program side wrote so far: a marker written after it shows where it ends.
+  std::string TakeOutput() {
+    static const std::string kMarker = "\x1b_end-of-take\x1b\\";
+    if (write(slave_, kMarker.data(), kMarker.size()) != static_cast<ssize_t>(kMarker.size())) {
+      return "(marker not written)";
+    }
+    std::unique_lock lock(mutex_);
+    // The bound only keeps a broken front end from hanging the suite.
+    arrived_.wait_for(lock, std::chrono::seconds(20),
+                      [&] { return received_.find(kMarker) != std::string::npos; });
+    const std::size_t at = received_.find(kMarker);
+    if (at == std::string::npos) return "(no marker)";
+    std::string output = received_.substr(0, at);
+    received_.erase(0, at + kMarker.size());
+    return output;
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  std::thread reader_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::string received_;
+};
+
+TerminalOptions InProcessOptions(int errorFd, TerminalColours colours) {
+  TerminalOptions options;
+  options.colours = colours;
+  options.guard.handleSignals = false;  // the test process keeps its own handlers
+  options.guard.errorFd = errorFd;
+  return options;
+}
+
+class TerminalDrawTest : public testing::Test {
+ protected:
+  // A terminal a little larger than the page, so the page is centred in it.
+  static constexpr int kColumns = 84;
+  static constexpr int kRows = 52;
+
+  void Open(int columns, int rows, TerminalColours colours = TerminalColours::kTrueColour) {
+    pty_ = std::make_unique<Pty>(columns, rows);
+    pty_->StartReading();
+    model_ = std::make_unique<TerminalModel>(columns, rows);
+    frontEnd_ = std::make_unique<TerminalFrontEnd>(pty_->Slave(), pty_->Slave(),
+                                                   InProcessOptions(pty_->Slave(), colours));
+    pty_->TakeOutput();  // the take-over itself
+  }
+  void TearDown() override {
+    frontEnd_.reset();
+    pty_.reset();
+  }
+
+  // Presents the state; returns the bytes sent and applies them to the model.
+  std::string Present(const VgaText& vga, int* cellsWritten = nullptr) {
+    frontEnd_->Present(vga);
+    std::string output = pty_->TakeOutput();
+    const int written = model_->Apply(output);
+    if (cellsWritten != nullptr) *cellsWritten = written;
+    return output;
+  }
+
+  // Every cell of the page as the model shows it, at the page's place in the terminal.
+  void ExpectModelShows(const VgaText& vga, int columns, int rows) {
+    const int left = (columns - screen::kColumns) / 2;
+    const int top = (rows - vga.rows) / 2;
+    int wrong = 0;
+    for (int row = 0; row < vga.rows; ++row) {
+      for (int column = 0; column < screen::kColumns; ++column) {
+        const TerminalModel::Cell& cell = model_->At(left + column, top + row);
+        const std::uint8_t attribute = vga.AttributeAt(column, row);
+        const char32_t glyph =
+            vga.CharacterAt(column, row) == 0 ? U' ' : Cp437ToUnicode(vga.CharacterAt(column, row));
+        const bool right = cell.glyph == glyph &&
+                           cell.foreground == Packed(TextColour(vga, attribute & 0x0F)) &&
+                           cell.background == Packed(TextColour(vga, (attribute >> 4) & 7)) &&
+                           cell.blink == ((attribute & 0x80) != 0);
+        if (!right && wrong++ < 5) {
+          ADD_FAILURE() << "cell " << column + 1 << "," << row + 1 << " glyph "
+                        << static_cast<std::uint32_t>(cell.glyph) << " fg " << std::hex
+                        << cell.foreground << " bg " << cell.background;
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+
+  std::unique_ptr<Pty> pty_;
+  std::unique_ptr<TerminalModel> model_;
+  std::unique_ptr<TerminalFrontEnd> frontEnd_;
+};
+
+TEST_F(TerminalDrawTest, FirstFrameDrawsThePageCentredThenOnlyChangesFollow) {
+  Open(kColumns, kRows);
+  VgaText vga = MenuLikeState(50);
+  int written = 0;
+  const std::string first = Present(vga, &written);
+  EXPECT_EQ(written, 4000);
+  EXPECT_NE(first.find("\x1b[0;38;2;"), std::string::npos) << "24-bit colours";
+  ExpectModelShows(vga, kColumns, kRows);
+
+  EXPECT_EQ(Present(vga), "") << "an unchanged frame sends nothing";
+
+  vga.CharacterAt(5, 2) = 'X';
+  vga.AttributeAt(40, 30) = 0x1E;
+  const std::string change = Present(vga, &written);
+  EXPECT_EQ(written, 2);
+  EXPECT_LT(change.size(), 120u);
+  ExpectModelShows(vga, kColumns, kRows);
+}
+
+TEST_F(TerminalDrawTest, PaletteChangesAndTheFlashRedrawEveryCell) {
+  Open(kColumns, kRows);
+  VgaText vga = MenuLikeState(50);
+  Present(vga);
+
+  // One fade step: every entry dimmed, the cells untouched.
+  for (int i = 0; i < 64; ++i) {
+    vga.dac[i] = {static_cast<std::uint8_t>(vga.dac[i].red / 2),
+                  static_cast<std::uint8_t>(vga.dac[i].green / 2),
+                  static_cast<std::uint8_t>(vga.dac[i].blue / 2)};
+  }
+  ++vga.dacGeneration;
+  int written = 0;
+  Present(vga, &written);
+  EXPECT_EQ(written, 4000);
+  ExpectModelShows(vga, kColumns, kRows);
+
+  // A flash set and reset within the frame still shows: colour 0 as the flash colour.
+  vga.flashPending = true;
+  vga.flashColour = {63, 0, 0};
+  Present(vga, &written);
+  EXPECT_EQ(written, 4000);
+  EXPECT_EQ(model_->At(2 + 10, 1 + 8).background, 0xFF0000) << "a black cell lit red";
+  ExpectModelShows(vga, kColumns, kRows);
+
+  vga.flashPending = false;
+  Present(vga, &written);
+  EXPECT_EQ(written, 4000) << "and dark again the frame after";
+  ExpectModelShows(vga, kColumns, kRows);
+}
+
+TEST_F(TerminalDrawTest, ModeChangeRedrawsAtTheNewSize) {
+  Open(kColumns, kRows);
+  VgaText vga = MenuLikeState(50);
+  Present(vga);
+  VgaText menu = MenuLikeState(25);
+  int written = 0;
+  Present(menu, &written);
+  EXPECT_EQ(written, 2000);
+  ExpectModelShows(menu, kColumns, kRows);
+  EXPECT_EQ(model_->At(2, 0).glyph, U' ') << "the old page's rows above are cleared";
+}
+
+TEST_F(TerminalDrawTest, Without24BitColourThe256ColourCubeIsUsed) {
+  Open(80, 50, TerminalColours::k256);
+  VgaText vga = MenuLikeState(50);
+  const std::string output = Present(vga);
+  EXPECT_EQ(output.find("38;2;"), std::string::npos);
+  const TerminalModel::Cell& title = model_->At(4, 2);  // white on black
+  EXPECT_EQ(title.foreground, 0x1000000 + 231);
+  EXPECT_EQ(title.background, 0x1000000 + 16);
+  EXPECT_EQ(model_->At(10, 4).background, 0x1000000 + 248) << "light grey bar";
+}
+
+TEST(NearestXtermColourTest, PicksCubeOrGreyRamp) {
+  struct Case {
+    std::uint8_t red, green, blue;
+    int expected;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 16},   {255, 255, 255, 231}, {170, 170, 170, 248}, {85, 85, 85, 240},
+      {0, 0, 170, 19}, {255, 85, 85, 203},   {170, 85, 0, 130},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NearestXtermColour(c.red, c.green, c.blue), c.expected)
+        << int{c.red} << "," << int{c.green} << "," << int{c.blue};
+  }
+}
+
+TEST_F(TerminalDrawTest, TooSmallATerminalShowsTheNoticeUntilItFits) {
+  Open(80, 24);
+  VgaText menu = MenuLikeState(25);
+  int written = 0;
+  const std::string output = Present(menu, &written);
+  EXPECT_NE(output.find("\x1b[8;25;80t"), std::string::npos) << "asks the terminal to grow";
+  const std::u32string notice = U"Orvesta needs a terminal of 80x25; this one is 80x24";
+  EXPECT_EQ(model_->RowText(0).substr(0, notice.size()), notice);
+  EXPECT_EQ(model_->RowText(1), std::u32string(80, U' ')) << "nothing of the page";
+  EXPECT_EQ(Present(menu), "") << "the notice is not sent again";
+
+  VgaText player = MenuLikeState(50);
+  Present(player);
+  EXPECT_EQ(model_->RowText(0).substr(0, 36), U"Orvesta needs a terminal of 80x50; t");
+
+  pty_->Resize(80, 50);
+  model_ = std::make_unique<TerminalModel>(80, 50);
+  Present(player, &written);
+  EXPECT_EQ(written, 4000) << "drawn in full once it fits";
+  ExpectModelShows(player, 80, 50);
+}
+
+TEST_F(TerminalDrawTest, KeysAndCtrlCArriveThroughTheTerminal) {
+  Open(80, 50);
+  const std::string typed =
+      "\x1b[A"
+      "q\xc3\xa9"
+      "\x1bOP"
+      "\r"
+      "\x03";
+  ASSERT_EQ(write(pty_->Master(), typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  VgaText vga = MenuLikeState(50);
+  for (int i = 0; i < 5000 && !(vga.breakRequested && vga.keyboard.size() >= 5); ++i) {
+    frontEnd_->Idle();
+    frontEnd_->PumpEvents(vga);
+  }
+  ASSERT_EQ(vga.keyboard.size(), 5u);
+  EXPECT_EQ(vga.keyboard[0].character, 0);
+  EXPECT_EQ(vga.keyboard[0].scanCode, screen::scan::kUp);
+  EXPECT_EQ(vga.keyboard[1].character, 'q');
+  EXPECT_EQ(vga.keyboard[2].character, 0x82);
+  EXPECT_EQ(vga.keyboard[3].scanCode, screen::scan::kF1);
+  EXPECT_EQ(vga.keyboard[4].character, 13);
+  EXPECT_TRUE(vga.breakRequested);
+}
+
+// --- The terminal given back: each way out in a child process on its own terminal. ---
+
+struct Ending {
+  const char* name;
+  std::function<void(TerminalFrontEnd*, VgaText&)> end;  // does not return
+  int signal;                                            // 0: a normal exit with code 0
+  bool printsConsoleLine;
+};
+
+void PrintTo(const Ending& ending, std::ostream* os) {
+  *os << ending.name;
+}
+
+struct ChildRun {
+  int status = 0;
+  std::string output;
+};
+
+ChildRun RunChild(Pty& pty, const Ending& ending) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);  // the crash cases leave no core files behind
+    TerminalOptions options;
+    options.guard.errorFd = pty.Slave();
+    auto* frontEnd = new TerminalFrontEnd(pty.Slave(), pty.Slave(), options);
+    VgaText vga = MenuLikeState(50);
+    frontEnd->Present(vga);
+    frontEnd->EmitConsoleLine("Thanks for listening Orvesta...", false);
+    ending.end(frontEnd, vga);
+    _exit(99);
+  }
+  ChildRun run;
+  char buffer[4096];
+  bool ended = false;
+  for (int round = 0; round < 2000; ++round) {
+    pollfd in{pty.Master(), POLLIN, 0};
+    if (poll(&in, 1, ended ? 0 : 10) > 0) {
+      const ssize_t count = read(pty.Master(), buffer, sizeof buffer);
+      if (count > 0) run.output.append(buffer, static_cast<std::size_t>(count));
+      continue;
+    }
+    if (ended) break;
+    ended = waitpid(child, &run.status, WNOHANG) == child;
+  }
+  if (!ended) {
+    kill(child, SIGKILL);
+    waitpid(child, &run.status, 0);
+    ADD_FAILURE() << "the child did not end";
+  }
+  return run;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+class TerminalRestoreTest : public testing::TestWithParam<Ending> {};
+
+TEST_P(TerminalRestoreTest, ModesAndMainScreenComeBack) {
+  const Ending& ending = GetParam();
+  Pty pty(80, 50);
+  termios before{};
+  ASSERT_EQ(tcgetattr(pty.Slave(), &before), 0);
+  ASSERT_NE(before.c_lflag & ICANON, 0u) << "a fresh terminal is in canonical mode";
+
+  const ChildRun run = RunChild(pty, ending);
+
+  if (ending.signal == 0) {
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
+    EXPECT_EQ(WEXITSTATUS(run.status), 0);
+  } else {
+    ASSERT_TRUE(WIFSIGNALED(run.status)) << run.status;
+    EXPECT_EQ(WTERMSIG(run.status), ending.signal) << "ends as the signal would have ended it";
+  }
+  termios after{};
+  ASSERT_EQ(tcgetattr(pty.Slave(), &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_cflag, before.c_cflag);
+  EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
+
+  const std::size_t mainScreen = run.output.rfind("\x1b[?1049l");
+  ASSERT_NE(mainScreen, std::string::npos) << "the alternate screen was left";
+  EXPECT_NE(run.output.rfind("\x1b[?25h", mainScreen), std::string::npos) << "cursor shown";
+  EXPECT_NE(run.output.rfind("\x1b[?7h", mainScreen), std::string::npos) << "autowrap back";
+  EXPECT_GT(mainScreen, run.output.find("\x1b[?1049h")) << "after the frame, not before";
+  if (ending.printsConsoleLine) {
+    // The pty's output processing is back on, so the line end arrives as CR LF.
+    EXPECT_EQ(run.output.substr(mainScreen + 8), "Thanks for listening Orvesta...\r\n");
+  } else {
+    EXPECT_TRUE(EndsWith(run.output, "\x1b[?1049l"));
+  }
+}
+
+const Ending kEndings[] = {
+    {"Destructor",
+     [](TerminalFrontEnd* frontEnd, VgaText&) {
+       delete frontEnd;
+       _exit(0);
+     },
+     0, true},
+    {"ExitWithoutDestructor", [](TerminalFrontEnd*, VgaText&) { std::exit(0); }, 0, true},
+    {"Sigterm", [](TerminalFrontEnd*, VgaText&) { raise(SIGTERM); }, SIGTERM, false},
+    {"Sighup", [](TerminalFrontEnd*, VgaText&) { raise(SIGHUP); }, SIGHUP, false},
+    {"Sigsegv", [](TerminalFrontEnd*, VgaText&) { raise(SIGSEGV); }, SIGSEGV, false},
+    {"Abort", [](TerminalFrontEnd*, VgaText&) { std::abort(); }, SIGABRT, false},
+    {"SecondSigintNobodyTook",
+     [](TerminalFrontEnd*, VgaText&) {
+       raise(SIGINT);
+       raise(SIGINT);
+     },
+     SIGINT, false},
+    {"SigintTakenAsBreak",
+     [](TerminalFrontEnd* frontEnd, VgaText& vga) {
+       raise(SIGINT);
+       frontEnd->PumpEvents(vga);
+       // Still running, with the break key noted: the program ends itself.
+       const int code = vga.breakRequested ? 0 : 3;
+       delete frontEnd;
+       _exit(code);
+     },
+     0, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(WaysOut, TerminalRestoreTest, testing::ValuesIn(kEndings),
+                         [](const testing::TestParamInfo<Ending>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace orvesta::frontend
