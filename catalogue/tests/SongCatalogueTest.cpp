@@ -81,12 +81,17 @@ TEST(SongCatalogue, MenuLinesAreSeventyEightCharactersOfFixedFields) {
 }
 
 TEST(SongCatalogue, MenuLinesAnnounceTheirSongs) {
-  EXPECT_EQ(SongByNumber(1).menuLine.substr(11),
-            "  - kelvrane.s3m - Birth                - 3:19  14Chn  561Kb  16Smp");
-  EXPECT_EQ(SongByNumber(4).menuLine.substr(11),
-            "  -  no_good.s3m - No good forever      - 3:O2  1OChn  453Kb  17Smp");
-  EXPECT_EQ(SongByNumber(6).menuLine.substr(11),
-            "  -    above.s3m - Above the clouds...  - 2:49  16Chn  378Kb  16Smp");
+  const std::string_view afterTag[kSongCount] = {
+      "  - kelvrane.s3m - Birth                - 3:19  14Chn  561Kb  16Smp",
+      "  -  ancient.s3m - Ancient              - 3:OO  14Chn  332Kb  17Smp",
+      "  -     data.s3m - Data-phobia          - 4:O1  14Chn  251Kb  1OSmp",
+      "  -  no_good.s3m - No good forever      - 3:O2  1OChn  453Kb  17Smp",
+      "  -    brain.s3m - Brain wave           - 6:1O  12Chn  331Kb  22Smp",
+      "  -    above.s3m - Above the clouds...  - 2:49  16Chn  378Kb  16Smp",
+  };
+  for (int number = 1; number <= kSongCount; ++number) {
+    EXPECT_EQ(SongByNumber(number).menuLine.substr(11), afterTag[number - 1]);
+  }
 }
 
 TEST(SongCatalogue, CommentLinesAreExactlyTheFieldWide) {
