@@ -48,3 +48,7 @@ orvesta_add_test(NAME frontend_renderer_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/RendererFontTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/RendererTest.cpp
   LIBRARIES orvesta_frontend)
+
+orvesta_add_test(NAME frontend_window_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/WindowTest.cpp
+  LIBRARIES orvesta_frontend)
