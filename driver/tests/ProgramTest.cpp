@@ -1,7 +1,5 @@
 // The whole disk on the headless front end: scripted keys, a set clock, every frame recorded.
 
-#include "driver/Program.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "catalogue/SongCatalogue.h"
+#include "driver/Program.h"
 #include "frontend/Headless.h"
 
 namespace orvesta::driver {
@@ -65,8 +64,8 @@ class DiskTest : public ::testing::Test {
   }
 
   int RunDisk() {
-    program_ = std::make_unique<Program>(ProgramEnvironment{
-        .frontEnd = frontEnd_, .clock = clock_, .songFolder = folder_});
+    program_ = std::make_unique<Program>(
+        ProgramEnvironment{.frontEnd = frontEnd_, .clock = clock_, .songFolder = folder_});
     return program_->Run();
   }
 
@@ -79,8 +78,13 @@ class DiskTest : public ::testing::Test {
   }
 
   static constexpr int kIdleLimit = 2'000'000;
+  // A frame is presented when a retrace begins and shows what was written before it, so each
+  // fade step appears in the frame of the next retrace: frames_[0] shows the palette as found,
+  // frames_[1..30] the start-up fade-out's levels 30..1, frames_[31..61] the fade-in's levels
+  // 0..30; the 62nd frame is the menu's own (keys due then reach the menu, not a fade).
   static constexpr int kStartFadeOutFrames = 30;
   static constexpr int kStartFadeInFrames = 31;
+  static constexpr int kMenuFrame = kStartFadeOutFrames + kStartFadeInFrames + 1;
 
   fs::path folder_;
   frontend::HeadlessFrontEnd frontEnd_;
@@ -144,26 +148,30 @@ TEST_F(DiskTest, LowerCaseNamesPass) {
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     fs::rename(folder_ / std::string(song.fileName), folder_ / lower);
   }
-  frontEnd_.PushKeyAfterFrames(kStartFadeOutFrames + kStartFadeInFrames, 27);
+  frontEnd_.PushKeyAfterFrames(kMenuFrame, 27);
   EXPECT_EQ(RunDisk(), 0);
 }
 
 TEST_F(DiskTest, TheMenuFadesInWithAllSixSongsAndTheFirstHighlighted) {
   WriteSongs();
-  frontEnd_.PushKeyAfterFrames(kStartFadeOutFrames + kStartFadeInFrames + 2, 27);
+  frontEnd_.PushKeyAfterFrames(kMenuFrame + 1, 27);
   ASSERT_EQ(RunDisk(), 0);
 
   // Start-up fade-out from the found palette: 30 steps, a component of 63 ends at 2 and one of
   // 42 at 1; then the fade-in: 31 steps, from black to exactly the saved palette.
   const screen::SavedPalette& saved = program_->Saved();
   ASSERT_EQ(saved[63], (DacColour{63, 63, 63}));
-  ASSERT_GE(frames_.size(), 61u);
-  EXPECT_EQ(frames_[0].dac[63], saved[63]);
-  EXPECT_EQ(frames_[1].dac[63], (DacColour{60, 60, 60}));
-  EXPECT_EQ(frames_[29].dac[63], (DacColour{2, 2, 2}));
-  EXPECT_EQ(frames_[29].dac[7], (DacColour{1, 1, 1}));
+  ASSERT_GE(frames_.size(), 62u);
+  EXPECT_EQ(frames_[1].dac[63], saved[63]);
+  EXPECT_EQ(frames_[2].dac[63], (DacColour{60, 60, 60}));
+  EXPECT_EQ(frames_[29].dac[63], (DacColour{4, 4, 4}));
+  EXPECT_EQ(frames_[29].dac[7], (DacColour{2, 2, 2}));
+  // The last step (level 1) is overtaken by the screen rebuild and the black palette before
+  // the next retrace.
   for (const DacColour& colour : frames_[30].dac) EXPECT_EQ(colour, (DacColour{0, 0, 0}));
-  EXPECT_EQ(frames_[60].dac, saved);
+  for (const DacColour& colour : frames_[31].dac) EXPECT_EQ(colour, (DacColour{0, 0, 0}));
+  EXPECT_EQ(frames_[60].dac[63], (DacColour{60, 60, 60}));
+  EXPECT_EQ(frames_[61].dac, saved);
 
   // The menu is on screen while it fades in; the highlight comes after the fade.
   const screen::VgaText& fadingIn = frames_[45].vga;
@@ -209,11 +217,10 @@ TEST_F(DiskTest, MenuKeysMoveAndWrapTheHighlight) {
     frontend::HeadlessFrontEnd frontEnd;
     frontEnd.onPresent = frontEnd_.onPresent;
     frontEnd.onIdle = [this] { clock_.Advance(1000); };
-    const int menuFrame = kStartFadeOutFrames + kStartFadeInFrames + 1;
     for (const auto& [character, scanCode] : c.keys) {
-      frontEnd.PushKeyAfterFrames(menuFrame, character, scanCode);
+      frontEnd.PushKeyAfterFrames(kMenuFrame, character, scanCode);
     }
-    frontEnd.PushKeyAfterFrames(menuFrame + 2, 27);
+    frontEnd.PushKeyAfterFrames(kMenuFrame + 2, 27);
     Program program({.frontEnd = frontEnd, .clock = clock_, .songFolder = folder_});
     ASSERT_EQ(program.Run(), 0);
     EXPECT_EQ(program.SelectedRow(), c.row);
@@ -232,7 +239,7 @@ TEST_F(DiskTest, MenuKeysMoveAndWrapTheHighlight) {
 
 TEST_F(DiskTest, EscLeavesWithTheFarewellLineFadedIn) {
   WriteSongs();
-  frontEnd_.PushKeyAfterFrames(kStartFadeOutFrames + kStartFadeInFrames + 1, 27);
+  frontEnd_.PushKeyAfterFrames(kMenuFrame, 27);
   ASSERT_EQ(RunDisk(), 0);
   ASSERT_GE(frames_.size(), 61u + 61u);
 
@@ -242,9 +249,12 @@ TEST_F(DiskTest, EscLeavesWithTheFarewellLineFadedIn) {
   EXPECT_EQ(RowText(firstFarewellFrame.vga, 1, 1, 31), "Thanks for listening Orvesta...");
   EXPECT_EQ(firstFarewellFrame.vga.AttributeAt(0, 0), 0x07);
   for (const DacColour& colour : firstFarewellFrame.dac) EXPECT_EQ(colour, (DacColour{0, 0, 0}));
-  EXPECT_EQ(frames_.back().dac, program_->Saved());
-  // The closing fade-out before it went down from the menu in 30 steps.
-  EXPECT_EQ((farewellFadeIn - 1)->dac[63], (DacColour{2, 2, 2}));
+  EXPECT_EQ(frames_.back().dac[63], (DacColour{60, 60, 60}));
+  EXPECT_TRUE(std::equal(program_->Saved().begin(), program_->Saved().end(),
+                         program_->Display().dac.begin()));
+  // The closing fade-out before it went down from the menu; its last step (level 1) was
+  // replaced by the mode set and the black palette before the next frame.
+  EXPECT_EQ((farewellFadeIn - 1)->dac[63], (DacColour{4, 4, 4}));
 
   ASSERT_EQ(frontEnd_.ConsoleLines().size(), 1u);
   EXPECT_EQ(frontEnd_.ConsoleLines()[0].text, "Thanks for listening Orvesta...");
@@ -257,17 +267,17 @@ TEST_F(DiskTest, EscLeavesWithTheFarewellLineFadedIn) {
 
 TEST_F(DiskTest, EscDuringTheStartUpFadeCutsItShortAndSkipsTheClosingFades) {
   WriteSongs();
-  frontEnd_.PushKey(27);  // read after the first step of the start-up fade-out
+  frontEnd_.PushKey(27);  // read after the first step of the start-up fade-out (level 30)
   onFrame = [this](int frame) {
-    if (frame == 1 + kStartFadeInFrames + 1) frontEnd_.PushKey(27);
+    if (frame == 1 + kStartFadeInFrames + 1) frontEnd_.PushKey(27);  // in the menu
   };
   ASSERT_EQ(RunDisk(), 0);
   EXPECT_TRUE(program_->AbortRequested());
 
   // The fade-out stopped at full brightness after its first step; the fade-in ran its course.
-  EXPECT_EQ(frames_[0].dac, program_->Saved());
+  EXPECT_TRUE(std::equal(frames_[0].dac.begin(), frames_[0].dac.end(), program_->Saved().begin()));
   EXPECT_EQ(frames_[1].dac[63], (DacColour{0, 0, 0}));
-  EXPECT_EQ(frames_[1 + kStartFadeInFrames - 1].dac, program_->Saved());
+  EXPECT_EQ(frames_[1 + kStartFadeInFrames].dac, program_->Saved());
 
   // No closing fades: the farewell line stands at once in the palette of the mode set.
   const screen::VgaText& last = program_->Display();
@@ -283,9 +293,8 @@ TEST_F(DiskTest, EscDuringTheStartUpFadeCutsItShortAndSkipsTheClosingFades) {
 
 TEST_F(DiskTest, EscDuringTheClosingFadeOutShowsTheFarewellUnfaded) {
   WriteSongs();
-  const int menuFrame = kStartFadeOutFrames + kStartFadeInFrames + 1;
-  frontEnd_.PushKeyAfterFrames(menuFrame, 27);
-  frontEnd_.PushKeyAfterFrames(menuFrame + 10, 27);
+  frontEnd_.PushKeyAfterFrames(kMenuFrame, 27);
+  frontEnd_.PushKeyAfterFrames(kMenuFrame + 10, 27);
   ASSERT_EQ(RunDisk(), 0);
   EXPECT_TRUE(program_->AbortRequested());
   screen::VgaText defaults;
@@ -296,7 +305,7 @@ TEST_F(DiskTest, EscDuringTheClosingFadeOutShowsTheFarewellUnfaded) {
 
 TEST_F(DiskTest, TheBreakKeyEndsWithItsMarkAndStatus255) {
   WriteSongs();
-  frontEnd_.RequestBreakAfterFrames(kStartFadeOutFrames + kStartFadeInFrames + 3);
+  frontEnd_.RequestBreakAfterFrames(kMenuFrame + 2);
   EXPECT_EQ(RunDisk(), 255);
   ASSERT_EQ(frontEnd_.ConsoleLines().size(), 1u);
   EXPECT_EQ(frontEnd_.ConsoleLines()[0].text, "^C");

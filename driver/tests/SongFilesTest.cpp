@@ -1,10 +1,10 @@
-#include "driver/SongFiles.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "driver/SongFiles.h"
 
 namespace orvesta::driver {
 namespace {
@@ -39,8 +39,8 @@ TEST_F(SongFilesTest, PassesOnlyAtTheExactSize) {
     std::uintmax_t size;
     bool passes;
   };
-  for (const Case& c : {Case{kSize, true}, Case{kSize - 1, false}, Case{kSize + 1, false},
-                        Case{0, false}}) {
+  for (const Case& c :
+       {Case{kSize, true}, Case{kSize - 1, false}, Case{kSize + 1, false}, Case{0, false}}) {
     MakeFile("DATA.S3M", c.size);
     EXPECT_EQ(SongFilePasses(FindSongFile(folder_, "DATA.S3M", kSize), kSize), c.passes)
         << "size " << c.size;
