@@ -75,8 +75,9 @@ bool WindowFrontEnd::CreateWindowAndRenderer(std::string& whyNot) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
-  // No SDL_RENDERER_PRESENTVSYNC: presenting must never wait for the display, or the loops
-  // that also feed the sound would stall with it.
+  // No SDL_RENDERER_PRESENTVSYNC, and no vsync through the environment either: presenting
+  // must never wait for the display, or the loops that also feed the sound would stall.
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) {
@@ -95,6 +96,7 @@ bool WindowFrontEnd::CreateWindowAndRenderer(std::string& whyNot) {
 }
 
 WindowFrontEnd::~WindowFrontEnd() {
+  if (sharp_) SDL_DestroyTexture(sharp_);
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -173,11 +175,37 @@ std::uint64_t WindowFrontEnd::DisplayFrameNumber() const {
   return static_cast<std::uint64_t>(static_cast<double>(micro) * screen::kFramesPerSecond / 1e6);
 }
 
+SDL_Texture* WindowFrontEnd::SharpTextureFor(const SDL_Rect& rect) {
+  if (sharpUnavailable_) return nullptr;
+  const int width = Frame::kWidth * std::max(1, (rect.w + Frame::kWidth - 1) / Frame::kWidth);
+  const int height = Frame::kHeight * std::max(1, (rect.h + Frame::kHeight - 1) / Frame::kHeight);
+  if (sharp_ && width == sharpWidth_ && height == sharpHeight_) return sharp_;
+  if (sharp_) SDL_DestroyTexture(sharp_);
+  sharp_ =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height);
+  if (!sharp_) {
+    sharpUnavailable_ = true;  // the renderer has no render targets: plain nearest scaling
+    return nullptr;
+  }
+  SDL_SetTextureScaleMode(sharp_, SDL_ScaleModeLinear);
+  sharpWidth_ = width;
+  sharpHeight_ = height;
+  return sharp_;
+}
+
 void WindowFrontEnd::DrawLastFrame() {
+  const SDL_Rect rect = ScreenRect();
+  SDL_Texture* source = texture_;
+  if (SDL_Texture* sharp = SharpTextureFor(rect)) {
+    if (SDL_SetRenderTarget(renderer_, sharp) == 0) {
+      SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+      SDL_SetRenderTarget(renderer_, nullptr);
+      source = sharp;
+    }
+  }
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  const SDL_Rect rect = ScreenRect();
-  SDL_RenderCopy(renderer_, texture_, nullptr, &rect);
+  SDL_RenderCopy(renderer_, source, nullptr, &rect);
 }
 
 void WindowFrontEnd::Present(const screen::VgaText& vga) {

@@ -57,11 +57,18 @@ class WindowFrontEnd final : public screen::FrontEnd {
   void HandleTextInput(const char* text, screen::VgaText& vga);
   void ToggleFullScreen();
   void DrawLastFrame();
+  SDL_Texture* SharpTextureFor(const SDL_Rect& rect);
   std::uint64_t DisplayFrameNumber() const;
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  // The frame enlarged by whole factors (nearest neighbour), then scaled to the window with
+  // filtering: sharp cell edges without the uneven pixel widths of a plain nearest scale.
+  SDL_Texture* sharp_ = nullptr;
+  int sharpWidth_ = 0;
+  int sharpHeight_ = 0;
+  bool sharpUnavailable_ = false;
   bool videoStarted_ = false;
   bool shown_ = false;
   bool swallowText_ = false;
