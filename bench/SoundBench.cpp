@@ -2,7 +2,7 @@
 // tracking and a status read per device buffer, as the program runs it. The player should
 // cost less than 5 % more than libxmp alone.
 //
-//   build/bench/sound_bench [--benchmark_min_time=2s]   (SONG=path picks another module)
+//   build/bench/sound_bench [--benchmark_min_time=2]   (SONG=path picks another module)
 
 #include <benchmark/benchmark.h>
 

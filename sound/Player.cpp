@@ -59,22 +59,24 @@ void Player::RenderAudio(std::int16_t* samples, int frames) {
 void Player::MoveToNextTick() {
   bool looped = false;
   if (!ahead_) {
-    ahead_ = RenderTick(looped);
+    ahead_.emplace();
+    RenderTick(*ahead_, looped);
   }
-  playing_ = std::move(*ahead_);
+  // The finished tick's buffer is handed on to the next one to be rendered, so the audio
+  // thread does not allocate once the buffers have reached a tick's size.
+  std::swap(playing_, *ahead_);
   playedSamples_ = 0;
-  ahead_ = RenderTick(looped);
+  RenderTick(*ahead_, looped);
   if (looped) {
     playing_.status.status.loopCount = ahead_->status.status.loopCount;
   }
   Publish(playing_.status, framesHandedOut_);
 }
 
-Player::RenderedTick Player::RenderTick(bool& looped) {
+void Player::RenderTick(RenderedTick& tick, bool& looped) {
   looped = false;
   bool repositioned = false;
   TakeControls(repositioned);
-  RenderedTick tick;
   xmp_frame_info info{};
   if (ended_ || !xmp_->PlayTick(info)) {
     // Nothing left to play: silent ticks keep the device fed and the last status standing.
@@ -85,7 +87,7 @@ Player::RenderedTick Player::RenderTick(bool& looped) {
     tick.status = lastStatus_;
     tick.status.status.newRow = 0;
     tick.status.noteStarted = {};
-    return tick;
+    return;
   }
   const auto* buffer = static_cast<const std::int16_t*>(info.buffer);
   tick.samples.assign(buffer, buffer + info.buffer_size / static_cast<int>(sizeof(std::int16_t)));
@@ -101,7 +103,6 @@ Player::RenderedTick Player::RenderTick(bool& looped) {
       silenced_[c] = false;
     }
   }
-  return tick;
 }
 
 void Player::TakeControls(bool& repositioned) {
@@ -157,7 +158,7 @@ void Player::CatchUp(std::uint64_t framesPlayed) {
   }
 }
 
-void Player::ReadStatus(std::uint64_t framesPlayed, PlayerStatus& status) {
+std::uint64_t Player::ReadStatus(std::uint64_t framesPlayed, PlayerStatus& status) {
   std::lock_guard lock(statusMutex_);
   CatchUp(framesPlayed);
   status = current_.status;
@@ -166,6 +167,7 @@ void Player::ReadStatus(std::uint64_t framesPlayed, PlayerStatus& status) {
   if (current_.jumpsApplied != jumpsRequested_) {
     status.position = static_cast<std::uint16_t>(requestedPosition_);
   }
+  return current_.tick;
 }
 
 std::int16_t Player::ChannelPanning(std::uint64_t framesPlayed, int channel) {

@@ -29,8 +29,9 @@ class Player final : public AudioSource {
 
   void RenderAudio(std::int16_t* samples, int frames) override;
 
-  // Main thread. framesPlayed: what the device says the listener has heard.
-  void ReadStatus(std::uint64_t framesPlayed, PlayerStatus& status);
+  // Main thread. framesPlayed: what the device says the listener has heard. Returns the
+  // number of the tick the status belongs to (0 before the first).
+  std::uint64_t ReadStatus(std::uint64_t framesPlayed, PlayerStatus& status);
   std::int16_t ChannelPanning(std::uint64_t framesPlayed, int channel);
   void SetMasterVolume(int volume);
   SoundError SetPlayPosition(int position);
@@ -55,7 +56,7 @@ class Player final : public AudioSource {
 
   Player(const Module& module, std::unique_ptr<XmpContext> xmp);
   void MoveToNextTick();
-  RenderedTick RenderTick(bool& looped);
+  void RenderTick(RenderedTick& tick, bool& looped);
   void TakeControls(bool& repositioned);
   void Publish(const TickStatus& status, std::uint64_t startFrame);
   void CatchUp(std::uint64_t framesPlayed);

@@ -110,6 +110,7 @@ void StatusTracker::SetMasterVolume(int volume) {
 
 TickStatus StatusTracker::Advance(const TickFacts& facts, bool& looped) {
   looped = false;
+  ++ticksPlayed_;
   const bool newRow = facts.frame == 0;
   if (newRow) {
     if (IsLoopingMove(facts)) {
@@ -321,6 +322,7 @@ TickStatus StatusTracker::Snapshot(const TickFacts& facts, bool newRow) const {
     tick.noteStarted[c] = channel.started;
   }
   tick.rowsPlayed = rowsPlayed_;
+  tick.tick = ticksPlayed_;
   tick.jumpsApplied = jumpsApplied_;
   return tick;
 }

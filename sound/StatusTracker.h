@@ -30,6 +30,7 @@ struct TickStatus {
   std::array<std::int16_t, kMaxChannels> panning{};
   std::array<bool, kMaxChannels> noteStarted{};
   std::uint64_t rowsPlayed = 0;
+  std::uint64_t tick = 0;          // 1 for the first tick played, 0 before it
   std::uint32_t jumpsApplied = 0;  // program jumps taken into account up to this tick
 };
 
@@ -89,6 +90,7 @@ class StatusTracker {
   int masterVolume_ = 64;
   std::uint16_t loopCount_ = 0;
   std::uint64_t rowsPlayed_ = 0;
+  std::uint64_t ticksPlayed_ = 0;
   std::uint32_t jumpsApplied_ = 0;
   bool anyRowPlayed_ = false;
   // The row played last, for telling a wrap of the song from an ordinary move.
