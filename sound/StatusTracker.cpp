@@ -97,7 +97,9 @@ TickStatus StatusTracker::Initial() const {
   tick.status.channelCount = static_cast<std::uint16_t>(channelCount_);
   tick.status.speed = module_.initialSpeed;
   tick.status.tempo = module_.initialTempo > 32 ? module_.initialTempo : 125;
-  tick.status.pattern = module_.orders.empty() ? 0 : module_.orders.front();
+  const auto first = std::find_if(module_.orders.begin(), module_.orders.end(),
+                                  [](std::uint8_t order) { return order < 254; });
+  tick.status.pattern = first == module_.orders.end() ? 0 : *first;
   for (int c = 0; c < channelCount_; ++c) {
     tick.panning[c] = channels_[c].panning;
   }

@@ -94,6 +94,23 @@ TEST_F(PlayerAudioTest, ChannelVolumeZeroSilencesTheChannelUntilItsNextNote) {
   EXPECT_FALSE(IsSilent(device_->Samples(), 50 * kTickFrames, 72 * kTickFrames));
 }
 
+// The program silences a key-off channel in every pass; the next note must still be heard
+// from its very first tick.
+TEST_F(PlayerAudioTest, NoteAfterAKeyOffIsHeardAtOnceThoughTheChannelWasSilenced) {
+  S3mWriter writer = BasicSong(1);
+  writer.SetEvent(0, 0, 0, Note(S3mNote(4, 0)));
+  writer.SetEvent(0, 2, 0, Note(kNoteOff, 0));
+  writer.SetEvent(0, 4, 0, Note(S3mNote(4, 5)));
+  ASSERT_TRUE(Play(writer, {.keepSamples = true}));
+  for (int tick = 0; tick < 30; ++tick) {
+    if (Tick().channels[0].note == kKeyOffNote) {
+      sound_->SetChannelVolume(0, 0);
+    }
+  }
+  EXPECT_TRUE(IsSilent(device_->Samples(), 13 * kTickFrames, 24 * kTickFrames));
+  EXPECT_FALSE(IsSilent(device_->Samples(), 24 * kTickFrames, 25 * kTickFrames));
+}
+
 TEST_F(PlayerAudioTest, MasterVolumeScalesTheOutput) {
   S3mWriter writer = BasicSong(1);
   writer.SetEvent(0, 0, 0, Note(S3mNote(4, 0)));
