@@ -118,8 +118,8 @@ void TerminalFrontEnd::AskForSize(int rowsNeeded, TerminalSize size) {
   if (size.columns >= screen::kColumns && size.rows >= rowsNeeded) return;
   // xterm's window operation "resize to rows x columns"; terminals without it ignore it and
   // the size notice stays until the user makes room.
-  guard_.RememberOriginalSize(size.columns, size.rows);
   const int columns = size.columns > screen::kColumns ? size.columns : screen::kColumns;
+  guard_.RememberSizeRequest(size.columns, size.rows, columns, rowsNeeded);
   frame_ += "\x1b[8;" + std::to_string(rowsNeeded) + ";" + std::to_string(columns) + "t";
 }
 

@@ -1,6 +1,7 @@
 #include "frontend/TerminalGuard.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -56,7 +57,13 @@ void WriteAll(int fd, std::string_view text) {
 void RestoreModes(TerminalGuard::SignalState& state) {
   if (state.restored.exchange(true)) return;
   WriteAll(state.outputFd, kLeaveSequence);
-  WriteAll(state.outputFd, state.sizeSequence, state.sizeSequenceLength.load());
+  if (const std::size_t length = state.sizeSequenceLength.load(); length != 0) {
+    winsize size{};
+    if (ioctl(state.outputFd, TIOCGWINSZ, &size) == 0 &&
+        size.ws_col == state.requestedColumns.load() && size.ws_row == state.requestedRows.load()) {
+      WriteAll(state.outputFd, state.sizeSequence, length);
+    }
+  }
   WriteAll(state.outputFd, kMainScreen);
   if (state.haveSavedModes) tcsetattr(state.inputFd, TCSANOW, &state.savedModes);
 }
@@ -145,10 +152,13 @@ void TerminalGuard::KeepConsoleLine(std::string_view text, bool isError) {
   }
 }
 
-void TerminalGuard::RememberOriginalSize(int columns, int rows) {
-  if (state_.sizeSequenceLength.load() != 0 || columns <= 0 || rows <= 0) return;
+void TerminalGuard::RememberSizeRequest(int originalColumns, int originalRows, int requestedColumns,
+                                        int requestedRows) {
+  state_.requestedColumns.store(requestedColumns);
+  state_.requestedRows.store(requestedRows);
+  if (state_.sizeSequenceLength.load() != 0 || originalColumns <= 0 || originalRows <= 0) return;
   const int length = std::snprintf(state_.sizeSequence, sizeof state_.sizeSequence, "\x1b[8;%d;%dt",
-                                   rows, columns);
+                                   originalRows, originalColumns);
   if (length > 0 && static_cast<std::size_t>(length) < sizeof state_.sizeSequence) {
     state_.sizeSequenceLength.store(static_cast<std::size_t>(length));
   }

@@ -38,9 +38,11 @@ class TerminalGuard {
   // A line (code page 437) to print on the normal screen once the terminal is given back.
   void KeepConsoleLine(std::string_view text, bool isError);
 
-  // The size to ask the terminal for again when it is given back, after we asked it to grow.
-  // Only the first call counts: that is the size the user had.
-  void RememberOriginalSize(int columns, int rows);
+  // We asked the terminal to grow to the requested size. When it is given back and still has
+  // that size, it is asked back to the original one (from the first request: the size the
+  // user had); a terminal the user resized since is left as the user made it.
+  void RememberSizeRequest(int originalColumns, int originalRows, int requestedColumns,
+                           int requestedRows);
 
   // True when a SIGINT arrived since the last call. A second SIGINT while the first has not
   // been taken means the program no longer listens: the handler restores and ends it.
@@ -54,6 +56,8 @@ class TerminalGuard {
     bool haveSavedModes = false;
     char sizeSequence[32] = {};
     std::atomic<std::size_t> sizeSequenceLength{0};
+    std::atomic<int> requestedColumns{0};
+    std::atomic<int> requestedRows{0};
     std::atomic<bool> restored{false};
     std::atomic<int> interrupts{0};
   };

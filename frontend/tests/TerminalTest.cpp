@@ -462,7 +462,11 @@ struct ChildRun {
   std::string output;
 };
 
-ChildRun RunChild(Pty& pty, const Ending& ending) {
+using EndChild = std::function<void(TerminalFrontEnd*, VgaText&)>;
+
+// Runs the front end in a child process on the pty: one frame of the 50-row screen, the
+// farewell line kept, then `end`, which does not return.
+ChildRun RunChild(Pty& pty, const EndChild& end) {
   const pid_t child = fork();
   if (child == 0) {
     const rlimit noCore{0, 0};
@@ -473,7 +477,7 @@ ChildRun RunChild(Pty& pty, const Ending& ending) {
     VgaText vga = MenuLikeState(50);
     frontEnd->Present(vga);
     frontEnd->EmitConsoleLine("Thanks for listening Orvesta...", false);
-    ending.end(frontEnd, vga);
+    end(frontEnd, vga);
     _exit(99);
   }
   ChildRun run;
@@ -510,7 +514,7 @@ TEST_P(TerminalRestoreTest, ModesAndMainScreenComeBack) {
   ASSERT_EQ(tcgetattr(pty.Slave(), &before), 0);
   ASSERT_NE(before.c_lflag & ICANON, 0u) << "a fresh terminal is in canonical mode";
 
-  const ChildRun run = RunChild(pty, ending);
+  const ChildRun run = RunChild(pty, ending.end);
 
   if (ending.signal == 0) {
     ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
@@ -569,6 +573,25 @@ const Ending kEndings[] = {
      },
      0, true},
 };
+
+TEST(TerminalSizeRequestTest, OriginalSizeIsAskedBackOnlyWhenTheTerminalHadGrown) {
+  for (const bool terminalGrew : {true, false}) {
+    SCOPED_TRACE(terminalGrew ? "the terminal grew" : "the terminal stayed small");
+    Pty pty(80, 24);
+    const ChildRun run = RunChild(pty, [&](TerminalFrontEnd* frontEnd, VgaText&) {
+      if (terminalGrew) pty.Resize(80, 50);  // as xterm does when asked
+      delete frontEnd;
+      _exit(0);
+    });
+    const std::size_t request = run.output.find("\x1b[8;50;80t");
+    ASSERT_NE(request, std::string::npos);
+    const std::size_t askedBack = run.output.find("\x1b[8;24;80t", request);
+    EXPECT_EQ(askedBack != std::string::npos, terminalGrew);
+    if (terminalGrew) {
+      EXPECT_LT(askedBack, run.output.rfind("\x1b[?1049l"));
+    }
+  }
+}
 
 INSTANTIATE_TEST_SUITE_P(WaysOut, TerminalRestoreTest, testing::ValuesIn(kEndings),
                          [](const testing::TestParamInfo<Ending>& info) {
