@@ -29,6 +29,21 @@ struct Pattern {
   std::array<std::array<PatternEvent, kS3mChannels>, kRowsPerPattern> rows{};
 };
 
+// One instrument header as stored, with the sample's place checked against the file.
+struct InstrumentInfo {
+  std::uint8_t type = 0;           // 0 empty, 1 sample, 2..7 AdLib
+  std::array<char, 28> name{};     // as stored, padded with zero bytes
+  std::array<char, 12> fileName{};
+  std::uint32_t dataOffset = 0;    // file offset of the sample data
+  std::uint32_t length = 0;        // in samples, cut to what the file holds
+  std::uint32_t loopBegin = 0;
+  std::uint32_t loopEnd = 0;
+  std::uint8_t volume = 0;
+  std::uint8_t flags = 0;          // bit 0 loop, bit 1 stereo, bit 2 16-bit
+  std::uint32_t c2spd = 0;
+  bool truncated = false;          // the header asked for more data than the file holds
+};
+
 struct Module {
   std::array<char, 28> songName{};      // as stored, padded with zero bytes
   std::uint16_t songLength = 0;         // order count less the 255 markers at the end
@@ -46,6 +61,9 @@ struct Module {
   bool hasDefaultPanning = false;
   std::vector<std::uint8_t> orders;     // the whole order list, 254 and 255 markers included
   std::vector<Pattern> patterns;
+  std::vector<InstrumentInfo> instruments;  // instrumentCount headers, index 0 for number 1
+  std::uint16_t trackerVersion = 0;
+  bool signedSamples = false;            // sample format 1; 2 (unsigned) is the usual
   std::vector<std::uint8_t> fileBytes;  // the file as read, for the player library
 };
 

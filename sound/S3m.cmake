@@ -1,9 +1,16 @@
 # The S3M reader and writer and the sound-system error texts.
 target_sources(orvesta_sound PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/SoundError.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/S3mReader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/S3mWriter.cpp
 )
 
 orvesta_add_test(NAME s3m_writer_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/S3mWriterTest.cpp
+  LIBRARIES orvesta_sound)
+orvesta_add_test(NAME s3m_reader_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/S3mReaderTest.cpp
+  LIBRARIES orvesta_sound)
+orvesta_add_test(NAME s3m_damage_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/S3mDamageTest.cpp
   LIBRARIES orvesta_sound)

@@ -1,0 +1,28 @@
+#pragma once
+// Our reader of Scream Tracker 3 modules. Every count, parapointer and length is checked
+// against the file before anything is read through it, so a damaged or cut file gives an
+// error code and never a read outside the bytes handed in.
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+#include "sound/Module.h"
+#include "sound/SoundError.h"
+
+namespace orvesta::sound {
+
+// Fills module from the bytes of an S3M file (fileBytes gets a copy). Codes: kInvalidModule
+// for a bad header or no order positions, kInvalidInstrument for a bad instrument header,
+// kInvalidPatternData for packed pattern data that does not fit. On error module is left empty.
+//
+// Sample data that runs past the end of the file is cut to what the file holds (the
+// instrument is marked truncated) rather than refused: files cut short in their last sample
+// are common and still play.
+SoundError ReadS3m(std::span<const std::uint8_t> bytes, Module& module);
+
+// Reads the whole file and then ReadS3m. kFileDoesNotExist, kUnableToOpenFile (also for
+// anything that is not a regular file), kUnableToReadFile.
+SoundError LoadS3mFile(const std::filesystem::path& path, Module& module);
+
+}  // namespace orvesta::sound

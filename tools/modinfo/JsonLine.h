@@ -1,0 +1,35 @@
+#pragma once
+// One JSON object on one line, built field by field. The module facts and the per-tick status
+// records both print through this, so every line the tool writes is escaped the same way.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvesta::tools {
+
+class JsonLine {
+ public:
+  // text must be UTF-8; quotes, backslashes and control characters are escaped.
+  JsonLine& Add(std::string_view key, std::string_view text);
+  JsonLine& Add(std::string_view key, const char* text) { return Add(key, std::string_view(text)); }
+  JsonLine& Add(std::string_view key, std::int64_t number);
+  JsonLine& Add(std::string_view key, int number) { return Add(key, std::int64_t{number}); }
+  JsonLine& Add(std::string_view key, bool value);
+  JsonLine& Add(std::string_view key, const std::vector<int>& numbers);
+  // A field whose value is already JSON (an object or array built by another JsonLine).
+  JsonLine& AddRaw(std::string_view key, std::string_view json);
+
+  // The object, without a line end.
+  std::string Text() const { return "{" + fields_ + "}"; }
+
+ private:
+  void Key(std::string_view key);
+  std::string fields_;
+};
+
+// A JSON string literal, quotes included.
+std::string JsonString(std::string_view utf8);
+
+}  // namespace orvesta::tools

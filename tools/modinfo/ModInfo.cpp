@@ -1,0 +1,83 @@
+#include "tools/modinfo/ModInfo.h"
+
+#include <vector>
+
+#include "frontend/Cp437.h"
+#include "frontend/Utf8.h"
+#include "sound/S3mReader.h"
+#include "sound/SoundError.h"
+#include "tools/modinfo/JsonLine.h"
+
+namespace orvesta::tools {
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: orvesta-modinfo FILE...\n"
+    "Prints one JSON line per S3M file: songName, songLength, instrumentCount, patternCount,\n"
+    "channelCount, instrumentUsed, speed, tempo and file.\n";
+
+// Facts mode: every file is reported, a bad one on the error stream, and the status tells
+// whether all of them loaded.
+int PrintFacts(std::span<const std::string> files, std::ostream& out, std::ostream& err) {
+  int status = 0;
+  for (const std::string& file : files) {
+    sound::Module module;
+    const sound::SoundError error = sound::LoadS3mFile(file, module);
+    if (error != sound::SoundError::kOk) {
+      err << "MIDAS Error: " << sound::SoundErrorMessage(error) << '\n';
+      status = 1;
+      continue;
+    }
+    out << ModuleFactsJson(module, file) << '\n';
+  }
+  return status;
+}
+
+}  // namespace
+
+std::string SongNameText(const std::array<char, 28>& songName) {
+  std::size_t length = songName.size();
+  while (length > 0 && songName[length - 1] == 0) --length;
+  std::string text;
+  for (std::size_t i = 0; i < length; ++i) {
+    const auto code = static_cast<std::uint8_t>(songName[i]);
+    // Control bytes are not drawn glyphs inside a name; JSON escapes them as they are.
+    if (code < 0x80) {
+      text += static_cast<char>(code);
+    } else {
+      frontend::AppendUtf8(text, frontend::Cp437ToUnicode(code));
+    }
+  }
+  return text;
+}
+
+std::string ModuleFactsJson(const sound::Module& module, std::string_view file) {
+  std::vector<int> used(module.instrumentUsed.begin(), module.instrumentUsed.end());
+  return JsonLine()
+      .Add("songName", SongNameText(module.songName))
+      .Add("songLength", module.songLength)
+      .Add("instrumentCount", module.instrumentCount)
+      .Add("patternCount", module.patternCount)
+      .Add("channelCount", module.channelCount)
+      .Add("instrumentUsed", used)
+      .Add("speed", module.initialSpeed)
+      .Add("tempo", module.initialTempo)
+      .Add("file", file)
+      .Text();
+}
+
+int RunModInfo(std::span<const std::string> arguments, std::ostream& out, std::ostream& err) {
+  if (!arguments.empty() && (arguments[0] == "--help" || arguments[0] == "-h")) {
+    out << kUsage;
+    return 0;
+  }
+  // Further modes (a tick-by-tick status run, for one) are chosen here by their first
+  // argument; plain file names mean the facts.
+  if (arguments.empty() || arguments[0].starts_with("--")) {
+    err << kUsage;
+    return 2;
+  }
+  return PrintFacts(arguments, out, err);
+}
+
+}  // namespace orvesta::tools

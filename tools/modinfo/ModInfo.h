@@ -1,0 +1,26 @@
+#pragma once
+// orvesta-modinfo: what our S3M reader makes of module files, one JSON line per file, for
+// people preparing the disk and for scripts that check the songs.
+
+#include <array>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "sound/Module.h"
+
+namespace orvesta::tools {
+
+// The stored song name as text: trailing zero bytes dropped, code page 437 as UTF-8.
+std::string SongNameText(const std::array<char, 28>& songName);
+
+// The facts line of one module read from `file`.
+std::string ModuleFactsJson(const sound::Module& module, std::string_view file);
+
+// The whole tool: arguments without the program name; facts on out, "MIDAS Error: ..." on err
+// for each file that does not load. Returns the exit status: 0, 1 when a file failed, 2 for a
+// usage error.
+int RunModInfo(std::span<const std::string> arguments, std::ostream& out, std::ostream& err);
+
+}  // namespace orvesta::tools

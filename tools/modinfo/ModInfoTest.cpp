@@ -1,0 +1,114 @@
+// The module-info tool: its JSON lines and how it reports files that do not load.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "sound/S3mWriter.h"
+#include "tools/modinfo/JsonLine.h"
+#include "tools/modinfo/ModInfo.h"
+
+namespace orvesta::tools {
+namespace {
+
+TEST(JsonLine, EscapesWhatJsonCannotHoldAsIs) {
+  struct Case {
+    std::string_view text;
+    const char* json;
+  };
+  const Case cases[] = {
+      {"plain", R"("plain")"},
+      {"say \"hi\"", R"("say \"hi\"")"},
+      {"back\\slash", R"("back\\slash")"},
+      {std::string_view("a\0b", 3), R"("a\u0000b")"},
+      {"\x01\x1f\x7f", R"("\u0001\u001f\u007f")"},
+      {"tab\tline\n", R"("tab\tline\n")"},
+      {"\xc3\xa9", "\"\xc3\xa9\""},  // UTF-8 passes through
+  };
+  for (const Case& c : cases) EXPECT_EQ(JsonString(c.text), c.json);
+}
+
+TEST(JsonLine, FieldsInOrderOnOneLine) {
+  const std::string line =
+      JsonLine().Add("a", 1).Add("b", "x").Add("c", std::vector<int>{1, 0}).Add("d", true).Text();
+  EXPECT_EQ(line, R"({"a":1,"b":"x","c":[1,0],"d":true})");
+  EXPECT_EQ(JsonLine().Add("e", std::vector<int>{}).Text(), R"({"e":[]})");
+}
+
+TEST(ModInfo, SongNameDropsTrailingZerosAndShowsCodePage437) {
+  std::array<char, 28> name{};
+  EXPECT_EQ(SongNameText(name), "");
+  std::string stored = "Caf\x82 \"x\"";
+  std::copy(stored.begin(), stored.end(), name.begin());
+  EXPECT_EQ(SongNameText(name), "Caf\xc3\xa9 \"x\"");
+  name.fill('A');
+  EXPECT_EQ(SongNameText(name), std::string(28, 'A'));
+}
+
+class ModInfoFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ =
+        std::filesystem::temp_directory_path() /
+        ("orvesta-modinfo-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    const std::filesystem::path path = folder_ / name;
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return path.string();
+  }
+
+  std::filesystem::path folder_;
+};
+
+std::vector<std::uint8_t> Song() {
+  sound::S3mWriter writer;
+  writer.SetSongName("Tab\there");
+  writer.SetInitialSpeed(4);
+  writer.SetInitialTempo(133);
+  writer.EnableChannels(3);
+  sound::S3mInstrument instrument;
+  instrument.data.assign(32, 0);
+  writer.AddInstrument(instrument);
+  writer.AddInstrument(instrument);
+  writer.AddPattern();
+  writer.SetEvent(0, 0, 2, {0, sound::S3mNote(4, 0), 2, sound::kEmptyVolume, 0, 0});
+  writer.SetOrders({0, 0, 255});
+  return writer.Build().bytes;
+}
+
+TEST_F(ModInfoFiles, OneLinePerFileAndErrorsForTheBadOnes) {
+  const std::string good = Write("good.s3m", Song());
+  const std::string bad = Write("bad.s3m", std::vector<std::uint8_t>(200, 0));
+  const std::string missing = (folder_ / "missing.s3m").string();
+  std::ostringstream out, err;
+  const std::vector<std::string> arguments = {good, bad, missing, good};
+  EXPECT_EQ(RunModInfo(arguments, out, err), 1);
+  const std::string line = R"({"songName":"Tab\there","songLength":2,"instrumentCount":2,)"
+                           R"("patternCount":1,"channelCount":3,"instrumentUsed":[0,1],)"
+                           R"("speed":4,"tempo":133,"file":)" +
+                           JsonString(good) + "}\n";
+  EXPECT_EQ(out.str(), line + line);
+  EXPECT_EQ(err.str(), "MIDAS Error: Invalid module file\nMIDAS Error: File does not exist\n");
+}
+
+TEST_F(ModInfoFiles, AllGoodFilesExitZeroAndNoArgumentsIsAUsageError) {
+  const std::string good = Write("good.s3m", Song());
+  std::ostringstream out, err;
+  EXPECT_EQ(RunModInfo(std::vector<std::string>{good}, out, err), 0);
+  EXPECT_TRUE(err.str().empty());
+  std::ostringstream usageOut, usageErr;
+  EXPECT_EQ(RunModInfo({}, usageOut, usageErr), 2);
+  EXPECT_NE(usageErr.str().find("Usage"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orvesta::tools

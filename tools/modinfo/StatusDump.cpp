@@ -1,0 +1,93 @@
+#include "tools/modinfo/StatusDump.h"
+
+#include <memory>
+
+#include "sound/ManualAudioDevice.h"
+#include "sound/Player.h"
+#include "sound/S3mReader.h"
+#include "tools/modinfo/JsonLine.h"
+
+namespace orvesta::tools {
+namespace {
+
+// A tick lasts at least 432 frames (tempo 255), so steps this short never pass one over.
+constexpr int kStepFrames = 64;
+// A song that never comes back to its start still ends: thirty minutes of song time.
+constexpr std::uint64_t kMaxFrames = 30ULL * 60 * sound::kSampleRate;
+
+std::string ChannelJson(const sound::ChannelStatus& channel, std::int16_t panning) {
+  return JsonLine()
+      .Add("rowFlags", channel.rowFlags)
+      .Add("note", channel.note)
+      .Add("instrument", channel.instrument)
+      .Add("volume", channel.volume)
+      .Add("command", channel.command)
+      .Add("infoByte", channel.infoByte)
+      .Add("volumeBar", channel.volumeBar)
+      .Add("commandName", channel.commandName)
+      .Add("panning", panning)
+      .Text();
+}
+
+void Report(std::ostream& err, sound::SoundError error) {
+  err << "MIDAS Error: " << sound::SoundErrorMessage(error) << "\n";
+}
+
+}  // namespace
+
+std::string PlayerStatusJson(const sound::PlayerStatus& status,
+                             const std::array<std::int16_t, sound::kMaxChannels>& panning) {
+  std::string channels = "[";
+  for (int c = 0; c < status.channelCount && c < sound::kMaxChannels; ++c) {
+    channels += (c == 0 ? "" : ",") + ChannelJson(status.channels[c], panning[c]);
+  }
+  channels += "]";
+  return JsonLine()
+      .Add("channelCount", status.channelCount)
+      .Add("newRow", status.newRow)
+      .Add("speed", status.speed)
+      .Add("tempo", status.tempo)
+      .Add("position", status.position)
+      .Add("pattern", status.pattern)
+      .Add("row", status.row)
+      .Add("loopCount", status.loopCount)
+      .AddRaw("channels", channels)
+      .Text();
+}
+
+int DumpStatus(const std::filesystem::path& file, std::ostream& out, std::ostream& err) {
+  sound::Module module;
+  if (const sound::SoundError error = sound::LoadS3mFile(file, module);
+      error != sound::SoundError::kOk) {
+    Report(err, error);
+    return 1;
+  }
+  std::unique_ptr<sound::Player> player;
+  if (const sound::SoundError error = sound::Player::Create(module, player);
+      error != sound::SoundError::kOk) {
+    Report(err, error);
+    return 1;
+  }
+  sound::ManualAudioDevice device;
+  device.Open();
+  device.Attach(player.get());
+  sound::PlayerStatus status;
+  std::array<std::int16_t, sound::kMaxChannels> panning{};
+  std::uint64_t lastTick = 0;
+  while (status.loopCount < 1 && device.FramesPlayed() < kMaxFrames) {
+    device.Advance(kStepFrames);
+    const std::uint64_t tick = player->ReadStatus(device.FramesPlayed(), status);
+    if (tick == lastTick) {
+      continue;
+    }
+    lastTick = tick;
+    for (int c = 0; c < status.channelCount && c < sound::kMaxChannels; ++c) {
+      panning[c] = player->ChannelPanning(device.FramesPlayed(), c);
+    }
+    out << PlayerStatusJson(status, panning) << "\n";
+  }
+  device.Close();
+  return 0;
+}
+
+}  // namespace orvesta::tools
