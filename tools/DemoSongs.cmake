@@ -7,6 +7,11 @@ add_library(orvesta_demo_songs STATIC
   ${CMAKE_CURRENT_LIST_DIR}/demo_songs/SongFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/demo_songs/Songs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/demo_songs/songs/Birth.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/demo_songs/songs/Ancient.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/demo_songs/songs/DataPhobia.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/demo_songs/songs/NoGoodForever.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/demo_songs/songs/BrainWave.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/demo_songs/songs/AboveTheClouds.cpp
 )
 target_include_directories(orvesta_demo_songs PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(orvesta_demo_songs PUBLIC orvesta_sound)

@@ -45,6 +45,9 @@ double PolyBlep(double t, double dt) {
 
 }  // namespace
 
+Oscillator::Oscillator(Shape shape, double phase)
+    : shape_(shape), phase_(phase - std::floor(phase)) {}
+
 float Oscillator::Next(double dt) {
   double value = 0.0;
   switch (shape_) {

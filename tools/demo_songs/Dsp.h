@@ -35,7 +35,7 @@ class Rng {
 class Oscillator {
  public:
   enum class Shape { kSine, kSaw, kSquare, kTriangle };
-  Oscillator(Shape shape, double phase = 0.0) : shape_(shape), phase_(phase) {}
+  Oscillator(Shape shape, double phase = 0.0);
   float Next(double cyclesPerSample);
   void SetPulseWidth(double width) { pulseWidth_ = width; }
 

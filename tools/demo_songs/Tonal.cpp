@@ -130,6 +130,7 @@ SynthSample Tone(const std::string& name, const ToneParams& p, int sampleRate) {
     second.SetPulseWidth(0.25);
   }
   StateVariableFilter filter;
+  OnePole dcBlock;  // a pulse wave carries a DC offset the speaker should not see
   const double releaseStart = p.looped ? 1e9 : p.seconds * 0.8;
   for (std::size_t i = 0; i < out.size(); ++i) {
     const double t = double(i) / sampleRate;
@@ -140,7 +141,7 @@ SynthSample Tone(const std::string& name, const ToneParams& p, int sampleRate) {
     const auto f = filter.Process(float(v), cutoff, p.resonance, sampleRate);
     const double env =
         Adsr(t, p.attackSeconds, p.decaySeconds, p.sustain, releaseStart, p.seconds * 0.2);
-    out[i] = SoftClip(float(f.low * p.drive)) * float(env);
+    out[i] = dcBlock.HighPass(SoftClip(float(f.low * p.drive)), 20.0, sampleRate) * float(env);
   }
   if (!p.looped) return FinishOneShot(name, std::move(out), sampleRate, p.fundamentalOctave);
   const std::size_t loopStart =
@@ -302,11 +303,13 @@ SynthSample Acid(const std::string& name, double resonance, double sweepHz, doub
   Signal out(Length(seconds, sampleRate));
   Oscillator saw(Oscillator::Shape::kSaw);
   StateVariableFilter filter;
+  OnePole dcBlock;  // the saturated resonance leans to one side
   for (std::size_t i = 0; i < out.size(); ++i) {
     const double t = double(i) / sampleRate;
     const double cutoff = 300.0 + sweepHz * std::exp(-t / 0.12);
     const auto f = filter.Process(saw.Next(f0 / sampleRate), cutoff, resonance, sampleRate);
-    out[i] = SoftClip(float(1.5 * f.low)) * float(std::exp(-t / 0.5));
+    out[i] = dcBlock.HighPass(SoftClip(float(1.5 * f.low)), 20.0, sampleRate) *
+             float(std::exp(-t / 0.5));
   }
   return FinishOneShot(name, std::move(out), sampleRate, kOctave);
 }
