@@ -7,14 +7,18 @@
 #include "sound/S3mReader.h"
 #include "sound/SoundError.h"
 #include "tools/modinfo/JsonLine.h"
+#include "tools/modinfo/StatusDump.h"
 
 namespace orvesta::tools {
 namespace {
 
 constexpr std::string_view kUsage =
     "Usage: orvesta-modinfo FILE...\n"
+    "       orvesta-modinfo --status FILE\n"
     "Prints one JSON line per S3M file: songName, songLength, instrumentCount, patternCount,\n"
-    "channelCount, instrumentUsed, speed, tempo and file.\n";
+    "channelCount, instrumentUsed, speed, tempo and file.\n"
+    "With --status, plays FILE and prints the player status of every tick, each channel\n"
+    "with its panning, until the song first returns to its start.\n";
 
 // Facts mode: every file is reported, a bad one on the error stream, and the status tells
 // whether all of them loaded.
@@ -73,6 +77,9 @@ int RunModInfo(std::span<const std::string> arguments, std::ostream& out, std::o
   }
   // Further modes (a tick-by-tick status run, for one) are chosen here by their first
   // argument; plain file names mean the facts.
+  if (arguments.size() == 2 && arguments[0] == "--status") {
+    return DumpStatus(arguments[1], out, err);
+  }
   if (arguments.empty() || arguments[0].starts_with("--")) {
     err << kUsage;
     return 2;

@@ -1,0 +1,60 @@
+// orvesta-modinfo --status on a song built in code: one line per tick, the whole status in
+// each, and the run stops on the tick that first counts a return to the start.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sound/tests/PlayerFixture.h"
+#include "tools/modinfo/ModInfo.h"
+
+namespace orvesta::tools {
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(ModInfoStatus, PrintsEveryTickUntilTheSongComesBackToItsStart) {
+  sound::S3mWriter writer = sound::testing::BasicSong(2);
+  writer.SetInitialSpeed(2);
+  writer.SetEvent(0, 0, 1, sound::testing::Note(sound::S3mNote(4, 0), 1, 40, 'X', 0x80));
+  const sound::S3mBuildResult built = writer.Build();
+  ASSERT_TRUE(built.Ok()) << built.error;
+  const std::string file = sound::testing::WriteModuleFile(built.bytes, "modinfo-status").string();
+
+  std::ostringstream out;
+  std::ostringstream err;
+  const std::vector<std::string> arguments = {"--status", file};
+  ASSERT_EQ(RunModInfo(arguments, out, err), 0) << err.str();
+  const std::vector<std::string> lines = Lines(out.str());
+  ASSERT_EQ(lines.size(), 128u) << "64 rows of 2 ticks";
+  EXPECT_EQ(lines.front(),
+            "{\"channelCount\":2,\"newRow\":1,\"speed\":2,\"tempo\":125,\"position\":0,"
+            "\"pattern\":0,\"row\":0,\"loopCount\":0,\"channels\":["
+            "{\"rowFlags\":0,\"note\":0,\"instrument\":0,\"volume\":0,\"command\":0,"
+            "\"infoByte\":0,\"volumeBar\":0,\"commandName\":\"\",\"panning\":-64},"
+            "{\"rowFlags\":225,\"note\":64,\"instrument\":1,\"volume\":40,\"command\":24,"
+            "\"infoByte\":128,\"volumeBar\":40,\"commandName\":\"Set Panning\",\"panning\":64}]}");
+  EXPECT_NE(lines.back().find("\"row\":63,\"loopCount\":1"), std::string::npos) << lines.back();
+  EXPECT_NE(lines[1].find("\"newRow\":0"), std::string::npos);
+}
+
+TEST(ModInfoStatus, AFileThatDoesNotLoadGivesTheSoundError) {
+  std::ostringstream out;
+  std::ostringstream err;
+  const std::vector<std::string> arguments = {"--status", "/nonexistent/song.s3m"};
+  EXPECT_EQ(RunModInfo(arguments, out, err), 1);
+  EXPECT_EQ(err.str(), "MIDAS Error: File does not exist\n");
+  EXPECT_EQ(out.str(), "");
+}
+
+}  // namespace
+}  // namespace orvesta::tools
