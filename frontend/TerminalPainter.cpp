@@ -137,7 +137,11 @@ void TerminalPainter::PaintCell(const screen::VgaText& vga, int column, int row,
   AppendUtf8(out, glyph);
   ++cursorColumn_;
   // At the last column the terminal cursor stays put (autowrap is off); better not guess.
-  if (cursorColumn_ >= shownSize_.columns) cursorColumn_ = -1;
+  // Some terminals draw the symbols of U+2600-U+27BF (the smileys, card suits and notes of
+  // the code page) as two-column emoji; placing the next cell anew keeps the row aligned.
+  if (cursorColumn_ >= shownSize_.columns || (glyph >= 0x2600 && glyph < 0x27C0)) {
+    cursorColumn_ = -1;
+  }
 }
 
 void TerminalPainter::MoveTo(int column, int row, std::string& out) {

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <csignal>
@@ -54,7 +55,9 @@ VgaText MenuLikeState(int rows) {
   const std::string title = "Song menu: SONG.S3M  3:25  8 channels";
   for (std::size_t i = 0; i < title.size(); ++i) put(4 + static_cast<int>(i), 2, title[i], 0x0F);
   for (int column = 2; column < 78; ++column) put(column, 4, ' ', 0x70);
-  put(2, 6, 0x10, 0x8E);  // blinking yellow arrow
+  put(2, 6, 0x10, 0x8E);                                              // blinking yellow arrow
+  const std::uint8_t symbols[] = {0x0D, 0x0E, 0x01, 0x03, 'o', 'k'};  // notes, smiley, heart
+  for (int i = 0; i < 6; ++i) put(4 + i, 6, symbols[i], 0x0B);
   for (int column = 10; column < 30; ++column) put(column, 8, 0x00, 0x00);
   return vga;
 }
@@ -106,7 +109,9 @@ class TerminalModel {
           cell = {glyph, pen_.foreground, pen_.background, pen_.blink};
           ++written;
         }
-        if (column_ < columns_ - 1) ++column_;  // autowrap off: the last column holds
+        // Like the terminals that take these symbols for emoji, two columns wide.
+        const int width = glyph >= 0x2600 && glyph < 0x27C0 ? 2 : 1;
+        column_ = std::min(column_ + width, columns_ - 1);  // autowrap off: the last column holds
       }
     }
     return written;
