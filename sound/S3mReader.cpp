@@ -225,18 +225,23 @@ void CountUse(Module& module) {
   module.channelCount = static_cast<std::uint16_t>(std::max(highestChannel + 1, 1));
 }
 
-}  // namespace
-
-SoundError ReadS3m(std::span<const std::uint8_t> bytes, Module& module) {
-  module = Module{};
-  Module read;
+// Reads into a fresh Module and hands it over only when every part checked out.
+SoundError ParseS3m(std::span<const std::uint8_t> bytes, Module& read) {
   const Bytes file(bytes);
   Layout layout;
   SoundError error = ReadHeader(file, read, layout);
   if (error == SoundError::kOk) error = ReadInstruments(file, layout, read);
   if (error == SoundError::kOk) error = ReadPatterns(file, layout, read);
-  if (error != SoundError::kOk) return error;
-  CountUse(read);
+  if (error == SoundError::kOk) CountUse(read);
+  return error;
+}
+
+}  // namespace
+
+SoundError ReadS3m(std::span<const std::uint8_t> bytes, Module& module) {
+  module = Module{};
+  Module read;
+  if (const SoundError error = ParseS3m(bytes, read); error != SoundError::kOk) return error;
   read.fileBytes.assign(bytes.begin(), bytes.end());
   module = std::move(read);
   return SoundError::kOk;
@@ -259,7 +264,11 @@ SoundError LoadS3mFile(const std::filesystem::path& path, Module& module) {
   in.seekg(0, std::ios::beg);
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
   if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return SoundError::kUnableToReadFile;
-  return ReadS3m(bytes, module);
+  Module read;
+  if (const SoundError error = ParseS3m(bytes, read); error != SoundError::kOk) return error;
+  read.fileBytes = std::move(bytes);  // the player gets these bytes: no second copy
+  module = std::move(read);
+  return SoundError::kOk;
 }
 
 }  // namespace orvesta::sound

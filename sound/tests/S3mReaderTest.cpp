@@ -161,6 +161,29 @@ TEST(S3mReaderRoundTrip, PaddedFileReadsTheSame) {
   EXPECT_FALSE(module.instruments[2].truncated);
 }
 
+TEST(S3mReaderRoundTrip, PatternLengthWithOrWithoutItsOwnTwoBytes) {
+  // Some trackers store the packed length without the length word itself; the events must
+  // come out the same either way.
+  S3mWriter writer;
+  writer.EnableChannels(4);
+  writer.AddPattern();
+  for (int row = 0; row < kRowsPerPattern; ++row) {
+    writer.SetEvent(0, row, 3, {0, S3mNote(3, row % 12), 0, kEmptyVolume, S3mCommand('D'), 1});
+  }
+  writer.SetOrders({0});
+  std::vector<std::uint8_t> bytes = writer.Build().bytes;
+  const std::size_t pattern = (bytes[0x61] | (bytes[0x62] << 8)) * 16u;
+  const int counted = bytes[pattern] | (bytes[pattern + 1] << 8);
+  for (int length : {counted, counted - 2}) {
+    bytes[pattern] = static_cast<std::uint8_t>(length);
+    bytes[pattern + 1] = static_cast<std::uint8_t>(length >> 8);
+    Module module;
+    ASSERT_EQ(ReadS3m(bytes, module), SoundError::kOk) << length;
+    EXPECT_EQ(module.patterns[0].rows[63][3].note, S3mNote(3, 3)) << length;
+    EXPECT_EQ(module.patterns[0].rows[63][3].command, S3mCommand('D')) << length;
+  }
+}
+
 TEST(S3mReaderRoundTrip, ChannelCountRules) {
   struct Case {
     const char* what;
