@@ -16,6 +16,19 @@ int XmpVolume(int volume) {
   return std::clamp(volume, 0, 64) * 100 / 64;
 }
 
+// The default volumes as our reader found them in the instrument headers (empty slots
+// included); libxmp's own copy only where the reader has none.
+std::vector<std::uint8_t> InstrumentVolumes(const Module& module, const XmpContext& xmp) {
+  if (module.instruments.empty()) {
+    return xmp.InstrumentVolumes();
+  }
+  std::vector<std::uint8_t> volumes;
+  for (const InstrumentInfo& instrument : module.instruments) {
+    volumes.push_back(std::min<std::uint8_t>(instrument.volume, 64));
+  }
+  return volumes;
+}
+
 }  // namespace
 
 SoundError Player::Create(const Module& module, std::unique_ptr<Player>& player) {
@@ -31,7 +44,7 @@ SoundError Player::Create(const Module& module, std::unique_ptr<Player>& player)
 }
 
 Player::Player(const Module& module, std::unique_ptr<XmpContext> xmp)
-    : module_(module), xmp_(std::move(xmp)), tracker_(module, xmp_->InstrumentVolumes()) {
+    : module_(module), xmp_(std::move(xmp)), tracker_(module, InstrumentVolumes(module, *xmp_)) {
   current_ = tracker_.Initial();
   lastStatus_ = current_;
   playing_.status = current_;

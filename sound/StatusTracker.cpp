@@ -90,6 +90,12 @@ StatusTracker::StatusTracker(const Module& module, std::vector<std::uint8_t> ins
   for (int c = 0; c < channelCount_; ++c) {
     channels_[c].panning = InitialPanning(module, c);
   }
+  // Files made by version 3.00, or with the header's fast-slides flag, slide on every tick.
+  constexpr std::size_t kFlagsOffset = 0x26;
+  constexpr std::uint8_t kFastSlidesFlag = 0x40;
+  fastSlides_ =
+      module.trackerVersion == 0x1300 || (module.fileBytes.size() > kFlagsOffset &&
+                                          (module.fileBytes[kFlagsOffset] & kFastSlidesFlag) != 0);
 }
 
 TickStatus StatusTracker::Initial() const {
@@ -257,14 +263,15 @@ void StatusTracker::RunTickEffects(Channel& channel, int frame) {
 }
 
 // D (and the slide half of K and L): DxF and DFy slide once on the row's first tick, Dx0 and
-// D0y on every later tick; a zero parameter repeats the last one.
+// D0y on every later tick (and on the first as well with fast slides); a zero parameter
+// repeats the last one.
 void StatusTracker::SlideVolume(Channel& channel, int frame) {
   const int up = High(channel.slideMemory);
   const int down = Low(channel.slideMemory);
   const bool fineUp = down == 0xF && up != 0;
   const bool fineDown = up == 0xF && down != 0;
   int change = 0;
-  if (frame == 0) {
+  if (frame == 0 && (fineUp || fineDown || !fastSlides_)) {
     change = fineUp ? up : (fineDown ? -down : 0);
   } else if (!fineUp && !fineDown) {
     change = down == 0 ? up : (up == 0 ? -down : 0);

@@ -87,6 +87,7 @@ class StatusTracker {
   std::vector<std::uint8_t> instrumentVolumes_;
   int channelCount_;
   std::array<Channel, kMaxChannels> channels_{};
+  bool fastSlides_ = false;  // Scream Tracker 3.00 slides on the first tick of a row too
   int masterVolume_ = 64;
   std::uint16_t loopCount_ = 0;
   std::uint64_t rowsPlayed_ = 0;

@@ -78,6 +78,29 @@ TEST_F(PlayerStatusTest, MeterFallsOneATickAndFollowsNotesAndVolumes) {
   }
 }
 
+TEST_F(PlayerStatusTest, FastSlidesFlagSlidesOnTheFirstTickToo) {
+  struct Case {
+    bool fastSlides;
+    std::vector<int> volumes;  // ticks 0..3
+  };
+  const Case cases[] = {{false, {40, 36, 32, 28}}, {true, {36, 32, 28, 24}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fastSlides ? "fast" : "normal");
+    S3mWriter writer = BasicSong(1);
+    writer.SetEvent(0, 0, 0, Note(S3mNote(4, 0), 1, 40, 'D', 0x04));
+    S3mBuildResult built = writer.Build();
+    ASSERT_TRUE(built.Ok());
+    if (c.fastSlides) {
+      built.bytes.at(0x26) |= 0x40;
+    }
+    ASSERT_TRUE(PlayFile(WriteModuleFile(built.bytes, TestName())));
+    for (int volume : c.volumes) {
+      EXPECT_EQ(Tick().channels[0].volume, volume);
+    }
+    TearDown();
+  }
+}
+
 TEST_F(PlayerStatusTest, VolumeBarIsScaledByTheMasterVolume) {
   struct Case {
     const char* name;
