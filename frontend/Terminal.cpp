@@ -63,6 +63,7 @@ TerminalFrontEnd::TerminalFrontEnd(int inputFd, int outputFd, TerminalOptions op
 void TerminalFrontEnd::PumpEvents(screen::VgaText& vga) {
   // Ctrl-C typed arrives as a byte; SIGINT is the break key sent from outside.
   if (guard_.TakeInterrupt()) vga.breakRequested = true;
+  if (guard_.RetakeIfContinued()) painter_.Invalidate();
   ReadInput(vga);
   Deliver(decoder_.Expire(Now()), vga);
 }
@@ -95,6 +96,7 @@ void TerminalFrontEnd::Deliver(const std::vector<TerminalInputEvent>& events,
 
 void TerminalFrontEnd::Present(const screen::VgaText& vga) {
   // Asked every frame rather than on SIGWINCH: one cheap call, and no handler to share.
+  if (guard_.RetakeIfContinued()) painter_.Invalidate();
   const TerminalSize size = QuerySize(vga.rows);
   frame_.clear();
   AskForSize(vga.rows, size);

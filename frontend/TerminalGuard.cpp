@@ -94,6 +94,19 @@ extern "C" void OnInterrupt(int) {
   errno = savedErrno;
 }
 
+// A stop from outside: the terminal is given back while we are stopped, and taken again
+// once we continue (RetakeIfContinued).
+extern "C" void OnStop(int) {
+  const int savedErrno = errno;
+  if (TerminalGuard::SignalState* state = activeSignalState.load()) RestoreModes(*state);
+  raise(SIGSTOP);
+  errno = savedErrno;
+}
+
+extern "C" void OnContinue(int) {
+  if (TerminalGuard::SignalState* state = activeSignalState.load()) state->continued.store(true);
+}
+
 extern "C" void RestoreAtExit() {
   if (TerminalGuard* guard = activeGuard.load()) guard->Restore();
 }
@@ -121,11 +134,15 @@ TerminalGuard::TerminalGuard(int inputFd, int outputFd, TerminalGuardOptions opt
   state_.haveSavedModes = tcgetattr(inputFd, &state_.savedModes) == 0;
   // Handlers first: a signal from here on finds a guard that knows how to undo everything.
   if (options_.handleSignals) InstallSignalHandlers();
+  TakeOver();
+}
+
+void TerminalGuard::TakeOver() {
   if (state_.haveSavedModes) {
     const termios raw = RawModes(state_.savedModes);
-    tcsetattr(inputFd, TCSANOW, &raw);
+    tcsetattr(state_.inputFd, TCSANOW, &raw);
   }
-  WriteAll(outputFd, kEnterSequence);
+  WriteAll(state_.outputFd, kEnterSequence);
 }
 
 TerminalGuard::~TerminalGuard() {
@@ -168,6 +185,19 @@ bool TerminalGuard::TakeInterrupt() {
   return state_.interrupts.exchange(0) > 0;
 }
 
+bool TerminalGuard::RetakeIfContinued() {
+  if (!state_.continued.load() || linesPrinted_) return false;
+  // Continued in the background: changing the modes now would stop us again (SIGTTOU). The
+  // terminal is taken when we are in the foreground; one that is not our controlling
+  // terminal has no foreground to wait for.
+  const pid_t foreground = tcgetpgrp(state_.inputFd);
+  if (foreground != -1 && foreground != getpgrp()) return false;
+  state_.continued.store(false);
+  state_.restored.store(false);  // a signal from here on gives the terminal back again
+  TakeOver();
+  return true;
+}
+
 void TerminalGuard::InstallSignalHandlers() {
   activeSignalState.store(&state_);
   activeGuard.store(this);
@@ -191,6 +221,8 @@ void TerminalGuard::InstallSignalHandlers() {
   };
   for (int signal : kEndingSignals) install(signal, OnEndingSignal, SA_RESETHAND);
   install(SIGINT, OnInterrupt, SA_RESTART);
+  install(SIGTSTP, OnStop, SA_RESTART);
+  install(SIGCONT, OnContinue, SA_RESTART);
   handlersInstalled_ = true;
 }
 

@@ -48,6 +48,11 @@ class TerminalGuard {
   // been taken means the program no longer listens: the handler restores and ends it.
   bool TakeInterrupt();
 
+  // After the process was stopped and continued (SIGSTOP or SIGTSTP from outside, then
+  // SIGCONT), the shell may have put its own modes on the terminal and shown the main screen:
+  // takes the terminal over again and returns true, so the caller draws everything anew.
+  bool RetakeIfContinued();
+
   // Everything a signal handler needs, in memory it can read without locks or allocation.
   struct SignalState {
     int inputFd = -1;
@@ -60,9 +65,11 @@ class TerminalGuard {
     std::atomic<int> requestedRows{0};
     std::atomic<bool> restored{false};
     std::atomic<int> interrupts{0};
+    std::atomic<bool> continued{false};
   };
 
  private:
+  void TakeOver();
   void InstallSignalHandlers();
   void RemoveSignalHandlers();
 

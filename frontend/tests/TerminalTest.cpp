@@ -471,7 +471,7 @@ using EndChild = std::function<void(TerminalFrontEnd*, VgaText&)>;
 
 // Runs the front end in a child process on the pty: one frame of the 50-row screen, the
 // farewell line kept, then `end`, which does not return.
-ChildRun RunChild(Pty& pty, const EndChild& end) {
+ChildRun RunChild(Pty& pty, const EndChild& end, const std::function<void()>& whileStopped = {}) {
   const pid_t child = fork();
   if (child == 0) {
     const rlimit noCore{0, 0};
@@ -496,7 +496,12 @@ ChildRun RunChild(Pty& pty, const EndChild& end) {
       continue;
     }
     if (ended) break;
-    ended = waitpid(child, &run.status, WNOHANG) == child;
+    ended = waitpid(child, &run.status, WNOHANG | WUNTRACED) == child;
+    if (ended && WIFSTOPPED(run.status)) {
+      if (whileStopped) whileStopped();
+      kill(child, SIGCONT);
+      ended = false;
+    }
   }
   if (!ended) {
     kill(child, SIGKILL);
@@ -596,6 +601,49 @@ TEST(TerminalSizeRequestTest, OriginalSizeIsAskedBackOnlyWhenTheTerminalHadGrown
       EXPECT_LT(askedBack, run.output.rfind("\x1b[?1049l"));
     }
   }
+}
+
+bool IsRaw(int fd) {
+  termios modes{};
+  return tcgetattr(fd, &modes) == 0 && (modes.c_lflag & (ICANON | ECHO | ISIG)) == 0;
+}
+
+TEST(TerminalStopTest, AStopFromOutsideGivesTheTerminalBackUntilWeContinue) {
+  Pty pty(80, 50);
+  bool rawWhileStopped = true;
+  const ChildRun run = RunChild(
+      pty,
+      [&](TerminalFrontEnd* frontEnd, VgaText& vga) {
+        raise(SIGTSTP);  // stopped here until the parent continues us
+        frontEnd->PumpEvents(vga);
+        const bool retaken = IsRaw(pty.Slave());
+        delete frontEnd;
+        _exit(retaken ? 0 : 3);
+      },
+      [&] { rawWhileStopped = IsRaw(pty.Slave()); });
+  ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
+  EXPECT_EQ(WEXITSTATUS(run.status), 0) << "raw again once continued";
+  EXPECT_FALSE(rawWhileStopped) << "the shell gets a usable terminal while we are stopped";
+  const std::size_t left = run.output.find("\x1b[?1049l");
+  ASSERT_NE(left, std::string::npos);
+  EXPECT_NE(run.output.find("\x1b[?1049h", left), std::string::npos) << "the screen taken again";
+}
+
+TEST(TerminalStopTest, ContinuedAfterTheShellChangedTheModesTakesThemAgain) {
+  Pty pty(80, 50);
+  const ChildRun run = RunChild(pty, [&](TerminalFrontEnd* frontEnd, VgaText& vga) {
+    termios cooked{};
+    tcgetattr(pty.Slave(), &cooked);
+    cooked.c_lflag |= ICANON | ECHO | ISIG;  // what a shell puts back while we are stopped
+    tcsetattr(pty.Slave(), TCSANOW, &cooked);
+    raise(SIGCONT);
+    frontEnd->PumpEvents(vga);
+    const bool retaken = IsRaw(pty.Slave());
+    delete frontEnd;
+    _exit(retaken ? 0 : 3);
+  });
+  ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
+  EXPECT_EQ(WEXITSTATUS(run.status), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(WaysOut, TerminalRestoreTest, testing::ValuesIn(kEndings),
