@@ -53,7 +53,7 @@ void WriteAll(int fd, std::string_view text) {
   WriteAll(fd, text.data(), text.size());
 }
 
-// Async-signal-safe; runs at most once per guard, whoever gets there first.
+// Async-signal-safe; runs once per take-over of the terminal, whoever gets there first.
 void RestoreModes(TerminalGuard::SignalState& state) {
   if (state.restored.exchange(true)) return;
   WriteAll(state.outputFd, kLeaveSequence);
