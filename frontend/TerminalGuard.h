@@ -2,8 +2,8 @@
 // Takes a terminal over for a full-screen program (raw keyboard, alternate screen, hidden
 // cursor, no autowrap) and gives it back as it was on every way out: the destructor, exit(),
 // SIGTERM, SIGHUP, a second unanswered SIGINT and the crash signals, and for the time a stop
-// from outside lasts. A terminal left in raw
-// mode on the alternate screen looks dead to its user, so this matters more than the exit.
+// from outside lasts. A terminal left in raw mode on the alternate screen looks dead to its
+// user, so this matters more than the exit.
 //
 // Only one guard may handle signals at a time; the signal handlers reach it through one
 // process-wide pointer, because a handler has no other way in.
