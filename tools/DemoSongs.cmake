@@ -18,3 +18,11 @@ target_link_libraries(orvesta_demo_songs PUBLIC orvesta_sound)
 
 add_executable(orvesta-demo-songs ${CMAKE_CURRENT_LIST_DIR}/demo_songs/Main.cpp)
 target_link_libraries(orvesta-demo-songs PRIVATE orvesta_demo_songs)
+
+orvesta_add_test(NAME demo_songs_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/demo_songs/tests/DemoSongsTest.cpp
+  LIBRARIES orvesta_demo_songs)
+if(TARGET demo_songs_tests)
+  # The tests run the tool itself as well as the library.
+  add_dependencies(demo_songs_tests orvesta-demo-songs)
+endif()

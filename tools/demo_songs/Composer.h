@@ -11,7 +11,8 @@
 
 namespace orvesta::demo_songs {
 
-// A pitch counts semitones from C-0, so middle C (C-4) is 48.
+// A pitch counts semitones from C-0, so middle C (C-4, the note that plays a sample at its
+// C2spd) is 48.
 using Pitch = int;
 inline constexpr Pitch kC4 = 48;
 

@@ -18,10 +18,13 @@ struct SynthSample {
   std::uint32_t loopStart = 0;
   std::uint32_t loopEnd = 0;
   std::uint8_t volume = 64;
+  // A single pitch whose written C-4 sounds as middle C (not drums, sweeps or chords).
+  bool tuned = false;
 };
 
 // The C2spd for a sample rendered at sampleRate whose fundamental is C in the given octave:
-// a written C of any octave then sounds as that C (note C-4 plays the sample at C2spd).
+// a written C-4, which plays the sample at C2spd, then sounds as middle C, and every other
+// written note at its own pitch.
 std::uint32_t C2spdFor(int fundamentalOctave, int sampleRate);
 
 // Percussion. Unpitched sounds are written at C-4 and play at their own rate there.
@@ -83,7 +86,7 @@ struct ToneParams {
   bool looped = true;
   double detuneCents = 0.0;  // a second oscillator, for width
   double drive = 1.0;
-  double subLevel = 0.0;  // a sine one octave down
+  double subLevel = 0.0;  // a sine at the fundamental, for weight
 };
 SynthSample Tone(const std::string& name, const ToneParams& params, int sampleRate = 22050);
 

@@ -130,7 +130,8 @@ SynthSample TunedDrum(const std::string& name, int fundamentalOctave, double dec
     // The skin starts sharp and settles on the pitch within a few milliseconds.
     const double hz = f0 * (1.0 + bend * std::exp(-t / 0.012));
     phase += hz / sampleRate;
-    phase2 += hz * 1.5 / sampleRate;
+    // The overtone sits on the octave, so the drum reads as its note and not a fifth apart.
+    phase2 += hz * 2.0 / sampleRate;
     const double tone = std::sin(2 * kPi * phase) + 0.25 * std::sin(2 * kPi * phase2);
     const auto f = filter.Process(float(rng.Bipolar()), f0 * 6.0, 0.4, sampleRate);
     const double hit = noise * f.band * std::exp(-t / 0.01);
@@ -138,6 +139,7 @@ SynthSample TunedDrum(const std::string& name, int fundamentalOctave, double dec
   }
   SynthSample sample = Finish(name, std::move(out), sampleRate);
   sample.c2spd = C2spdFor(fundamentalOctave, sampleRate);
+  sample.tuned = true;
   return sample;
 }
 

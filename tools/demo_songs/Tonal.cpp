@@ -19,6 +19,7 @@ SynthSample FinishTone(const std::string& name, Signal data, int sampleRate, int
   sample.name = name;
   sample.data = std::move(data);
   sample.c2spd = C2spdFor(octave, sampleRate);
+  sample.tuned = true;
   return sample;
 }
 
@@ -136,7 +137,7 @@ SynthSample Tone(const std::string& name, const ToneParams& p, int sampleRate) {
     const double t = double(i) / sampleRate;
     double v = main.Next(f0 / sampleRate);
     if (p.detuneCents != 0.0) v = 0.6 * (v + second.Next(f0 * Cents(p.detuneCents) / sampleRate));
-    v += p.subLevel * sub.Next(f0 * 0.5 / sampleRate);
+    v += p.subLevel * sub.Next(f0 / sampleRate);
     const double cutoff = p.cutoffHz + p.cutoffEnvHz * std::exp(-t / p.cutoffDecay);
     const auto f = filter.Process(float(v), cutoff, p.resonance, sampleRate);
     const double env =
@@ -239,8 +240,9 @@ SynthSample ElectricPiano(const std::string& name, double seconds, int sampleRat
 SynthSample Organ(const std::string& name, double seconds, int sampleRate) {
   constexpr int kOctave = 4;
   const double f0 = COctave(kOctave);
-  constexpr std::array<double, 6> kDrawbars = {0.9, 0.7, 0.45, 0.5, 0.2, 0.25};
-  constexpr std::array<double, 6> kHarmonics = {0.5, 1.0, 1.5, 2.0, 3.0, 4.0};
+  // Drawbars from 8' up; no 16' or 5 1/3' stop, whose sub-octave would move the pitch down.
+  constexpr std::array<double, 6> kDrawbars = {1.0, 0.6, 0.45, 0.35, 0.2, 0.25};
+  constexpr std::array<double, 6> kHarmonics = {1.0, 2.0, 3.0, 4.0, 6.0, 8.0};
   Signal out(Length(seconds, sampleRate));
   for (std::size_t i = 0; i < out.size(); ++i) {
     const double t = double(i) / sampleRate;
@@ -326,7 +328,9 @@ SynthSample BassSweep(const std::string& name, double seconds, int sampleRate) {
     out[i] = SoftClip(float(1.5 * v * std::min(1.0, t / 0.01)));
   }
   FadeOut(out, out.size() / 3);
-  return FinishTone(name, std::move(out), sampleRate, 3);
+  SynthSample sample = FinishTone(name, std::move(out), sampleRate, 3);
+  sample.tuned = false;  // a sweep through three octaves has no one pitch
+  return sample;
 }
 
 SynthSample PianoChord(const std::string& name, ChordKind kind, double seconds, int sampleRate) {
@@ -337,7 +341,9 @@ SynthSample PianoChord(const std::string& name, ChordKind kind, double seconds, 
     AddPianoString(out, COctave(kOctave) * ratio * Cents(1.3), 0.7, sampleRate);
   }
   AddPianoString(out, COctave(kOctave - 1), 0.8, sampleRate);
-  return FinishOneShot(name, std::move(out), sampleRate, kOctave);
+  SynthSample sample = FinishOneShot(name, std::move(out), sampleRate, kOctave);
+  sample.tuned = false;  // rooted on C, but three pitches at once
+  return sample;
 }
 
 SynthSample SawChord(const std::string& name, ChordKind kind, double seconds, int sampleRate) {
@@ -363,7 +369,9 @@ SynthSample SawChord(const std::string& name, ChordKind kind, double seconds, in
     const auto f = filter.Process(float(sum / 3.0), cutoff, 0.3, sampleRate);
     out[i] = float(f.low * std::exp(-t / (seconds * 0.35)));
   }
-  return FinishOneShot(name, std::move(out), sampleRate, kOctave);
+  SynthSample sample = FinishOneShot(name, std::move(out), sampleRate, kOctave);
+  sample.tuned = false;  // rooted on C, but three pitches at once
+  return sample;
 }
 
 }  // namespace orvesta::demo_songs

@@ -198,6 +198,7 @@ PatternGrid Chorus() {
   PatternPen pen(grid);
   SoftBeat(pen, true);
   pen.Drums(kChSnare, kClap, "....x.......x...", 34, 34);
+  pen.Drums(kChOpenHat, kOpenHihat, "..x...x...x...x.", 24, 24);
   pen.Note(0, kChCrash, kC4, kCrash, 34);
   Sing(pen, kVerse, 28);
   Keys(pen, kVerse, 26);

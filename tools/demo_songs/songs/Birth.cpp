@@ -247,6 +247,7 @@ PatternGrid Drop(int variant) {
   Pads(pen, kDrop, 28);
   pen.Arpeggio(kChArp, kRaveSynth, kKey, kDrop, 69, 24);
   pen.Melody(kChLead, kLead, kKey, kDrop, variant == 0 ? kLeadA : kLeadB, 7, 14, 300 + variant, 42);
+  pen.Drums(kChRoll, kSnare, "....x.......x...", 26, 26);
   if (variant == 1) {
     for (int row = 2; row < kRows; row += 4)
       pen.Effect(row, kChHat, 'X', row % 8 == 2 ? 0x10 : 0x70);

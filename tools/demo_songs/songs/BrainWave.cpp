@@ -182,6 +182,7 @@ PatternGrid Groove(int variant) {
   Congas(pen);
   pen.Bass(kChBass, kBass, kKey, kVerse, "..r...r...r..or.", 29, 44);
   PianoChords(pen, kVerse, variant == 2 ? "..x..x....x..x.s" : "..x...x...x...x.", 34);
+  if (variant == 1 || variant == 2) pen.Drums(kChFx, kSnare, "....x.......x..o", 26, 16);
   if (variant == 2) {
     pen.Melody(kChPiano, kPiano, kKey, kVerse, kSolo, 7, 14, 700, 42, false);
   }
