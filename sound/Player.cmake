@@ -15,4 +15,5 @@ orvesta_add_test(NAME player_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tests/PlayerStatusTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/PlayerAudioTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/St3TempoTest.cpp
   LIBRARIES orvesta_sound)
