@@ -254,7 +254,7 @@ Song ComposeAboveTheClouds() {
   song.patterns = {Intro(false), Intro(true), Verse(0),    Chorus(0),
                    Chorus(1),    Verse(1),    Breakdown(), FinalChorus()};
   // Order 3 is the first chorus; the final chorus's jump goes back there.
-  song.orders = {0, 1, 2, 3, 4, 5, 6, 3, 4, 7};
+  song.orders = {0, 1, 2, 3, 4, 2, 5, 6, 3, 4, 7};
   song.fillerInstrument = kRaveString - 1;
   song.renderFiller = [](std::size_t samples) {
     return Pad("RaveString", {.voices = 7,

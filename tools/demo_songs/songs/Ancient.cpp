@@ -239,6 +239,8 @@ Song ComposeAncient() {
   for (int ch = 0; ch < kChannelCount; ++ch) {
     song.channels.push_back({.right = ch % 2 == 1, .panning = ch % 2 ? 9 : 6});
   }
+  song.channels[kChKick].panning = 7;
+  song.channels[kChBass].panning = 8;
   song.channels[kChFlute].panning = 5;
   song.channels[kChEcho].panning = 11;
   song.channels[kChKeys1].panning = 4;

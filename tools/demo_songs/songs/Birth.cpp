@@ -287,6 +287,9 @@ Song ComposeBirth() {
   for (int ch = 0; ch < kChannelCount; ++ch) {
     song.channels.push_back({.right = ch % 2 == 1, .panning = ch % 2 ? 10 : 5});
   }
+  // Kick and bass in the middle, where a dance floor expects them.
+  song.channels[kChKick].panning = 7;
+  song.channels[kChBass].panning = 8;
   song.channels[kChPad1].panning = 2;
   song.channels[kChPad3].panning = 13;
   song.instruments = Instruments();
