@@ -16,4 +16,5 @@ orvesta_add_test(NAME player_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/PlayerStatusTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/PlayerAudioTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/St3TempoTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/PlayerCrossCheckTest.cpp
   LIBRARIES orvesta_sound)

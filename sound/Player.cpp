@@ -24,7 +24,8 @@ std::vector<std::uint8_t> InstrumentVolumes(const Module& module, const XmpConte
   }
   std::vector<std::uint8_t> volumes;
   for (const InstrumentInfo& instrument : module.instruments) {
-    volumes.push_back(std::min<std::uint8_t>(instrument.volume, 64));
+    volumes.push_back(instrument.type == 0 ? kNoDefaultVolume
+                                           : std::min<std::uint8_t>(instrument.volume, 64));
   }
   return volumes;
 }

@@ -1,6 +1,7 @@
 #include "sound/StatusTracker.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace orvesta::sound {
 namespace {
@@ -20,6 +21,14 @@ constexpr int Low(std::uint8_t value) {
 
 bool IsVolumeSlide(std::uint8_t command) {
   return command == Letter('D') || command == Letter('K') || command == Letter('L');
+}
+
+// Scream Tracker 3 keeps one parameter per channel for nearly all its commands: a zero
+// parameter repeats the last non-zero one, whichever of these commands gave it (a vibrato's
+// H82 makes a later D00 slide down by 2).
+bool SharesMemory(std::uint8_t command) {
+  constexpr std::string_view kSharing = "DEFHIJKLQRSU";
+  return command != 0 && kSharing.find(static_cast<char>('A' + command - 1)) != kSharing.npos;
 }
 
 bool IsSubCommand(const PatternEvent& event, int subCommand) {
@@ -201,13 +210,11 @@ void StatusTracker::ReadRowEvent(Channel& channel, const PatternEvent& event, in
     ApplyNote(channel, event);
   }
 
+  if (SharesMemory(event.command) && parameter != 0) {
+    channel.memory = parameter;
+  }
   if (IsVolumeSlide(event.command)) {
-    if (parameter != 0) {
-      channel.slideMemory = parameter;
-    }
     SlideVolume(channel, 0);
-  } else if (event.command == Letter('Q') && parameter != 0) {
-    channel.retrigMemory = parameter;
   } else if (event.command == Letter('V')) {
     masterVolume_ = std::min<int>(parameter, 64);
   } else if (event.command == Letter('X')) {
@@ -226,7 +233,9 @@ void StatusTracker::ReadRowEvent(Channel& channel, const PatternEvent& event, in
 void StatusTracker::ApplyNote(Channel& channel, const PatternEvent& event) {
   if (event.instrument != 0) {
     channel.instrument = event.instrument;
-    if (event.instrument <= instrumentVolumes_.size()) {
+    // An empty slot, or a number past the last instrument, leaves the volume as it was.
+    if (event.instrument <= instrumentVolumes_.size() &&
+        instrumentVolumes_[event.instrument - 1] != kNoDefaultVolume) {
       channel.volume = instrumentVolumes_[event.instrument - 1];
     }
     channel.volumeSent = true;
@@ -262,19 +271,22 @@ void StatusTracker::RunTickEffects(Channel& channel, int frame) {
   }
 }
 
-// D (and the slide half of K and L): DxF and DFy slide once on the row's first tick, Dx0 and
-// D0y on every later tick (and on the first as well with fast slides); a zero parameter
-// repeats the last one.
+// D (and the slide half of K and L), as Scream Tracker 3 plays it:
+// - DxF and DFy slide once, on the row's first tick (DFF counts as DxF);
+// - D0F and DF0 slide by 15 on every tick, the first one included;
+// - otherwise the slide runs on every later tick (and the first as well with fast slides),
+//   down when the low nibble is set, even if the high one is too;
+// a zero parameter repeats the last one.
 void StatusTracker::SlideVolume(Channel& channel, int frame) {
-  const int up = High(channel.slideMemory);
-  const int down = Low(channel.slideMemory);
-  const bool fineUp = down == 0xF && up != 0;
-  const bool fineDown = up == 0xF && down != 0;
+  const int up = High(channel.memory);
+  const int down = Low(channel.memory);
   int change = 0;
-  if (frame == 0 && (fineUp || fineDown || !fastSlides_)) {
-    change = fineUp ? up : (fineDown ? -down : 0);
-  } else if (!fineUp && !fineDown) {
-    change = down == 0 ? up : (up == 0 ? -down : 0);
+  if (down == 0xF && up != 0) {
+    change = frame == 0 ? up : 0;
+  } else if (up == 0xF && down != 0) {
+    change = frame == 0 ? -down : 0;
+  } else if (frame != 0 || fastSlides_ || down == 0xF || up == 0xF) {
+    change = down != 0 ? -down : up;
   }
   if (change == 0) {
     return;
@@ -284,12 +296,12 @@ void StatusTracker::SlideVolume(Channel& channel, int frame) {
 }
 
 void StatusTracker::Retrigger(Channel& channel, int frame) {
-  const int interval = Low(channel.retrigMemory);
+  const int interval = Low(channel.memory);
   if (interval == 0 || frame % interval != 0 || channel.instrument == 0) {
     return;
   }
   channel.started = true;
-  channel.volume = std::clamp(RetriggerVolume(channel.volume, High(channel.retrigMemory)), 0, 64);
+  channel.volume = std::clamp(RetriggerVolume(channel.volume, High(channel.memory)), 0, 64);
   channel.volumeSent = true;
 }
 

@@ -39,9 +39,13 @@ std::int16_t PanningOfNibble(int nibble);
 // Where a channel starts: its default panning, else its side, centre when disabled.
 std::int16_t InitialPanning(const Module& module, int channel);
 
+// In the instrument volumes: an instrument without a sample, whose number changes nothing.
+inline constexpr std::uint8_t kNoDefaultVolume = 255;
+
 class StatusTracker {
  public:
-  // instrumentVolumes: default volume of each instrument, index 0 for instrument 1.
+  // instrumentVolumes: default volume of each instrument (0..64 or kNoDefaultVolume), index 0
+  // for instrument 1.
   StatusTracker(const Module& module, std::vector<std::uint8_t> instrumentVolumes);
 
   // The status before anything has been played: every channel zero.
@@ -64,10 +68,9 @@ class StatusTracker {
     std::uint8_t infoByte = 0;
     std::uint8_t rowFlags = 0;
     std::int16_t panning = 0;
-    std::uint8_t slideMemory = 0;
-    std::uint8_t retrigMemory = 0;
-    PatternEvent event;  // the row's event, kept for the later ticks of the row
-    int delayTick = -1;  // tick of a delayed note still to come
+    std::uint8_t memory = 0;  // the last non-zero parameter of the commands sharing it
+    PatternEvent event;       // the row's event, kept for the later ticks of the row
+    int delayTick = -1;       // tick of a delayed note still to come
     int cutTick = -1;
     bool started = false;  // per tick
     bool volumeSent = false;

@@ -56,8 +56,10 @@ std::vector<std::uint8_t> XmpContext::InstrumentVolumes() const {
   xmp_get_module_info(context_, &info);
   for (int i = 0; i < info.mod->ins; ++i) {
     const xmp_instrument& instrument = info.mod->xxi[i];
-    const int volume = instrument.nsm > 0 ? instrument.sub[0].vol : 0;
-    volumes.push_back(static_cast<std::uint8_t>(std::clamp(volume, 0, 64)));
+    // 255 for an instrument without samples, which changes nothing when a pattern names it.
+    volumes.push_back(instrument.nsm > 0
+                          ? static_cast<std::uint8_t>(std::clamp(instrument.sub[0].vol, 0, 64))
+                          : std::uint8_t{255});
   }
   return volumes;
 }

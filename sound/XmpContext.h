@@ -25,7 +25,8 @@ class XmpContext {
   // Renders one tick; false once libxmp has nothing more to play.
   bool PlayTick(xmp_frame_info& info);
 
-  // The default volume (0..64) of each instrument, index 0 for instrument 1.
+  // The default volume (0..64) of each instrument, index 0 for instrument 1; 255 for one
+  // without samples.
   std::vector<std::uint8_t> InstrumentVolumes() const;
   xmp_context Handle() const { return context_; }
 
