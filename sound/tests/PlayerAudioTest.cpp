@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "sound/Player.h"
+#include "sound/S3mReader.h"
 #include "sound/SdlAudioDevice.h"
 #include "sound/SilentAudioDevice.h"
 #include "sound/XmpContext.h"
@@ -174,6 +176,43 @@ TEST(PlayerRealModules, EachPlaysForSecondsWithSaneStatus) {
     ++played;
   }
   EXPECT_GE(played, 30);
+}
+
+// Left alone, a song plays to the end of its order list and reports loop count 1 there: the
+// song time up to that tick is the playing time other players give for these songs.
+TEST(PlayerRealModules, SongsReachLoopCountOneAtTheirEnd) {
+  struct Case {
+    const char* file;
+    double seconds;  // as xmp and openmpt123 report it
+    int lastPosition;
+  };
+  for (const Case& c : {Case{"mm2flash.s3m", 53.3, 7}, Case{"basket.s3m", 245.1, 33}}) {
+    SCOPED_TRACE(c.file);
+    Module module;
+    ASSERT_EQ(LoadS3mFile(std::string(ORVESTA_SHARED_MODULES) + "/" + c.file, module),
+              SoundError::kOk);
+    std::unique_ptr<Player> player;
+    ASSERT_EQ(Player::Create(module, player), SoundError::kOk);
+    ManualAudioDevice device;
+    device.Open();
+    device.Attach(player.get());
+    PlayerStatus status;
+    std::uint64_t lastTick = 0;
+    double seconds = 0;
+    while (status.loopCount == 0 && seconds < 400) {
+      device.Advance(64);
+      const std::uint64_t tick = player->ReadStatus(device.FramesPlayed(), status);
+      if (tick != lastTick) {
+        lastTick = tick;
+        seconds += 2.5 / status.tempo;
+      }
+    }
+    EXPECT_EQ(status.loopCount, 1);
+    EXPECT_EQ(status.position, c.lastPosition);
+    EXPECT_EQ(status.row, 63);
+    EXPECT_NEAR(seconds, c.seconds, 0.1);
+    device.Close();
+  }
 }
 
 TEST(PlayerSoundSystem, LoadModuleGivesTheReadersCodes) {
