@@ -1,6 +1,7 @@
 // Ten seconds of a real song rendered by bare libxmp and by our player with its status
 // tracking and a status read per device buffer, as the program runs it. The player should
-// cost less than 5 % more than libxmp alone.
+// cost less than 5 % more than libxmp alone. Wall-clock figures are noisy on a shared machine;
+// an instruction count (valgrind --tool=callgrind) compares the two more steadily.
 //
 //   build/bench/sound_bench [--benchmark_min_time=2]   (SONG=path picks another module)
 

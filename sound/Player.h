@@ -4,6 +4,7 @@
 // newest status whose sound has started and sends the controls, which the audio thread takes
 // in before its next tick.
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
