@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "frontend/Utf8.h"
 #include "frontend/Window.h"
@@ -46,7 +48,37 @@ SDL_Rect LetterboxRect(int outputWidth, int outputHeight) {
 
 }  // namespace
 
+namespace {
+
+// SDL falls back on its offscreen or dummy driver when there is no display, and a window
+// nobody can see is no front end: those drivers serve only when SDL_VIDEODRIVER names them
+// (the tests do). Without any display variable SDL would only probe and print complaints.
+std::optional<std::string> DisplayProblem() {
+  const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+  if (requested && *requested) return std::nullopt;
+  const char* x11 = SDL_getenv("DISPLAY");
+  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+  if ((!x11 || !*x11) && (!wayland || !*wayland)) {
+    return "no display for a window: neither DISPLAY nor WAYLAND_DISPLAY is set";
+  }
+  return std::nullopt;
+}
+
+bool IsInvisibleDriverNotAskedFor() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+  const bool invisible =
+      driver && (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0);
+  return invisible && !(requested && SDL_strcasecmp(requested, driver) == 0);
+}
+
+}  // namespace
+
 std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(std::string& whyNot) {
+  if (const auto problem = DisplayProblem()) {
+    whyNot = *problem;
+    return nullptr;
+  }
   std::unique_ptr<WindowFrontEnd> front(new WindowFrontEnd());
   // Only the video part of SDL is started and stopped here: the sound system runs SDL's
   // audio on its own and must not be shut down with the window.
@@ -55,6 +87,11 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(std::string& whyNot) {
     return nullptr;
   }
   front->videoStarted_ = true;
+  if (IsInvisibleDriverNotAskedFor()) {
+    whyNot = std::string("no display for a window: only SDL's ") + SDL_GetCurrentVideoDriver() +
+             " video driver is available";
+    return nullptr;
+  }
   if (SDL_GetNumVideoDisplays() < 1) {
     whyNot = "no display for a window: the video driver reports no display";
     return nullptr;

@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <vector>
 #include <string>
 
 #include "frontend/Png.h"
@@ -196,6 +198,33 @@ TEST_F(WindowTest, ConsoleLinesGoToTheStandardStreamsAsUtf8) {
   testing::internal::CaptureStderr();
   window->EmitConsoleLine("MIDAS Error: x", true);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "MIDAS Error: x\n");
+}
+
+}  // namespace
+}  // namespace orvesta::frontend
+
+namespace orvesta::frontend {
+namespace {
+
+// Without a display SDL would settle for its offscreen driver: an invisible window must not
+// stand in for a real one, or the terminal would never be tried.
+TEST(WindowWithoutDisplay, RefusesInsteadOfOpeningAnInvisibleWindow) {
+  struct SavedVariable {
+    std::string name;
+    std::optional<std::string> value;
+  };
+  std::vector<SavedVariable> saved;
+  for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
+    unsetenv(name);
+  }
+  std::string whyNot;
+  EXPECT_EQ(WindowFrontEnd::Open(whyNot), nullptr);
+  EXPECT_NE(whyNot.find("no display"), std::string::npos) << whyNot;
+  for (const SavedVariable& variable : saved) {
+    if (variable.value) setenv(variable.name.c_str(), variable.value->c_str(), 1);
+  }
 }
 
 }  // namespace
