@@ -4,6 +4,7 @@
 
 #include "catalogue/SongCatalogue.h"
 #include "catalogue/SongTexts.h"
+#include "driver/ConsoleExit.h"
 #include "driver/ProgramExit.h"
 #include "driver/SongFiles.h"
 #include "screen/CrunchedScreen.h"
@@ -13,8 +14,6 @@ namespace {
 
 constexpr std::string_view kFarewell = "Thanks for listening Orvesta...";
 constexpr std::string_view kMissingOrCorrupt = " is missing or corrupt.";
-constexpr std::string_view kSoundErrorPrefix = "MIDAS Error: ";
-constexpr std::string_view kSoundCloseErrorPrefix = "FATAL MIDAS uninitialization failure: ";
 constexpr std::string_view kBreakMark = "^C";
 
 constexpr std::uint8_t kLightGrey = 7;
@@ -86,7 +85,7 @@ void Program::VerifySongFiles() {
     file = FindSongFile(environment_.songFolder, song.fileName, song.expectedSize);
     if (!SongFilePasses(file, song.expectedSize)) {
       text_.ClearScreen();
-      WriteConsoleLine(std::string(song.fileName) + std::string(kMissingOrCorrupt), true);
+      WriteConsoleLine(text_, std::string(song.fileName) + std::string(kMissingOrCorrupt), true);
       throw ProgramExit{kExitFailure};
     }
   }
@@ -101,7 +100,7 @@ void Program::CloseProgram() {
   text_.SetTextColour(kLightGrey);
   text_.SetTextBackground(kBlack);
   text_.SetTextMode25();
-  WriteConsoleLine(kFarewell, false);
+  WriteConsoleLine(text_, kFarewell, false);
   if (!abortRequested_) {
     screen::BlackPalette(text_);
     screen::FadeIn(text_, savedPalette_, abortRequested_);
@@ -111,7 +110,7 @@ void Program::CloseProgram() {
 
 void Program::OnBreakKey() {
   StopPlaybackIfPlaying();
-  WriteConsoleLine(kBreakMark, false);
+  WriteConsoleLine(text_, kBreakMark, false);
   throw ProgramExit{kExitBreak};
 }
 
@@ -130,22 +129,7 @@ void Program::CheckSound(sound::SoundError error) {
 
 void Program::SoundErrorExit(sound::SoundError error) {
   playing_ = false;
-  const sound::SoundError closeError = sound_.SoundClose();
-  text_.SetTextMode25();
-  if (closeError != sound::SoundError::kOk) {
-    WriteConsoleLine(
-        std::string(kSoundCloseErrorPrefix) + std::string(sound::SoundErrorMessage(closeError)),
-        true);
-  } else {
-    WriteConsoleLine(std::string(kSoundErrorPrefix) + std::string(sound::SoundErrorMessage(error)),
-                     true);
-  }
-  throw ProgramExit{kExitFailure};
-}
-
-void Program::WriteConsoleLine(std::string_view line, bool isError) {
-  text_.WriteLine(line);
-  environment_.frontEnd.EmitConsoleLine(line, isError);
+  driver::SoundErrorExit(text_, sound_, error);
 }
 
 }  // namespace orvesta::driver

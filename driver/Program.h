@@ -58,8 +58,6 @@ class Program {
   void StopPlaybackIfPlaying();
   void CheckSound(sound::SoundError error);
   [[noreturn]] void SoundErrorExit(sound::SoundError error);
-  // A line the program ends with: written at the cursor and kept by the front end.
-  void WriteConsoleLine(std::string_view text, bool isError);
 
   ProgramEnvironment environment_;
   screen::VgaText vga_;
