@@ -226,12 +226,23 @@ void CountUse(Module& module) {
 }
 
 // Reads into a fresh Module and hands it over only when every part checked out.
+// A sample cut short by the end of the file still plays what is there (trackers wrote such
+// files, and players take them); one whose data would start beyond the end means the file has
+// lost its samples, so the module is refused rather than played with silent instruments.
+SoundError CheckSamplesStartInside(const Module& read) {
+  for (const InstrumentInfo& instrument : read.instruments) {
+    if (instrument.truncated && instrument.length == 0) return SoundError::kInvalidInstrument;
+  }
+  return SoundError::kOk;
+}
+
 SoundError ParseS3m(std::span<const std::uint8_t> bytes, Module& read) {
   const Bytes file(bytes);
   Layout layout;
   SoundError error = ReadHeader(file, read, layout);
   if (error == SoundError::kOk) error = ReadInstruments(file, layout, read);
   if (error == SoundError::kOk) error = ReadPatterns(file, layout, read);
+  if (error == SoundError::kOk) error = CheckSamplesStartInside(read);
   if (error == SoundError::kOk) CountUse(read);
   return error;
 }

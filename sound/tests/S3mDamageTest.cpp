@@ -62,6 +62,10 @@ TEST(S3mDamage, CutAtEveryLengthGivesTheCodeOfThePartCut) {
   const std::size_t firstInstrument = Get16(whole, SmallLayout::kInstrumentPointers) * 16u;
   const std::size_t secondPattern = Get16(whole, SmallLayout::kPatternPointers + 2) * 16u;
   const std::size_t patternsEnd = secondPattern + Get16(whole, secondPattern);
+  const std::size_t secondInstrument = Get16(whole, SmallLayout::kInstrumentPointers + 2) * 16u;
+  const std::size_t lastSampleStart = ((std::size_t{whole[secondInstrument + 0x0D]} << 16) |
+                                       Get16(whole, secondInstrument + 0x0E)) *
+                                      16u;
   for (std::size_t size = 0; size < whole.size(); ++size) {
     const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + size);
     SoundError error;
@@ -73,10 +77,12 @@ TEST(S3mDamage, CutAtEveryLengthGivesTheCodeOfThePartCut) {
       expected = SoundError::kInvalidInstrument;
     } else if (size < patternsEnd) {
       expected = SoundError::kInvalidPatternData;
+    } else if (size <= lastSampleStart) {
+      expected = SoundError::kInvalidInstrument;  // a sample would start beyond the end
     }
     ASSERT_EQ(error, expected) << "cut at " << size;
     if (error == SoundError::kOk) {
-      // Cut inside the samples: the samples are shortened to what is there.
+      // Cut inside the last sample: it is shortened to what is there.
       EXPECT_TRUE(module.instruments[1].truncated) << "cut at " << size;
       for (const InstrumentInfo& instrument : module.instruments) {
         if (instrument.length > 0) {
@@ -152,15 +158,13 @@ TEST(S3mDamage, PointersAndLengthsOutsideTheFile) {
   }
 }
 
-TEST(S3mDamage, SampleStartingPastTheEndLoadsAsAnEmptySample) {
+TEST(S3mDamage, SampleStartingPastTheEndIsRefused) {
   std::vector<std::uint8_t> bytes = SmallModule();
   const std::size_t header = Get16(bytes, SmallLayout::kInstrumentPointers) * 16u;
   bytes[header + 0x0D] = 0xFF;  // memseg far beyond the file
   SoundError error;
-  const Module module = Read(bytes, error);
-  ASSERT_EQ(error, SoundError::kOk);
-  EXPECT_EQ(module.instruments[0].length, 0u);
-  EXPECT_TRUE(module.instruments[0].truncated);
+  Read(bytes, error);
+  EXPECT_EQ(error, SoundError::kInvalidInstrument);
 }
 
 TEST(S3mDamage, RealSongsCutShortOrWithChangedBytesNeverCrash) {
