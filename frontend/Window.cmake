@@ -51,4 +51,5 @@ orvesta_add_test(NAME frontend_renderer_tests
 
 orvesta_add_test(NAME frontend_window_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/WindowTest.cpp
-  LIBRARIES orvesta_frontend)
+  LIBRARIES orvesta_frontend
+  OPENS_WINDOWS)
