@@ -27,6 +27,9 @@ struct DecodeCase {
   std::vector<CellCheck> cells;  // kMarkChar/kMarkAttr marks a cell that must stay untouched
 };
 
+// Named in test listings by its case name rather than by its bytes.
+void PrintTo(const DecodeCase& decodeCase, std::ostream* out) { *out << decodeCase.name; }
+
 std::vector<std::uint8_t> Repeat(std::uint8_t byte, int count) {
   return std::vector<std::uint8_t>(static_cast<std::size_t>(count), byte);
 }
