@@ -54,4 +54,12 @@ std::string_view SoundErrorMessage(int code) {
   return kMessages[code];
 }
 
+std::string SoundErrorLine(SoundError error) {
+  return "MIDAS Error: " + std::string(SoundErrorMessage(error));
+}
+
+std::string SoundCloseErrorLine(SoundError error) {
+  return "FATAL MIDAS uninitialization failure: " + std::string(SoundErrorMessage(error));
+}
+
 }  // namespace orvesta::sound

@@ -1,6 +1,7 @@
 #pragma once
 // Error codes of the sound system and their messages.
 
+#include <string>
 #include <string_view>
 
 namespace orvesta::sound {
@@ -26,5 +27,10 @@ std::string_view SoundErrorMessage(int code);
 inline std::string_view SoundErrorMessage(SoundError error) {
   return SoundErrorMessage(static_cast<int>(error));
 }
+
+// The line a failing operation ends the program with: "MIDAS Error: " and the message.
+std::string SoundErrorLine(SoundError error);
+// The same for a failure while the sound system is being closed.
+std::string SoundCloseErrorLine(SoundError error);
 
 }  // namespace orvesta::sound

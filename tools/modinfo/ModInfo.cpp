@@ -28,7 +28,7 @@ int PrintFacts(std::span<const std::string> files, std::ostream& out, std::ostre
     sound::Module module;
     const sound::SoundError error = sound::LoadS3mFile(file, module);
     if (error != sound::SoundError::kOk) {
-      err << "MIDAS Error: " << sound::SoundErrorMessage(error) << '\n';
+      err << sound::SoundErrorLine(error) << '\n';
       status = 1;
       continue;
     }

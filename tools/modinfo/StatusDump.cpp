@@ -30,7 +30,7 @@ std::string ChannelJson(const sound::ChannelStatus& channel, std::int16_t pannin
 }
 
 void Report(std::ostream& err, sound::SoundError error) {
-  err << "MIDAS Error: " << sound::SoundErrorMessage(error) << "\n";
+  err << sound::SoundErrorLine(error) << '\n';
 }
 
 }  // namespace
