@@ -25,19 +25,6 @@ struct Program::Texts {
   catalogue::SongTexts songTexts;
 };
 
-screen::VgaText ProgramEnvironment::DefaultDisplay() {
-  // An ordinary DOS screen: mode 3, light grey on black, the cursor at the top left.
-  screen::VgaText vga;
-  screen::ResetToMode3Defaults(vga);
-  for (int row = 0; row < vga.rows; ++row) {
-    for (int column = 0; column < screen::kColumns; ++column) {
-      vga.CharacterAt(column, row) = ' ';
-      vga.AttributeAt(column, row) = 0x07;
-    }
-  }
-  return vga;
-}
-
 Program::Program(ProgramEnvironment environment)
     : environment_(std::move(environment)),
       vga_(environment_.initialDisplay),

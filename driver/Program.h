@@ -24,10 +24,9 @@ struct ProgramEnvironment {
   screen::Clock& clock;
   std::filesystem::path songFolder = ".";
   sound::AudioDeviceFactory audioDeviceFactory = sound::DefaultAudioDeviceFactory();
-  // The display as the program finds it; the text layer starts from it.
-  screen::VgaText initialDisplay = DefaultDisplay();
-
-  static screen::VgaText DefaultDisplay();
+  // The display as the program finds it (an ordinary DOS screen unless a test says otherwise);
+  // the text layer starts from it.
+  screen::VgaText initialDisplay{};
 };
 
 class Program {
