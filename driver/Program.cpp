@@ -3,7 +3,6 @@
 #include <string>
 
 #include "catalogue/SongCatalogue.h"
-#include "catalogue/SongTexts.h"
 #include "driver/ConsoleExit.h"
 #include "driver/ProgramExit.h"
 #include "driver/SongFiles.h"
@@ -21,16 +20,11 @@ constexpr std::uint8_t kBlack = 0;
 
 }  // namespace
 
-struct Program::Texts {
-  catalogue::SongTexts songTexts;
-};
-
 Program::Program(ProgramEnvironment environment)
     : environment_(std::move(environment)),
       vga_(environment_.initialDisplay),
       text_(vga_, environment_.frontEnd, environment_.clock),
-      sound_(environment_.audioDeviceFactory),
-      texts_(std::make_unique<Texts>()) {
+      sound_(environment_.audioDeviceFactory) {
   text_.SetBreakHandler([this] { OnBreakKey(); });
 }
 
@@ -59,7 +53,7 @@ void Program::StartUp() {
   text_.ZeroTextMemory();
   text_.SetTextMode25();
   text_.HideCursor();
-  texts_->songTexts.InitSampleNames();
+  songTexts_.InitSampleNames();
   screen::BlackPalette(text_);
   screen::PaintCrunchedScreen(vga_, screen::MenuScreen);
   screen::FadeIn(text_, savedPalette_, abortRequested_);

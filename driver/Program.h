@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 
+#include "catalogue/SongTexts.h"
 #include "screen/Clock.h"
 #include "screen/FrontEnd.h"
 #include "screen/Palette.h"
@@ -70,9 +71,7 @@ class Program {
   int selectedRow_ = 4;
   std::uint8_t lastKey_ = 0;
   std::array<std::optional<std::filesystem::path>, 6> songFiles_{};  // by song number - 1
-
-  struct Texts;
-  std::unique_ptr<Texts> texts_;
+  catalogue::SongTexts songTexts_;
 };
 
 }  // namespace orvesta::driver
