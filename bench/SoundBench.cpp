@@ -41,7 +41,7 @@ void BareLibxmp(benchmark::State& state) {
   const Module& module = Song();
   for (auto _ : state) {
     XmpContext xmp;
-    xmp.Load(module.fileBytes);
+    xmp.Load(module);
     xmp.Start();
     std::vector<std::int16_t> buffer(kBufferFrames * kOutputChannels);
     for (int i = 0; i < kSeconds * kSampleRate / kBufferFrames; ++i) {

@@ -34,7 +34,7 @@ std::vector<std::uint8_t> InstrumentVolumes(const Module& module, const XmpConte
 
 SoundError Player::Create(const Module& module, std::unique_ptr<Player>& player) {
   auto xmp = std::make_unique<XmpContext>();
-  if (!xmp->Load(module.fileBytes)) {
+  if (!xmp->Load(module)) {
     return SoundError::kInvalidModule;
   }
   if (!xmp->Start()) {

@@ -14,6 +14,7 @@ constexpr std::size_t kInstrumentSize = 0x50;
 constexpr std::size_t kPanningTableSize = 32;
 constexpr std::uint8_t kDefaultPanningFlag = 252;
 constexpr std::uint8_t kEndMarker = 255;
+constexpr std::uint8_t kCommandT = 20;
 constexpr std::size_t kMaxOrders = 256;
 constexpr std::size_t kMaxInstruments = 99;
 constexpr std::size_t kMaxPatterns = 256;
@@ -149,7 +150,8 @@ SoundError ReadInstruments(const Bytes& file, const Layout& layout, Module& modu
 
 // Unpacks rows until 64 are done or the packed data ends at a row's end; an entry cut off by
 // the end of the data is an error.
-SoundError UnpackPattern(const Bytes& file, std::size_t begin, std::size_t end, Pattern& pattern) {
+SoundError UnpackPattern(const Bytes& file, std::size_t begin, std::size_t end, Pattern& pattern,
+                         std::vector<std::uint32_t>& tempoCommands) {
   std::size_t at = begin;
   int row = 0;
   while (row < kRowsPerPattern && at < end) {
@@ -170,6 +172,7 @@ SoundError UnpackPattern(const Bytes& file, std::size_t begin, std::size_t end, 
     }
     if (mask & 0x40) event.volume = file.Get8(at++);
     if (mask & 0x80) {
+      if (file.Get8(at) == kCommandT) tempoCommands.push_back(static_cast<std::uint32_t>(at));
       event.command = file.Get8(at++);
       event.parameter = file.Get8(at++);
     }
@@ -177,7 +180,8 @@ SoundError UnpackPattern(const Bytes& file, std::size_t begin, std::size_t end, 
   return SoundError::kOk;
 }
 
-SoundError ReadPattern(const Bytes& file, std::size_t pointer, Pattern& pattern) {
+SoundError ReadPattern(const Bytes& file, std::size_t pointer, Pattern& pattern,
+                       std::vector<std::uint32_t>& tempoCommands) {
   if (pointer == 0) return SoundError::kOk;  // an unused slot: an empty pattern
   const std::size_t start = pointer * 16;
   if (!file.Holds(start, 2)) return SoundError::kInvalidPatternData;
@@ -186,14 +190,14 @@ SoundError ReadPattern(const Bytes& file, std::size_t pointer, Pattern& pattern)
   const std::size_t length = file.Get16(start);
   if (length < 2 || !file.Holds(start, length)) return SoundError::kInvalidPatternData;
   const std::size_t end = std::min(start + 2 + length, file.Size());
-  return UnpackPattern(file, start + 2, end, pattern);
+  return UnpackPattern(file, start + 2, end, pattern, tempoCommands);
 }
 
 SoundError ReadPatterns(const Bytes& file, const Layout& layout, Module& module) {
   module.patterns.resize(module.patternCount);
   for (std::size_t i = 0; i < module.patternCount; ++i) {
-    const SoundError error =
-        ReadPattern(file, file.Get16(layout.patternPointers + 2 * i), module.patterns[i]);
+    const SoundError error = ReadPattern(file, file.Get16(layout.patternPointers + 2 * i),
+                                         module.patterns[i], module.tempoCommands);
     if (error != SoundError::kOk) return error;
   }
   return SoundError::kOk;

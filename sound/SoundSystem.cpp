@@ -74,7 +74,7 @@ SoundError SoundSystem::LoadModule(const std::filesystem::path& fileName,
   }
   // Our reader checks the layout; the player library must be able to play it as well.
   XmpContext check;
-  if (!check.Load(loaded->fileBytes)) {
+  if (!check.Load(*loaded)) {
     return SoundError::kInvalidModule;
   }
   module = std::move(loaded);

@@ -5,14 +5,14 @@
 // tempo heard is the one the status reports.
 
 #include <cstdint>
-#include <span>
 #include <vector>
+
+#include "sound/Module.h"
 
 namespace orvesta::sound {
 
-// The file with a start tempo of 32 or less set to 125 and every T command of 32 or less
-// removed from the packed patterns. Anything that does not look like an S3M file, or a
-// pattern whose data runs out, is left as it is.
-std::vector<std::uint8_t> WithSt3Tempos(std::span<const std::uint8_t> fileBytes);
+// The module's file with a start tempo of 32 or less set to 125 and every T command of 32 or
+// less made an empty command. The places come from our reader, which has checked them.
+std::vector<std::uint8_t> WithSt3Tempos(const Module& module);
 
 }  // namespace orvesta::sound

@@ -19,11 +19,11 @@ XmpContext::~XmpContext() {
   xmp_free_context(context_);
 }
 
-bool XmpContext::Load(std::span<const std::uint8_t> fileBytes) {
-  if (loaded_ || fileBytes.empty()) {
+bool XmpContext::Load(const Module& module) {
+  if (loaded_ || module.fileBytes.empty()) {
     return false;
   }
-  const std::vector<std::uint8_t> bytes = WithSt3Tempos(fileBytes);
+  const std::vector<std::uint8_t> bytes = WithSt3Tempos(module);
   loaded_ =
       xmp_load_module_from_memory(context_, bytes.data(), static_cast<long>(bytes.size())) == 0;
   return loaded_;

@@ -6,8 +6,9 @@
 #include <xmp.h>
 
 #include <cstdint>
-#include <span>
 #include <vector>
+
+#include "sound/Module.h"
 
 namespace orvesta::sound {
 
@@ -18,8 +19,8 @@ class XmpContext {
   XmpContext(const XmpContext&) = delete;
   XmpContext& operator=(const XmpContext&) = delete;
 
-  // True when libxmp accepts the bytes as a module.
-  bool Load(std::span<const std::uint8_t> fileBytes);
+  // True when libxmp accepts the module's file (as mended for Scream Tracker 3's tempos).
+  bool Load(const Module& module);
   // Scream Tracker 3 mode, then the mixer at 44100 Hz stereo 16-bit.
   bool Start();
   // Renders one tick; false once libxmp has nothing more to play.

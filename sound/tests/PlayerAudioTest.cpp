@@ -42,7 +42,8 @@ std::vector<std::int16_t> RenderWithLibxmp(const std::vector<std::uint8_t>& byte
                                            std::size_t samples) {
   XmpContext xmp;
   std::vector<std::int16_t> out;
-  if (!xmp.Load(bytes) || !xmp.Start()) {
+  Module module;
+  if (ReadS3m(bytes, module) != SoundError::kOk || !xmp.Load(module) || !xmp.Start()) {
     return out;
   }
   xmp_frame_info info{};

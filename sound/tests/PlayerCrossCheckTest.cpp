@@ -43,7 +43,7 @@ TEST(PlayerCrossCheck, ChannelVolumesAgreeWithLibxmpsMixingVolumes) {
     ASSERT_EQ(LoadS3mFile(std::string(ORVESTA_SHARED_MODULES) + "/" + file, module),
               SoundError::kOk);
     XmpContext xmp;
-    ASSERT_TRUE(xmp.Load(module.fileBytes) && xmp.Start());
+    ASSERT_TRUE(xmp.Load(module) && xmp.Start());
     StatusTracker tracker(module, ReaderVolumes(module));
     xmp_frame_info info{};
     int compared = 0;
