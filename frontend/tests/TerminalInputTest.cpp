@@ -120,9 +120,9 @@ TEST_P(DecodeTest, ByteByByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, DecodeTest, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& info) {
+                         [](const testing::TestParamInfo<Case>& param) {
                            std::string name;
-                           for (const char* p = info.param.name; *p; ++p) {
+                           for (const char* p = param.param.name; *p; ++p) {
                              name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                            }
                            return name;

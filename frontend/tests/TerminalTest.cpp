@@ -647,8 +647,8 @@ TEST(TerminalStopTest, ContinuedAfterTheShellChangedTheModesTakesThemAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WaysOut, TerminalRestoreTest, testing::ValuesIn(kEndings),
-                         [](const testing::TestParamInfo<Ending>& info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<Ending>& param) {
+                           return std::string(param.param.name);
                          });
 
 }  // namespace

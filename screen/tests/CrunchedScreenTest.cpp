@@ -98,7 +98,7 @@ TEST_P(CrunchedScreenDecode, WritesExpectedCells) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, CrunchedScreenDecode, testing::ValuesIn(DecodeCases()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& param) { return param.param.name; });
 
 TEST(CrunchedScreen, DoesNotTouchCursorOrPalette) {
   VgaText vga;

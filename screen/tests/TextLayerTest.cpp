@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Row 204 starts 144 cells before the end (row 205 has 64): the run is cut there and
         // nothing comes round to the first row.
         FillCase{"CutAtEndOfMemory", 1, 204, 1000, {{1, 204}, {64, 205}}, {{1, 1}, {16, 1}}}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& param) { return param.param.name; });
 
 TEST_F(TextLayerTest, ZeroTextMemoryClearsFirst4000BytesOnly) {
   text.ZeroTextMemory();
@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ColourCase{"BackgroundTakesThreeBits", 0x07, {{'b', 9}}, 0x17},
                     ColourCase{"StartClearsBlink", 0x9E, {}, 0x1E},
                     ColourCase{"LightGreyOnBlack", 0x1E, {{'f', 7}, {'b', 0}}, 0x07}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& param) { return param.param.name; });
 
 // ---- Text at the cursor ---------------------------------------------------------------------
 
@@ -431,11 +431,11 @@ TEST_P(BreakTest, HandlerRunsAtNextReadOrWrite) {
 
 INSTANTIATE_TEST_SUITE_P(
     Operations, BreakTest,
-    testing::Values(BreakCase{"WriteText", [](TextLayer& t) { t.WriteText("w"); }},
-                    BreakCase{"WriteLine", [](TextLayer& t) { t.WriteLine("w"); }},
-                    BreakCase{"ReadKeyChar", [](TextLayer& t) { t.ReadKeyChar(); }},
-                    BreakCase{"KeyAvailable", [](TextLayer& t) { t.KeyAvailable(); }}),
-    [](const auto& info) { return info.param.name; });
+    testing::Values(BreakCase{"WriteText", [](TextLayer& layer) { layer.WriteText("w"); }},
+                    BreakCase{"WriteLine", [](TextLayer& layer) { layer.WriteLine("w"); }},
+                    BreakCase{"ReadKeyChar", [](TextLayer& layer) { layer.ReadKeyChar(); }},
+                    BreakCase{"KeyAvailable", [](TextLayer& layer) { layer.KeyAvailable(); }}),
+    [](const auto& param) { return param.param.name; });
 
 TEST_F(TextLayerTest, BreakArrivingWhileWaitingForKey) {
   int calls = 0;

@@ -270,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LoopCase{"EndMarker", {0, 254, 1, 255, 2}, -1, 0, 0, 2, 63, 0, 0},
                       LoopCase{"JumpBack", {0, 254, 1, 2}, 1, 10, 0, 2, 10, 0, 0},
                       LoopCase{"JumpToSamePosition", {0, 254, 1, 2}, 2, 3, 3, 3, 3, 3, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(PlayerStatusTest, SetPlayPositionShowsAtOnceAndPlaysRowZeroThere) {
   S3mWriter writer = BasicSong(1, 3);

@@ -194,7 +194,7 @@ Rendering RenderWithXmp(const std::vector<std::uint8_t>& bytes, double limitSeco
   xmp_set_player(context, XMP_PLAYER_MODE, XMP_MODE_ST3);
   xmp_start_player(context, 44100, 0);
   double sum = 0.0, stretchSum = 0.0;
-  long frames = 0, stretchFrames = 0;
+  int frames = 0, stretchFrames = 0;  // a few million at most
   xmp_frame_info info;
   while (frames < limitSeconds * 44100) {
     if (xmp_play_frame(context) != 0) {
