@@ -1,0 +1,36 @@
+#pragma once
+// One row of the channel table of the player screen: what a channel plays right now (number,
+// instrument and its sample's name, note, command, volume, volume bar and panning), drawn
+// over the table's frame without touching it.
+
+#include <cstdint>
+#include <string_view>
+
+#include "display/Formatting.h"
+#include "screen/TextLayer.h"
+
+namespace orvesta::display {
+
+inline constexpr int kChannelRowCount = 16;  // channel rows 4..19 of the player screen
+
+struct ChannelRowData {
+  std::uint8_t note = 0;  // octave*16+semitone; 254 key-off
+  std::uint8_t instrument = 0;
+  std::uint8_t volume = 0;       // 0..63
+  std::uint8_t volumeBar = 0;    // 0..63
+  std::string_view commandName;  // empty when the command has none
+  std::string_view sampleName;   // the song's display name for `instrument` (may be empty)
+  std::int16_t panning = 0;      // as GetChannelPanning read it for this channel
+};
+
+inline constexpr std::uint8_t kKeyOffNote = 254;
+
+// Sounding or running a command, and not released.
+bool IsChannelActive(const ChannelRowData& channel);
+
+// Draws the row of channel index i (row i + 4). Indexes from kChannelRowCount up draw nothing:
+// they would overwrite the table's frame and the information panel.
+void DrawChannelRow(screen::TextLayer& text, int channelIndex, const ChannelRowData& channel,
+                    const NoteNames& noteNames);
+
+}  // namespace orvesta::display

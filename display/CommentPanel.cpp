@@ -1,0 +1,33 @@
+#include "display/CommentPanel.h"
+
+#include <cstddef>
+#include <string_view>
+
+#include "display/Formatting.h"
+
+namespace orvesta::display {
+namespace {
+
+constexpr int kFirstColumn = 4;
+constexpr int kFirstRow = 29;
+
+}  // namespace
+
+void DrawCommentLines(screen::TextLayer& text, std::span<const std::string> lines,
+                      int commentOffset) {
+  text.SetTextColour(kValueColour);
+  for (int j = 0; j < kCommentVisibleLines; ++j) {
+    const int index = commentOffset + j;
+    if (index < 0 || static_cast<std::size_t>(index) >= lines.size()) continue;
+    text.SetCursor(kFirstColumn, kFirstRow + j);
+    for (char c : lines[static_cast<std::size_t>(index)]) {
+      if (c == ' ') {
+        WriteDot(text);
+      } else {
+        text.WriteText(std::string_view(&c, 1));
+      }
+    }
+  }
+}
+
+}  // namespace orvesta::display
