@@ -1,33 +1,86 @@
 #include "driver/CommandLine.h"
 
 namespace orvesta::driver {
+namespace {
+
+// Walks the arguments once; an option that takes a value reads it as "--name VALUE" or
+// "--name=VALUE".
+class ArgumentReader {
+ public:
+  explicit ArgumentReader(std::span<const std::string_view> arguments) : arguments_(arguments) {}
+
+  bool Done() const { return next_ >= arguments_.size(); }
+  std::string_view Next() { return arguments_[next_++]; }
+
+  // True when `argument` is option `name`; its value (empty when there is none) goes to `value`.
+  bool TakeValue(std::string_view argument, std::string_view name, std::string& value) {
+    if (argument == name) {
+      value = Done() ? std::string() : std::string(Next());
+      return true;
+    }
+    if (argument.size() > name.size() && argument.starts_with(name) &&
+        argument[name.size()] == '=') {
+      value = std::string(argument.substr(name.size() + 1));
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  std::span<const std::string_view> arguments_;
+  std::size_t next_ = 0;
+};
+
+void ChooseSongSource(CommandLine& line, SongSource source) {
+  if (line.songSource != SongSource::kCurrentFolder) {
+    line.error = "give one of --songs DIR and --demo, once";
+    return;
+  }
+  line.songSource = source;
+}
+
+}  // namespace
 
 CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
   CommandLine line;
-  for (std::string_view argument : arguments) {
+  ArgumentReader reader(arguments);
+  std::string value;
+  while (!reader.Done() && line.error.empty()) {
+    const std::string_view argument = reader.Next();
     if (argument == "--window") {
       line.frontEnd = FrontEndKind::kWindow;
     } else if (argument == "--terminal") {
       line.frontEnd = FrontEndKind::kTerminal;
+    } else if (reader.TakeValue(argument, "--songs", value)) {
+      if (value.empty()) {
+        line.error = "--songs needs a folder";
+      } else {
+        ChooseSongSource(line, SongSource::kFolder);
+        line.songFolder = value;
+      }
+    } else if (argument == "--demo") {
+      ChooseSongSource(line, SongSource::kDemo);
     } else if (argument == "--help" || argument == "-h") {
       line.showHelp = true;
     } else if (argument == "--version") {
       line.showVersion = true;
     } else {
       line.error = "unknown argument '" + std::string(argument) + "'";
-      return line;
     }
   }
   return line;
 }
 
 std::string UsageText() {
-  return "Usage: orvesta [--window | --terminal]\n"
+  return "Usage: orvesta [--window | --terminal] [--songs DIR | --demo]\n"
          "\n"
-         "Plays the six songs of the disk from the current folder.\n"
+         "Plays the six songs of the disk, found in the current folder unless told otherwise.\n"
          "\n"
          "  --window     show the disk in a window (the default when a display opens)\n"
          "  --terminal   show the disk in this terminal (needs 80x25, 80x50 while playing)\n"
+         "  --songs DIR  look for the six songs in DIR instead of the current folder\n"
+         "  --demo       play the disk's own demo songs, written on first use into\n"
+         "               $XDG_CACHE_HOME/orvesta/demo-songs (~/.cache/orvesta/demo-songs)\n"
          "  --help       show this text\n"
          "  --version    show the version\n"
          "\n"

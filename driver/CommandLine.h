@@ -1,6 +1,8 @@
 #pragma once
-// The command line: which front end to use, or a help or version request.
+// The command line: which front end to use, where the songs come from, or a help or version
+// request.
 
+#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -9,8 +11,14 @@ namespace orvesta::driver {
 
 enum class FrontEndKind { kAutomatic, kWindow, kTerminal };
 
+// Where the six songs are looked up: the folder the disk starts in (as it always did), a folder
+// named on the command line, or the disk's own demo songs, written into the user's cache.
+enum class SongSource { kCurrentFolder, kFolder, kDemo };
+
 struct CommandLine {
   FrontEndKind frontEnd = FrontEndKind::kAutomatic;
+  SongSource songSource = SongSource::kCurrentFolder;
+  std::filesystem::path songFolder;  // with SongSource::kFolder
   bool showHelp = false;
   bool showVersion = false;
   std::string error;  // non-empty when the arguments make no sense

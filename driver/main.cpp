@@ -1,17 +1,63 @@
-// The entry of the disk: read the command line, pick the front end, run the program.
+// The entry of the disk: read the command line, find the songs, pick the front end, run the
+// program.
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "driver/CommandLine.h"
+#include "driver/DemoSongs.h"
 #include "driver/FrontEndChoice.h"
 #include "driver/Program.h"
 #include "driver/ProgramExit.h"
 #include "screen/Clock.h"
 
+namespace {
+
+using namespace orvesta;
+
+// The demo-song folder with every song written that was missing, or nothing after a message.
+std::optional<std::filesystem::path> PrepareDemoSongFolder() {
+  std::string error;
+  const auto folder =
+      driver::DemoSongFolder([](const char* name) { return std::getenv(name); }, error);
+  if (!folder) {
+    std::fprintf(stderr, "orvesta: %s\n", error.c_str());
+    return std::nullopt;
+  }
+  const driver::DemoSongsResult result =
+      driver::PrepareDemoSongs(*folder, [&folder](std::string& composeError) {
+        // Composing takes a moment, once: say what is happening.
+        std::printf("orvesta: writing the demo songs into %s\n", folder->c_str());
+        std::fflush(stdout);
+        return driver::ComposeDemoSongs(composeError);
+      });
+  for (const std::string& note : result.notes) std::fprintf(stderr, "orvesta: %s\n", note.c_str());
+  if (!result.Ok()) {
+    std::fprintf(stderr, "orvesta: %s\n", result.error.c_str());
+    return std::nullopt;
+  }
+  return folder;
+}
+
+std::optional<std::filesystem::path> SongFolder(const driver::CommandLine& commandLine) {
+  switch (commandLine.songSource) {
+    case driver::SongSource::kFolder:
+      return commandLine.songFolder;
+    case driver::SongSource::kDemo:
+      return PrepareDemoSongFolder();
+    case driver::SongSource::kCurrentFolder:
+      break;
+  }
+  return std::filesystem::path(".");
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  using namespace orvesta;
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   const driver::CommandLine commandLine = driver::ParseCommandLine(arguments);
   if (!commandLine.error.empty()) {
@@ -27,6 +73,8 @@ int main(int argc, char** argv) {
     std::fputs(driver::VersionText().c_str(), stdout);
     return 0;
   }
+  const std::optional<std::filesystem::path> songFolder = SongFolder(commandLine);
+  if (!songFolder) return driver::kExitFailure;
 
   screen::SystemClock clock;
   int status = driver::kExitFailure;
@@ -34,7 +82,7 @@ int main(int argc, char** argv) {
     // The front end is closed (the terminal restored, its console lines printed) before the
     // process ends.
     driver::ChosenFrontEnd frontEnd(commandLine.frontEnd);
-    driver::Program program({.frontEnd = frontEnd, .clock = clock});
+    driver::Program program({.frontEnd = frontEnd, .clock = clock, .songFolder = *songFolder});
     status = program.Run();
   }
   std::fflush(stdout);

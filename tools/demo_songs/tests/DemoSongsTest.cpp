@@ -1,6 +1,7 @@
 // The six demo songs: the files the disk checks for, what our reader and libxmp make of them,
 // and whether they sound like music (in time, in tune, not silent, not clipping).
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <xmp.h>
 
 #include <algorithm>
@@ -78,7 +79,9 @@ std::vector<sound::Module>* DemoSongsTest::modules_ = nullptr;
 
 TEST_F(DemoSongsTest, ToolWritesTheSixFilesAtTheirExactSizesTheSameEveryRun) {
   const fs::path tool = fs::path(ORVESTA_BINARY_DIR) / "orvesta-demo-songs";
-  const fs::path base = fs::path(testing::TempDir()) / "demo-songs-run";
+  // Other build trees on the machine may run this test at the same moment.
+  const fs::path base =
+      fs::path(testing::TempDir()) / ("demo-songs-run-" + std::to_string(::getpid()));
   fs::remove_all(base);
   for (const char* run : {"first", "second"}) {
     const std::string command = tool.string() + " " + (base / run).string() + " > /dev/null";

@@ -1,0 +1,70 @@
+// The command line: front-end choice, where the songs come from, and what it refuses.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "driver/CommandLine.h"
+
+namespace orvesta::driver {
+namespace {
+
+struct Case {
+  const char* name;
+  std::vector<std::string_view> arguments;
+  FrontEndKind frontEnd = FrontEndKind::kAutomatic;
+  SongSource songSource = SongSource::kCurrentFolder;
+  const char* songFolder = "";
+  const char* error = "";  // a part of the message; empty when the line is accepted
+};
+
+class CommandLineTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CommandLineTest, Parses) {
+  const Case& c = GetParam();
+  const CommandLine line = ParseCommandLine(c.arguments);
+  if (*c.error != '\0') {
+    EXPECT_NE(line.error.find(c.error), std::string::npos) << line.error;
+    return;
+  }
+  EXPECT_EQ(line.error, "");
+  EXPECT_EQ(line.frontEnd, c.frontEnd);
+  EXPECT_EQ(line.songSource, c.songSource);
+  EXPECT_EQ(line.songFolder, c.songFolder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineTest,
+    ::testing::Values(
+        Case{.name = "nothing", .arguments = {}},
+        Case{.name = "terminal", .arguments = {"--terminal"}, .frontEnd = FrontEndKind::kTerminal},
+        Case{.name = "songs_then_value",
+             .arguments = {"--songs", "/music/disk", "--window"},
+             .frontEnd = FrontEndKind::kWindow,
+             .songSource = SongSource::kFolder,
+             .songFolder = "/music/disk"},
+        Case{.name = "songs_equals_value",
+             .arguments = {"--songs=my songs"},
+             .songSource = SongSource::kFolder,
+             .songFolder = "my songs"},
+        // A folder whose name looks like an option is still the folder.
+        Case{.name = "songs_value_like_option",
+             .arguments = {"--songs", "--demo"},
+             .songSource = SongSource::kFolder,
+             .songFolder = "--demo"},
+        Case{.name = "demo",
+             .arguments = {"--terminal", "--demo"},
+             .frontEnd = FrontEndKind::kTerminal,
+             .songSource = SongSource::kDemo},
+        Case{.name = "songs_without_value", .arguments = {"--songs"}, .error = "needs a folder"},
+        Case{.name = "songs_empty_value", .arguments = {"--songs="}, .error = "needs a folder"},
+        Case{.name = "songs_and_demo",
+             .arguments = {"--songs", "a", "--demo"},
+             .error = "one of --songs DIR and --demo"},
+        Case{.name = "demo_twice", .arguments = {"--demo", "--demo"}, .error = "once"},
+        Case{.name = "songs_prefix_is_not_songs", .arguments = {"--songsx"}, .error = "unknown"},
+        Case{.name = "unknown", .arguments = {"--loud"}, .error = "unknown argument '--loud'"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace orvesta::driver
