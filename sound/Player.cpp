@@ -49,6 +49,14 @@ Player::Player(const Module& module, std::unique_ptr<XmpContext> xmp)
   current_ = tracker_.Initial();
   lastStatus_ = current_;
   playing_.status = current_;
+  // Scream Tracker 3 counts a whole row's ticks before it plays the first row, so a song
+  // starts with that many silent ticks, shown with every channel still zero.
+  int speed = 0;
+  int tempo = 0;
+  xmp_->StartingPace(speed, tempo);
+  leadInTicks_ = std::max(speed, 0);
+  leadInTickFrames_ = SilentTickFrames(tempo);
+  leadInTicksLeft_ = leadInTicks_;
 }
 
 Player::~Player() = default;
@@ -91,16 +99,20 @@ void Player::RenderTick(RenderedTick& tick, bool& looped) {
   looped = false;
   bool repositioned = false;
   TakeControls(repositioned);
+  if (leadInTicksLeft_ > 0) {
+    --leadInTicksLeft_;
+    lastStatus_ = tracker_.LeadInTick();
+    RenderSilentTick(tick, leadInTickFrames_, lastStatus_);
+    return;
+  }
   xmp_frame_info info{};
   if (ended_ || !xmp_->PlayTick(info)) {
     // Nothing left to play: silent ticks keep the device fed and the last status standing.
     ended_ = true;
-    const int tempo = std::max<int>(lastStatus_.status.tempo, 32);
-    tick.samples.assign(static_cast<std::size_t>(kSampleRate * 5 / (2 * tempo)) * kOutputChannels,
-                        0);
-    tick.status = lastStatus_;
-    tick.status.status.newRow = 0;
-    tick.status.noteStarted = {};
+    TickStatus status = lastStatus_;
+    status.status.newRow = 0;
+    status.noteStarted = {};
+    RenderSilentTick(tick, SilentTickFrames(lastStatus_.status.tempo), status);
     return;
   }
   const auto* buffer = static_cast<const std::int16_t*>(info.buffer);
@@ -117,6 +129,11 @@ void Player::RenderTick(RenderedTick& tick, bool& looped) {
       silenced_[c] = false;
     }
   }
+}
+
+void Player::RenderSilentTick(RenderedTick& tick, int frames, const TickStatus& status) {
+  tick.samples.assign(static_cast<std::size_t>(frames) * kOutputChannels, 0);
+  tick.status = status;
 }
 
 void Player::TakeControls(bool& repositioned) {

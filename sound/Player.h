@@ -21,6 +21,11 @@
 
 namespace orvesta::sound {
 
+// Frames of one tick at this tempo that the player renders itself (silence), whole frames.
+constexpr int SilentTickFrames(int tempo) {
+  return kSampleRate * 5 / (2 * (tempo < 32 ? 32 : tempo));
+}
+
 class Player final : public AudioSource {
  public:
   // Loads the module's file bytes into a context of its own and starts it. The module must
@@ -38,6 +43,8 @@ class Player final : public AudioSource {
   SoundError SetPlayPosition(int position);
   SoundError SetChannelVolume(int channel, int volume);
   int ChannelCount() const { return module_.channelCount; }
+  // Frames of silence before the first row: as many ticks as the song's starting speed.
+  int LeadInFrames() const { return leadInTicks_ * leadInTickFrames_; }
 
  private:
   struct RenderedTick {
@@ -58,6 +65,7 @@ class Player final : public AudioSource {
   Player(const Module& module, std::unique_ptr<XmpContext> xmp);
   void MoveToNextTick();
   void RenderTick(RenderedTick& tick, bool& looped);
+  void RenderSilentTick(RenderedTick& tick, int frames, const TickStatus& status);
   void TakeControls(bool& repositioned);
   void Publish(const TickStatus& status, std::uint64_t startFrame);
   void CatchUp(std::uint64_t framesPlayed);
@@ -71,6 +79,9 @@ class Player final : public AudioSource {
   std::optional<RenderedTick> ahead_;  // rendered before `playing_` is heard: it finishes it
   std::size_t playedSamples_ = 0;      // of playing_
   std::uint64_t framesHandedOut_ = 0;
+  int leadInTicks_ = 0;
+  int leadInTickFrames_ = 0;
+  int leadInTicksLeft_ = 0;
   bool ended_ = false;
   TickStatus lastStatus_;
   std::array<bool, kMaxChannels> sounding_{};  // libxmp had the channel audible last tick

@@ -12,14 +12,14 @@ inline constexpr int kMaxChannels = 32;
 inline constexpr std::uint8_t kKeyOffNote = 254;
 
 struct ChannelStatus {
-  std::uint8_t rowFlags = 0;    // mask byte of the channel's entry in the row played last
-  std::uint8_t note = 0;        // octave * 16 + semitone; 254 key-off; 0 before the first note
-  std::uint8_t instrument = 0;  // 1..instrumentCount; 0 before the first
-  std::uint8_t volume = 0;      // 0..63 (64 in the module is held as 63)
-  std::uint8_t command = 0;     // 1..26 for A..Z; S as 32 + high nibble; 0 for none
-  std::uint8_t infoByte = 0;    // the parameter; for S the low nibble only
-  std::uint8_t volumeBar = 0;   // the volume meter scaled by the master volume, 0..63
-  const char* commandName = ""; // never null; empty when the command has no name
+  std::uint8_t rowFlags = 0;     // mask byte of the channel's entry in the row played last
+  std::uint8_t note = 0;         // octave * 16 + semitone; 254 key-off; 0 before the first note
+  std::uint8_t instrument = 0;   // 1..instrumentCount; 0 before the first
+  std::uint8_t volume = 0;       // 0..63 (64 in the module is held as 63)
+  std::uint8_t command = 0;      // 1..26 for A..Z; S as 32 + high nibble; 0 for none
+  std::uint8_t infoByte = 0;     // the parameter; for S the low nibble only
+  std::uint8_t volumeBar = 0;    // the volume meter scaled by the master volume, 0..63
+  const char* commandName = "";  // never null; empty when the command has no name
 };
 
 struct PlayerStatus {

@@ -121,6 +121,14 @@ TickStatus StatusTracker::Initial() const {
   return tick;
 }
 
+TickStatus StatusTracker::LeadInTick() {
+  ++ticksPlayed_;
+  TickStatus tick = Initial();
+  tick.tick = ticksPlayed_;
+  tick.jumpsApplied = jumpsApplied_;
+  return tick;
+}
+
 void StatusTracker::SetMasterVolume(int volume) {
   masterVolume_ = std::clamp(volume, 0, 64);
 }

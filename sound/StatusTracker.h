@@ -50,6 +50,9 @@ class StatusTracker {
 
   // The status before anything has been played: every channel zero.
   TickStatus Initial() const;
+  // One of the silent ticks before the first row: still the initial status, counted as
+  // played so the screen sees each of them.
+  TickStatus LeadInTick();
   // Takes in one rendered tick. `looped` tells whether moving into this tick went back to
   // the start of the song, so the caller can show the new count on the tick before it.
   TickStatus Advance(const TickFacts& facts, bool& looped);

@@ -47,6 +47,13 @@ bool XmpContext::PlayTick(xmp_frame_info& info) {
   return true;
 }
 
+void XmpContext::StartingPace(int& speed, int& tempo) const {
+  xmp_frame_info info{};
+  xmp_get_frame_info(context_, &info);
+  speed = info.speed;
+  tempo = info.bpm;
+}
+
 std::vector<std::uint8_t> XmpContext::InstrumentVolumes() const {
   std::vector<std::uint8_t> volumes;
   if (!loaded_) {

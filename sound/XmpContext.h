@@ -25,6 +25,8 @@ class XmpContext {
   bool Start();
   // Renders one tick; false once libxmp has nothing more to play.
   bool PlayTick(xmp_frame_info& info);
+  // The speed and tempo libxmp will start with (valid once started, before the first tick).
+  void StartingPace(int& speed, int& tempo) const;
 
   // The default volume (0..64) of each instrument, index 0 for instrument 1; 255 for one
   // without samples.

@@ -66,10 +66,17 @@ TEST_F(PlayerAudioTest, SamplesEqualLibxmpsOwnRenderingWhateverTheBufferSizes) {
     device_->Advance(size);
     frames += static_cast<std::size_t>(size);
   }
-  const std::vector<std::int16_t> expected = RenderWithLibxmp(built.bytes, frames * 2);
-  ASSERT_EQ(expected.size(), frames * 2);
-  ASSERT_EQ(device_->Samples().size(), frames * 2);
-  const auto mismatch = std::mismatch(expected.begin(), expected.end(), device_->Samples().begin());
+  // The player's own silent lead-in first (three ticks at tempo 137), then libxmp's sound.
+  const auto leadIn = static_cast<std::size_t>(3 * SilentTickFrames(137));
+  const std::vector<std::int16_t>& samples = device_->Samples();
+  ASSERT_EQ(samples.size(), frames * 2);
+  EXPECT_TRUE(std::all_of(samples.begin(),
+                          samples.begin() + static_cast<std::ptrdiff_t>(leadIn * 2),
+                          [](std::int16_t s) { return s == 0; }));
+  const std::vector<std::int16_t> expected = RenderWithLibxmp(built.bytes, (frames - leadIn) * 2);
+  ASSERT_EQ(expected.size(), (frames - leadIn) * 2);
+  const auto mismatch = std::mismatch(expected.begin(), expected.end(),
+                                      samples.begin() + static_cast<std::ptrdiff_t>(leadIn * 2));
   EXPECT_EQ(mismatch.first, expected.end())
       << "first difference at frame " << (mismatch.first - expected.begin()) / 2;
   EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [](std::int16_t s) { return s; }));
@@ -87,6 +94,8 @@ TEST_F(PlayerAudioTest, ChannelVolumeZeroSilencesTheChannelUntilItsNextNote) {
   writer.SetEvent(0, 0, 0, Note(S3mNote(4, 0)));
   writer.SetEvent(0, 8, 0, Note(S3mNote(4, 5)));
   ASSERT_TRUE(Play(writer, {.keepSamples = true}));
+  PassLeadIn();
+  device_->ClearSamples();
   Tick(12);  // row 2
   EXPECT_FALSE(IsSilent(device_->Samples(), 0, 12 * kTickFrames));
   EXPECT_EQ(sound_->SetChannelVolume(0, 0), SoundError::kOk);
@@ -105,6 +114,8 @@ TEST_F(PlayerAudioTest, NoteAfterAKeyOffIsHeardAtOnceThoughTheChannelWasSilenced
   writer.SetEvent(0, 2, 0, Note(kNoteOff, 0));
   writer.SetEvent(0, 4, 0, Note(S3mNote(4, 5)));
   ASSERT_TRUE(Play(writer, {.keepSamples = true}));
+  PassLeadIn();
+  device_->ClearSamples();
   for (int tick = 0; tick < 30; ++tick) {
     if (Tick().channels[0].note == kKeyOffNote) {
       sound_->SetChannelVolume(0, 0);
@@ -118,6 +129,8 @@ TEST_F(PlayerAudioTest, MasterVolumeScalesTheOutput) {
   S3mWriter writer = BasicSong(1);
   writer.SetEvent(0, 0, 0, Note(S3mNote(4, 0)));
   ASSERT_TRUE(Play(writer, {.keepSamples = true}));
+  PassLeadIn();
+  device_->ClearSamples();
   Tick(4);
   sound_->SetMasterVolume(0);
   Tick(4);
@@ -199,11 +212,13 @@ TEST(PlayerRealModules, SongsReachLoopCountOneAtTheirEnd) {
     device.Attach(player.get());
     PlayerStatus status;
     std::uint64_t lastTick = 0;
+    bool rowsStarted = false;  // the silent lead-in is not part of the playing time
     double seconds = 0;
     while (status.loopCount == 0 && seconds < 400) {
       device.Advance(64);
       const std::uint64_t tick = player->ReadStatus(device.FramesPlayed(), status);
-      if (tick != lastTick) {
+      rowsStarted = rowsStarted || status.newRow != 0;
+      if (tick != lastTick && rowsStarted) {
         lastTick = tick;
         seconds += 2.5 / status.tempo;
       }

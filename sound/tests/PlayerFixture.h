@@ -114,6 +114,10 @@ class PlayerFixture : public ::testing::Test {
   }
   const ChannelStatus& Channel(int channel) const { return status_.channels.at(channel); }
 
+  // Plays the silent ticks before the first row (as many as the starting speed), so the next
+  // Tick plays row 0.
+  void PassLeadIn() { Tick(module_->initialSpeed); }
+
   static std::string TestName() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info->test_suite_name()) + "-" + info->name();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,26 +16,44 @@ namespace {
 
 using PlayerStatusTest = PlayerFixture;
 
-TEST_F(PlayerStatusTest, EveryChannelIsZeroBeforeTheFirstRowPlays) {
-  S3mWriter writer = BasicSong(4);
-  writer.SetEvent(0, 0, 3, Note(S3mNote(4, 0), 1, 50, 'D', 0x04));
-  ASSERT_TRUE(Play(writer));
-  const PlayerStatus& status = Tick(0);
-  EXPECT_EQ(status.channelCount, 4);
-  EXPECT_EQ(status.loopCount, 0);
-  for (int c = 0; c < 4; ++c) {
-    const ChannelStatus& channel = Channel(c);
-    EXPECT_EQ(channel.note, 0);
-    EXPECT_EQ(channel.instrument, 0);
-    EXPECT_EQ(channel.volume, 0);
-    EXPECT_EQ(channel.volumeBar, 0);
-    EXPECT_EQ(channel.command, 0);
-    EXPECT_STREQ(channel.commandName, "");
+// Scream Tracker 3 counts a row's worth of ticks before the first row: for `speed` ticks the
+// song is silent and every channel reads zero, then row 0 is heard and shown together.
+TEST_F(PlayerStatusTest, FirstRowPlaysAfterSpeedSilentTicks) {
+  for (const int speed : {1, 3, 6}) {
+    SCOPED_TRACE(speed);
+    S3mWriter writer = BasicSong(4);
+    writer.SetInitialSpeed(static_cast<std::uint8_t>(speed));
+    writer.SetEvent(0, 0, 3, Note(S3mNote(4, 0), 1, 50, 'D', 0x04));
+    ASSERT_TRUE(Play(writer, {.keepSamples = true}));
+    // Ticks played: none yet, then the lead-in ticks 1..speed, then row 0.
+    for (int tick = 0; tick <= speed + 1; ++tick) {
+      const PlayerStatus& status = Tick(tick == 0 ? 0 : 1);
+      const bool firstRow = tick == speed + 1;
+      EXPECT_EQ(status.channelCount, 4);
+      EXPECT_EQ(status.newRow, firstRow ? 1 : 0) << "tick " << tick;
+      EXPECT_EQ(status.row, 0);
+      EXPECT_EQ(status.loopCount, 0);
+      for (int c = 0; c < 4; ++c) {
+        const ChannelStatus& channel = Channel(c);
+        const bool zero = !firstRow || c != 3;
+        EXPECT_EQ(channel.note, zero ? 0 : S3mNote(4, 0)) << "tick " << tick;
+        EXPECT_EQ(channel.instrument, zero ? 0 : 1);
+        EXPECT_EQ(channel.volume, zero ? 0 : 50);
+        EXPECT_EQ(channel.volumeBar, zero ? 0 : 50);
+        EXPECT_EQ(channel.command, zero ? 0 : 4);
+        EXPECT_STREQ(channel.commandName, zero ? "" : "VolumeSlide");
+      }
+    }
+    // What was heard: silence for the lead-in, the note from the first row's first frame.
+    const std::vector<std::int16_t>& samples = device_->Samples();
+    const auto leadIn = static_cast<std::size_t>(speed * kTickFrames * 2);
+    ASSERT_EQ(samples.size(), leadIn + kTickFrames * 2);
+    EXPECT_TRUE(std::all_of(samples.begin(), samples.begin() + leadIn,
+                            [](std::int16_t sample) { return sample == 0; }));
+    EXPECT_TRUE(std::any_of(samples.begin() + leadIn, samples.end(),
+                            [](std::int16_t sample) { return sample != 0; }));
+    TearDown();
   }
-  Tick();
-  EXPECT_EQ(Channel(3).note, S3mNote(4, 0));
-  EXPECT_EQ(Channel(3).volume, 50);
-  EXPECT_STREQ(Channel(3).commandName, "VolumeSlide");
 }
 
 // Channel 0: a note at full volume, an empty row, a lower volume sent, a retriggered note and
@@ -47,6 +66,7 @@ TEST_F(PlayerStatusTest, MeterFallsOneATickAndFollowsNotesAndVolumes) {
   writer.SetEvent(0, 4, 0, Note(S3mNote(5, 0), 1, kEmptyVolume, 'S', 0xD2));
   writer.SetEvent(0, 0, 1, Note(S3mNote(4, 0), 1, 40, 'D', 0x04));
   ASSERT_TRUE(Play(writer));
+  PassLeadIn();
 
   struct Expected {
     int tick;
@@ -94,6 +114,7 @@ TEST_F(PlayerStatusTest, FastSlidesFlagSlidesOnTheFirstTickToo) {
       built.bytes.at(0x26) |= 0x40;
     }
     ASSERT_TRUE(PlayFile(WriteModuleFile(built.bytes, TestName())));
+    PassLeadIn();
     for (int volume : c.volumes) {
       EXPECT_EQ(Tick().channels[0].volume, volume);
     }
@@ -123,6 +144,7 @@ TEST_F(PlayerStatusTest, VolumeBarIsScaledByTheMasterVolume) {
     if (c.masterVolume >= 0) {
       EXPECT_EQ(sound_->SetMasterVolume(c.masterVolume), SoundError::kOk);
     }
+    PassLeadIn();
     Tick();
     EXPECT_EQ(Channel(0).volume, 63);
     EXPECT_EQ(Channel(0).volumeBar, c.expectedBar);
@@ -136,6 +158,7 @@ TEST_F(PlayerStatusTest, KeyOffStaysUntilTheNextNoteWhileTheMeterDecays) {
   writer.SetEvent(0, 1, 0, Note(kNoteOff, 0));
   writer.SetEvent(0, 4, 0, Note(S3mNote(4, 2)));
   ASSERT_TRUE(Play(writer));
+  PassLeadIn();
   Tick(7);
   EXPECT_EQ(Channel(0).note, kKeyOffNote);
   EXPECT_EQ(Channel(0).volumeBar, 57);
@@ -157,6 +180,7 @@ TEST_F(PlayerStatusTest, CommandsAreReportedAsThePatternGaveThem) {
   writer.SetEvent(0, 0, 2, Command('A', 0x06));
   writer.SetEvent(0, 0, 3, Note(S3mNote(3, 0), 1, kEmptyVolume, 'G', 0x10));
   ASSERT_TRUE(Play(writer));
+  PassLeadIn();
   Tick();
   EXPECT_EQ(Channel(0).command, 44);
   EXPECT_EQ(Channel(0).infoByte, 3);
@@ -250,6 +274,7 @@ TEST_P(LoopCountTest, CountsTheFirstReturnToTheStartOnTheLastRowBeforeIt) {
   }
   writer.SetOrders(c.orders);
   ASSERT_TRUE(Play(writer));
+  PassLeadIn();
   int ticks = 0;
   while (Tick().loopCount == 0 && ticks < 1000) {
     ++ticks;
@@ -276,6 +301,7 @@ TEST_F(PlayerStatusTest, SetPlayPositionShowsAtOnceAndPlaysRowZeroThere) {
   S3mWriter writer = BasicSong(1, 3);
   writer.SetEvent(0, 0, 0, Note(S3mNote(4, 0)));
   ASSERT_TRUE(Play(writer));
+  PassLeadIn();
   Tick(9);
   ASSERT_EQ(status_.row, 1);
   EXPECT_EQ(sound_->SetPlayPosition(2), SoundError::kOk);
@@ -310,6 +336,7 @@ TEST_F(PlayerStatusTest, PanningStartsFromTheChannelSettingsAndFollowsCommands) 
   writer.SetEvent(0, 1, 4, Command('X', 0x00));
   writer.SetEvent(0, 1, 5, Command('S', 0x80));
   ASSERT_TRUE(Play(writer));
+  PassLeadIn();
   struct Case {
     int channel;
     std::int16_t before;
@@ -335,6 +362,7 @@ TEST_F(PlayerStatusTest, ChannelsOutOfRangeGiveCode18) {
   S3mWriter writer = BasicSong(4);
   writer.SetEvent(0, 0, 2, Note(S3mNote(4, 0)));
   ASSERT_TRUE(Play(writer));
+  PassLeadIn();
   ASSERT_EQ(Tick().channelCount, 3);
   std::int16_t panning = 0;
   for (int channel : {-1, 3, 32, 1000}) {
@@ -355,6 +383,7 @@ TEST_F(PlayerStatusTest, SpeedAndTempoFollowTheSong) {
   writer.SetEvent(0, 3, 0, Command('T', 0x96));
   writer.SetEvent(0, 4, 0, Command('A', 0x02));
   ASSERT_TRUE(Play(writer));
+  PassLeadIn();
   struct Case {
     int row;
     int speed;
