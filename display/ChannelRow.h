@@ -16,11 +16,11 @@ inline constexpr int kChannelRowCount = 16;  // channel rows 4..19 of the player
 struct ChannelRowData {
   std::uint8_t note = 0;  // octave*16+semitone; 254 key-off
   std::uint8_t instrument = 0;
-  std::uint8_t volume = 0;       // 0..63
-  std::uint8_t volumeBar = 0;    // 0..63
-  std::string_view commandName;  // empty when the command has none
-  std::string_view sampleName;   // the song's display name for `instrument` (may be empty)
-  std::int16_t panning = 0;      // as GetChannelPanning read it for this channel
+  std::uint8_t volume = 0;         // 0..63
+  std::uint8_t volumeBar = 0;      // 0..63
+  std::string_view commandName{};  // empty when the command has none
+  std::string_view sampleName{};   // the song's display name for `instrument` (may be empty)
+  std::int16_t panning = 0;        // as GetChannelPanning read it for this channel
 };
 
 inline constexpr std::uint8_t kKeyOffNote = 254;

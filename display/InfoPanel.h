@@ -14,11 +14,11 @@
 namespace orvesta::display {
 
 struct SongFacts {
-  std::string_view songName;  // the 28 stored bytes (zero-padded); 27 are shown
+  std::string_view songName{};  // the 28 stored bytes (zero-padded); 27 are shown
   std::uint16_t songLength = 0;
   std::uint16_t patternCount = 0;
   std::uint16_t samplesUsed = 0;
-  std::string_view fileName;  // loadName: NAME.EXT, at most 8 + 1 + 3 characters
+  std::string_view fileName{};  // loadName: NAME.EXT, at most 8 + 1 + 3 characters
 };
 
 // Entries of instrumentUsed that are 1, over exactly instrumentCount entries.
