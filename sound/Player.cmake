@@ -2,6 +2,7 @@
 target_sources(orvesta_sound PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/PlayerStatus.cpp
   ${CMAKE_CURRENT_LIST_DIR}/St3Tempo.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/St3Events.cpp
   ${CMAKE_CURRENT_LIST_DIR}/XmpContext.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StatusTracker.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Player.cpp

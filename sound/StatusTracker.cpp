@@ -7,6 +7,13 @@ namespace orvesta::sound {
 namespace {
 
 constexpr std::uint8_t kCommandS = 19;
+// Scream Tracker 3 keeps channel volumes in 0..63: a 64 in the module is taken in as 63, so
+// slides and retriggers start from 63 and never climb past it.
+constexpr int kTopVolume = 63;
+
+int HeldVolume(int volume) {
+  return std::clamp(volume, 0, kTopVolume);
+}
 constexpr std::int16_t kSurround = 128;
 
 constexpr std::uint8_t Letter(char letter) {
@@ -244,7 +251,7 @@ void StatusTracker::ApplyNote(Channel& channel, const PatternEvent& event) {
     // An empty slot, or a number past the last instrument, leaves the volume as it was.
     if (event.instrument <= instrumentVolumes_.size() &&
         instrumentVolumes_[event.instrument - 1] != kNoDefaultVolume) {
-      channel.volume = instrumentVolumes_[event.instrument - 1];
+      channel.volume = HeldVolume(instrumentVolumes_[event.instrument - 1]);
     }
     channel.volumeSent = true;
   }
@@ -257,7 +264,7 @@ void StatusTracker::ApplyNote(Channel& channel, const PatternEvent& event) {
     }
   }
   if (event.volume != kEmptyVolume) {
-    channel.volume = std::min<int>(event.volume, 64);
+    channel.volume = HeldVolume(event.volume);
     channel.volumeSent = true;
   }
 }
@@ -299,7 +306,7 @@ void StatusTracker::SlideVolume(Channel& channel, int frame) {
   if (change == 0) {
     return;
   }
-  channel.volume = std::clamp(channel.volume + change, 0, 64);
+  channel.volume = HeldVolume(channel.volume + change);
   channel.volumeSent = true;
 }
 
@@ -309,14 +316,14 @@ void StatusTracker::Retrigger(Channel& channel, int frame) {
     return;
   }
   channel.started = true;
-  channel.volume = std::clamp(RetriggerVolume(channel.volume, High(channel.memory)), 0, 64);
+  channel.volume = HeldVolume(RetriggerVolume(channel.volume, High(channel.memory)));
   channel.volumeSent = true;
 }
 
 // Down one a tick; up to the volume when a note starts; down to the volume when a lower one
 // is sent out.
 void StatusTracker::MoveMeter(Channel& channel) {
-  const int volume = std::min(channel.volume, 63);
+  const int volume = channel.volume;
   channel.meter = std::max(0, channel.meter - 1);
   if (channel.started) {
     channel.meter = volume;
@@ -342,7 +349,7 @@ TickStatus StatusTracker::Snapshot(const TickFacts& facts, bool newRow) const {
     out.rowFlags = channel.rowFlags;
     out.note = channel.note;
     out.instrument = channel.instrument;
-    out.volume = static_cast<std::uint8_t>(std::min(channel.volume, 63));
+    out.volume = static_cast<std::uint8_t>(channel.volume);
     out.command = channel.command;
     out.infoByte = channel.infoByte;
     out.volumeBar = static_cast<std::uint8_t>(channel.meter * masterVolume_ / 64);

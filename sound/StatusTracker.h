@@ -65,7 +65,7 @@ class StatusTracker {
   struct Channel {
     std::uint8_t note = 0;
     std::uint8_t instrument = 0;
-    int volume = 0;  // 0..64 as the module gives it
+    int volume = 0;  // 0..63
     int meter = 0;
     std::uint8_t command = 0;  // reported number
     std::uint8_t infoByte = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "sound/AudioDevice.h"
+#include "sound/St3Events.h"
 #include "sound/St3Tempo.h"
 
 namespace orvesta::sound {
@@ -26,6 +27,11 @@ bool XmpContext::Load(const Module& module) {
   const std::vector<std::uint8_t> bytes = WithSt3Tempos(module);
   loaded_ =
       xmp_load_module_from_memory(context_, bytes.data(), static_cast<long>(bytes.size())) == 0;
+  if (loaded_) {
+    xmp_module_info info{};
+    xmp_get_module_info(context_, &info);
+    MendForSt3(*info.mod);
+  }
   return loaded_;
 }
 

@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "sound/ManualAudioDevice.h"
+#include "sound/S3mReader.h"
 #include "sound/S3mWriter.h"
 #include "sound/SoundSystem.h"
+#include "sound/XmpContext.h"
 
 namespace orvesta::sound::testing {
 
@@ -69,12 +71,30 @@ inline std::filesystem::path WriteModuleFile(const std::vector<std::uint8_t>& by
   return path;
 }
 
+// The volume libxmp mixes one channel at (0 while silent) on each of its first ticks, through
+// the same mended copy the player plays: what is heard, to hold the status against.
+inline std::vector<int> HeardVolumes(const std::vector<std::uint8_t>& bytes, int channel,
+                                     int ticks) {
+  std::vector<int> volumes;
+  Module module;
+  XmpContext xmp;
+  if (ReadS3m(bytes, module) != SoundError::kOk || !xmp.Load(module) || !xmp.Start()) {
+    return volumes;
+  }
+  xmp_frame_info info{};
+  while (static_cast<int>(volumes.size()) < ticks && xmp.PlayTick(info)) {
+    volumes.push_back(info.channel_info[channel].volume);
+  }
+  return volumes;
+}
+
 class PlayerFixture : public ::testing::Test {
  protected:
   // Loads and starts the song; false (with a test failure) when any step fails.
   bool Play(const S3mWriter& writer, ManualAudioDevice::Options options = {}) {
     const S3mBuildResult built = writer.Build();
     EXPECT_TRUE(built.Ok()) << built.error;
+    bytes_ = built.bytes;
     return built.Ok() && PlayFile(WriteModuleFile(built.bytes, TestName()), options);
   }
 
@@ -130,6 +150,7 @@ class PlayerFixture : public ::testing::Test {
   std::unique_ptr<SoundSystem> sound_;
   ManualAudioDevice* device_ = nullptr;
   std::unique_ptr<Module> module_;
+  std::vector<std::uint8_t> bytes_;  // the song Play built
   PlayerStatus status_;
 };
 

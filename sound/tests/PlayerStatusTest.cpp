@@ -98,6 +98,56 @@ TEST_F(PlayerStatusTest, MeterFallsOneATickAndFollowsNotesAndVolumes) {
   }
 }
 
+// Scream Tracker 3 holds a 64 from the module as 63, so what follows starts from 63. The song
+// heard is mended the same way: libxmp mixes the channel at the volume reported.
+TEST_F(PlayerStatusTest, AVolumeOf64IsHeldAs63) {
+  struct Case {
+    const char* name;
+    PatternEvent row0;
+    PatternEvent row1;
+    std::vector<int> volumes;  // ticks 0..5 of row 0, then 0..5 of row 1
+    // libxmp slides up to 64, one step (0.14 dB) past where Scream Tracker 3 stops; the
+    // status keeps to 63 there.
+    bool heardAlike = true;
+  };
+  const Case cases[] = {
+      {"instrument 64, then DF1",
+       Note(S3mNote(4, 0)),
+       Command('D', 0xF1),
+       {63, 63, 63, 63, 63, 63, 62, 62, 62, 62, 62, 62}},
+      {"instrument 64 with Q33",
+       Note(S3mNote(4, 0), 1, kEmptyVolume, 'Q', 0x33),
+       {},
+       {63, 63, 63, 59, 59, 59, 59, 59, 59, 59, 59, 59}},
+      {"volume column 64 sliding down",
+       Note(S3mNote(4, 0), 1, 64, 'D', 0x01),
+       Command('D', 0x01),
+       {63, 62, 61, 60, 59, 58, 58, 57, 56, 55, 54, 53}},
+      {"slide up stops at 63",
+       Note(S3mNote(4, 0), 1, 61, 'D', 0x10),
+       Command('D', 0x01),
+       {61, 62, 63, 63, 63, 63, 63, 62, 61, 60, 59, 58},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    S3mWriter writer = BasicSong(1);
+    writer.SetEvent(0, 0, 0, c.row0);
+    writer.SetEvent(0, 1, 0, c.row1);
+    ASSERT_TRUE(Play(writer));
+    PassLeadIn();
+    const std::vector<int> heard = HeardVolumes(bytes_, 0, 12);
+    ASSERT_EQ(heard.size(), 12u);
+    for (int tick = 0; tick < 12; ++tick) {
+      EXPECT_EQ(Tick().channels[0].volume, c.volumes[tick]) << "tick " << tick;
+      if (c.heardAlike) {
+        EXPECT_EQ(heard[tick], c.volumes[tick]) << "heard, tick " << tick;
+      }
+    }
+    TearDown();
+  }
+}
+
 TEST_F(PlayerStatusTest, FastSlidesFlagSlidesOnTheFirstTickToo) {
   struct Case {
     bool fastSlides;
