@@ -166,9 +166,10 @@ TickStatus StatusTracker::Advance(const TickFacts& facts, bool& looped) {
   return tick;
 }
 
-// Going back to the start of the song: a B jump to this or an earlier position, or running off
-// the end of the order list (which libxmp shows as landing on an earlier position, or on the
-// same one for a song of one position). A pattern loop stays on its position and does not count.
+// Going back to the start of the song: a B jump to this or an earlier position, or leaving the
+// last order position (at the end of its pattern or by a C break, whatever row the break
+// names), which libxmp shows as landing on an earlier position, or on the same one for a song
+// of one position. A pattern loop stays on its position and does not count.
 bool StatusTracker::IsLoopingMove(const TickFacts& facts) const {
   if (!anyRowPlayed_ || facts.repositioned) {
     return false;
@@ -176,7 +177,8 @@ bool StatusTracker::IsLoopingMove(const TickFacts& facts) const {
   if (lastRowJumpsBack_ || facts.position < lastPosition_) {
     return true;
   }
-  return facts.position == lastPosition_ && facts.row <= lastRow_ && !lastRowLoopsPattern_;
+  const bool leftPosition = facts.row <= lastRow_ || lastRowBreaks_;
+  return facts.position == lastPosition_ && leftPosition && !lastRowLoopsPattern_;
 }
 
 void StatusTracker::StartRow(const TickFacts& facts) {
@@ -185,6 +187,7 @@ void StatusTracker::StartRow(const TickFacts& facts) {
   lastPosition_ = facts.position;
   lastRow_ = facts.row;
   lastRowJumpsBack_ = false;
+  lastRowBreaks_ = false;
   lastRowLoopsPattern_ = false;
   const bool validCell = facts.pattern >= 0 &&
                          facts.pattern < static_cast<int>(module_.patterns.size()) &&
@@ -195,6 +198,9 @@ void StatusTracker::StartRow(const TickFacts& facts) {
     if (event.command == Letter('B')) {
       // The last jump of the row is the one taken.
       lastRowJumpsBack_ = event.parameter <= facts.position;
+    }
+    if (event.command == Letter('C')) {
+      lastRowBreaks_ = true;
     }
     if (IsSubCommand(event, 0xB) && Low(event.parameter) != 0) {
       lastRowLoopsPattern_ = true;

@@ -104,6 +104,7 @@ class StatusTracker {
   int lastPosition_ = 0;
   int lastRow_ = 0;
   bool lastRowJumpsBack_ = false;
+  bool lastRowBreaks_ = false;
   bool lastRowLoopsPattern_ = false;
 };
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sound/ManualAudioDevice.h"
+#include "sound/Player.h"
 #include "sound/S3mReader.h"
 #include "sound/S3mWriter.h"
 #include "sound/SoundSystem.h"
@@ -86,6 +87,34 @@ inline std::vector<int> HeardVolumes(const std::vector<std::uint8_t>& bytes, int
     volumes.push_back(info.channel_info[channel].volume);
   }
   return volumes;
+}
+
+// The status of each of the first `ticks` ticks a module plays (its lead-in included), at any
+// tempo: the device moves on in steps shorter than any tick and each new tick is kept.
+inline std::vector<PlayerStatus> StatusOfEachTick(const std::filesystem::path& path, int ticks) {
+  std::vector<PlayerStatus> statuses;
+  Module module;
+  std::unique_ptr<Player> player;
+  if (LoadS3mFile(path, module) != SoundError::kOk ||
+      Player::Create(module, player) != SoundError::kOk) {
+    ADD_FAILURE() << "cannot play " << path;
+    return statuses;
+  }
+  ManualAudioDevice device;
+  device.Open();
+  device.Attach(player.get());
+  std::uint64_t lastTick = 0;
+  PlayerStatus status;
+  while (static_cast<int>(statuses.size()) < ticks && device.FramesPlayed() < 600 * kSampleRate) {
+    device.Advance(64);
+    const std::uint64_t tick = player->ReadStatus(device.FramesPlayed(), status);
+    if (tick != lastTick) {
+      lastTick = tick;
+      statuses.push_back(status);
+    }
+  }
+  device.Close();
+  return statuses;
 }
 
 class PlayerFixture : public ::testing::Test {

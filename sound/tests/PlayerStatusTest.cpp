@@ -302,13 +302,14 @@ TEST(CommandName, NamesEveryReportedCommand) {
 struct LoopCase {
   const char* name;
   std::vector<std::uint8_t> orders;
-  int jumpPattern;  // -1: no B command
+  int jumpPattern;  // -1: no jump or break
   int jumpRow;
   std::uint8_t jumpTo;
   int loopPosition;  // where the status stands when the count first shows 1
   int loopRow;
   int nextPosition;  // the row played after it
   int nextRow;
+  char command = 'B';  // or a C break to row jumpTo
 };
 
 class LoopCountTest : public PlayerFixture, public ::testing::WithParamInterface<LoopCase> {};
@@ -320,7 +321,7 @@ TEST_P(LoopCountTest, CountsTheFirstReturnToTheStartOnTheLastRowBeforeIt) {
   writer.SetEvent(0, 0, 0, Note(S3mNote(4, 0)));
   writer.SetEvent(0, 5, 0, Command('B', 1));  // a forward jump never counts
   if (c.jumpPattern >= 0) {
-    writer.SetEvent(c.jumpPattern, c.jumpRow, 0, Command('B', c.jumpTo));
+    writer.SetEvent(c.jumpPattern, c.jumpRow, 0, Command(c.command, c.jumpTo));
   }
   writer.SetOrders(c.orders);
   ASSERT_TRUE(Play(writer));
@@ -341,11 +342,30 @@ TEST_P(LoopCountTest, CountsTheFirstReturnToTheStartOnTheLastRowBeforeIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Player, LoopCountTest,
-    ::testing::Values(LoopCase{"EndOfOrderList", {0, 254, 1, 2}, -1, 0, 0, 3, 63, 0, 0},
-                      LoopCase{"EndMarker", {0, 254, 1, 255, 2}, -1, 0, 0, 2, 63, 0, 0},
-                      LoopCase{"JumpBack", {0, 254, 1, 2}, 1, 10, 0, 2, 10, 0, 0},
-                      LoopCase{"JumpToSamePosition", {0, 254, 1, 2}, 2, 3, 3, 3, 3, 3, 0}),
+    ::testing::Values(
+        LoopCase{"EndOfOrderList", {0, 254, 1, 2}, -1, 0, 0, 3, 63, 0, 0},
+        LoopCase{"EndMarker", {0, 254, 1, 255, 2}, -1, 0, 0, 2, 63, 0, 0},
+        LoopCase{"JumpBack", {0, 254, 1, 2}, 1, 10, 0, 2, 10, 0, 0},
+        LoopCase{"JumpToSamePosition", {0, 254, 1, 2}, 2, 3, 3, 3, 3, 3, 0},
+        // A break that leaves the last position counts, whatever row it names.
+        LoopCase{"BreakOnTheOnlyPosition", {2, 255}, 2, 0, 0x05, 0, 0, 0, 5, 'C'},
+        LoopCase{"BreakOnTheLastPosition", {0, 254, 1, 2}, 2, 7, 0x12, 3, 7, 0, 12, 'C'},
+        LoopCase{"BreakToALaterPosition", {2, 254, 1, 255}, 2, 0, 0x05, 2, 63, 0, 0, 'C'}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// A break on the only position of the song (C03 on row 0) wraps to the start: the song ends
+// there instead of playing a whole extra pattern.
+TEST(PlayerRealModuleStatus, BreakOnTheOnlyOrderEndsTheSong) {
+  const std::vector<PlayerStatus> ticks =
+      StatusOfEachTick(std::filesystem::path(ORVESTA_SHARED_MODULES) / "weirdloop.s3m", 13);
+  ASSERT_EQ(ticks.size(), 13u);
+  for (int tick = 6; tick < 12; ++tick) {  // row 0, after six silent ticks
+    EXPECT_EQ(ticks[tick].row, 0);
+    EXPECT_EQ(ticks[tick].loopCount, tick < 11 ? 0 : 1) << "tick " << tick;
+  }
+  EXPECT_EQ(ticks[12].position, 0);
+  EXPECT_EQ(ticks[12].row, 3);
+}
 
 TEST_F(PlayerStatusTest, SetPlayPositionShowsAtOnceAndPlaysRowZeroThere) {
   S3mWriter writer = BasicSong(1, 3);
