@@ -54,8 +54,8 @@ void ChosenFrontEnd::PumpEvents(screen::VgaText& vga) {
 void ChosenFrontEnd::Present(const screen::VgaText& vga) {
   Opened().Present(vga);
 }
-void ChosenFrontEnd::Idle() {
-  Opened().Idle();
+void ChosenFrontEnd::Idle(std::uint64_t timeoutMicroseconds) {
+  Opened().Idle(timeoutMicroseconds);
 }
 
 void ChosenFrontEnd::EmitConsoleLine(std::string_view text, bool isError) {

@@ -16,7 +16,7 @@ class ChosenFrontEnd final : public screen::FrontEnd {
 
   void PumpEvents(screen::VgaText& vga) override;
   void Present(const screen::VgaText& vga) override;
-  void Idle() override;
+  void Idle(std::uint64_t timeoutMicroseconds) override;
   void EmitConsoleLine(std::string_view text, bool isError) override;
 
  private:

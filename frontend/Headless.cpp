@@ -41,8 +41,9 @@ void HeadlessFrontEnd::Present(const screen::VgaText& vga) {
   if (onPresent) onPresent(vga);
 }
 
-void HeadlessFrontEnd::Idle() {
+void HeadlessFrontEnd::Idle(std::uint64_t timeoutMicroseconds) {
   ++idleCalls_;
+  lastIdleTimeout_ = timeoutMicroseconds;
   if (onIdle) onIdle();
 }
 

@@ -31,13 +31,16 @@ class HeadlessFrontEnd final : public screen::FrontEnd {
 
   void PumpEvents(screen::VgaText& vga) override;
   void Present(const screen::VgaText& vga) override;
-  void Idle() override;
+  void Idle(std::uint64_t timeoutMicroseconds) override;
   void EmitConsoleLine(std::string_view text, bool isError) override;
 
   int FramesPresented() const { return framesPresented_; }
   int IdleCalls() const { return idleCalls_; }
+  // How long the last Idle was allowed to rest.
+  std::uint64_t LastIdleTimeout() const { return lastIdleTimeout_; }
   const std::vector<ConsoleLine>& ConsoleLines() const { return consoleLines_; }
-  // Called on every Idle; a test may move its clock here, so polling loops see time pass.
+  // Called on every Idle; a test moves its clock (and a hand-advanced audio device) here, so
+  // polling loops see time pass. Nothing else moves time: a test never waits on the wall clock.
   std::function<void()> onIdle;
 
  private:
@@ -50,6 +53,7 @@ class HeadlessFrontEnd final : public screen::FrontEnd {
   std::vector<ConsoleLine> consoleLines_;
   int framesPresented_ = 0;
   int idleCalls_ = 0;
+  std::uint64_t lastIdleTimeout_ = 0;
 };
 
 }  // namespace orvesta::frontend

@@ -97,8 +97,9 @@ void RenderFrame(const screen::VgaText& vga, std::uint64_t frameNumber, Frame& f
   // A cell height the VGA cannot have is drawn as the nearest one it can.
   const int cellHeight = std::clamp(vga.fontHeight, 1, 32);
   const Cp437Font& font = FontForHeight(cellHeight);
-  const bool blinkLit = frameNumber % kCharacterBlinkFrames < kCharacterBlinkFrames / 2;
-  const bool cursorLit = frameNumber % kCursorBlinkFrames < kCursorBlinkFrames / 2;
+  const BlinkPhase phase = BlinkPhaseAt(frameNumber);
+  const bool blinkLit = phase.charactersLit;
+  const bool cursorLit = phase.cursorLit;
   const CursorRows cursor = CursorScanLines(vga, cellHeight);
   const int rows = std::min(vga.rows, (Frame::kHeight + cellHeight - 1) / cellHeight);
   for (int row = 0; row < rows; ++row) {

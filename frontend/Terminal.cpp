@@ -4,8 +4,10 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <string_view>
 
 namespace orvesta::frontend {
@@ -16,9 +18,15 @@ TerminalTime Now() {
       std::chrono::steady_clock::now().time_since_epoch());
 }
 
-bool InputWaiting(int fd, int timeoutMilliseconds, bool& closed) {
+timespec Duration(std::uint64_t microseconds) {
+  return {static_cast<std::time_t>(microseconds / 1'000'000),
+          static_cast<long>(microseconds % 1'000'000) * 1000};
+}
+
+bool InputWaiting(int fd, std::uint64_t timeoutMicroseconds, bool& closed) {
   pollfd in{fd, POLLIN, 0};
-  if (poll(&in, 1, timeoutMilliseconds) <= 0) return false;
+  const timespec timeout = Duration(timeoutMicroseconds);
+  if (ppoll(&in, 1, &timeout, nullptr) <= 0) return false;
   if ((in.revents & POLLIN) != 0) return true;
   // Hung up or invalid with nothing left to read: stop looking, or every poll returns at once.
   closed = (in.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
@@ -95,9 +103,16 @@ void TerminalFrontEnd::Deliver(const std::vector<TerminalInputEvent>& events,
 }
 
 void TerminalFrontEnd::Present(const screen::VgaText& vga) {
+  if (guard_.RetakeIfContinued()) {
+    painter_.Invalidate();
+    shownFrame_.Forget();
+  }
   // Asked every frame rather than on SIGWINCH: one cheap call, and no handler to share.
-  if (guard_.RetakeIfContinued()) painter_.Invalidate();
   const TerminalSize size = QuerySize(vga.rows);
+  // The same frame on a terminal of the same size would send nothing: skip even the look.
+  const bool changed = shownFrame_.Update(vga, 0);
+  if (!changed && size == presentedSize_) return;
+  presentedSize_ = size;
   frame_.clear();
   AskForSize(vga.rows, size);
   painter_.Paint(vga, size, frame_);
@@ -125,12 +140,18 @@ void TerminalFrontEnd::AskForSize(int rowsNeeded, TerminalSize size) {
   frame_ += "\x1b[8;" + std::to_string(rowsNeeded) + ";" + std::to_string(columns) + "t";
 }
 
-void TerminalFrontEnd::Idle() {
-  bool closed = inputClosed_;
+void TerminalFrontEnd::Idle(std::uint64_t timeoutMicroseconds) {
+  // A lone Esc becomes the Esc key when its time is up, so the rest ends then at the latest.
+  if (const auto deadline = decoder_.Deadline()) {
+    const auto left = std::max(*deadline - Now(), TerminalTime{0});
+    timeoutMicroseconds = std::min(timeoutMicroseconds, static_cast<std::uint64_t>(left.count()));
+  }
   if (inputClosed_) {
-    poll(nullptr, 0, 1);
+    const timespec timeout = Duration(timeoutMicroseconds);
+    ppoll(nullptr, 0, &timeout, nullptr);
   } else {
-    InputWaiting(inputFd_, 1, closed);
+    bool closed = inputClosed_;
+    InputWaiting(inputFd_, timeoutMicroseconds, closed);
     inputClosed_ = closed;
   }
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "frontend/ShownFrame.h"
 #include "frontend/TerminalGuard.h"
 #include "frontend/TerminalInput.h"
 #include "frontend/TerminalPainter.h"
@@ -29,7 +30,7 @@ class TerminalFrontEnd final : public screen::FrontEnd {
 
   void PumpEvents(screen::VgaText& vga) override;
   void Present(const screen::VgaText& vga) override;
-  void Idle() override;
+  void Idle(std::uint64_t timeoutMicroseconds) override;
   void EmitConsoleLine(std::string_view text, bool isError) override;
 
  private:
@@ -44,6 +45,8 @@ class TerminalFrontEnd final : public screen::FrontEnd {
   bool inputClosed_ = false;
   TerminalInputDecoder decoder_;
   TerminalPainter painter_;
+  ShownFrame shownFrame_{false};
+  TerminalSize presentedSize_{};
   std::string frame_;
   int rowsAskedFor_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -246,7 +247,12 @@ void WindowFrontEnd::DrawLastFrame() {
 }
 
 void WindowFrontEnd::Present(const screen::VgaText& vga) {
-  RenderFrame(vga, DisplayFrameNumber(), frame_);
+  const std::uint64_t frameNumber = DisplayFrameNumber();
+  // The window keeps its picture (and redraws it itself on expose and resize), so a frame
+  // that would look the same costs nothing.
+  if (!shownFrame_.Update(vga, frameNumber) && shown_) return;
+  ++framesDrawn_;
+  RenderFrame(vga, frameNumber, frame_);
   SDL_UpdateTexture(texture_, nullptr, frame_.rgba.data(), Frame::kWidth * 4);
   if (!shown_) {
     SDL_ShowWindow(window_);
@@ -272,8 +278,13 @@ std::optional<WindowCapture> WindowFrontEnd::ReadBackScreen() {
   return capture;
 }
 
-void WindowFrontEnd::Idle() {
-  SDL_Delay(1);
+void WindowFrontEnd::Idle(std::uint64_t timeoutMicroseconds) {
+  // Rounded up: waking a little after the deadline costs nothing, waking before it costs a
+  // pass that finds nothing to do.
+  const auto milliseconds = static_cast<int>(
+      std::min<std::uint64_t>((timeoutMicroseconds + 999) / 1000, std::numeric_limits<int>::max()));
+  // The event stays queued for PumpEvents.
+  SDL_WaitEventTimeout(nullptr, milliseconds);
 }
 
 void WindowFrontEnd::EmitConsoleLine(std::string_view text, bool isError) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "frontend/Renderer.h"
+#include "frontend/ShownFrame.h"
 #include "screen/FrontEnd.h"
 
 namespace orvesta::frontend {
@@ -38,13 +39,15 @@ class WindowFrontEnd final : public screen::FrontEnd {
 
   void PumpEvents(screen::VgaText& vga) override;
   void Present(const screen::VgaText& vga) override;
-  void Idle() override;
+  void Idle(std::uint64_t timeoutMicroseconds) override;
   void EmitConsoleLine(std::string_view text, bool isError) override;
 
   bool IsShown() const { return shown_; }
   bool IsFullScreen() const;
   // The rectangle of the window's drawable (in pixels) the 720x400 frame is scaled into.
   SDL_Rect ScreenRect() const;
+  // Frames rendered and presented; an unchanged frame is neither.
+  int FramesDrawn() const { return framesDrawn_; }
   // The last frame handed to the window, as rendered.
   const Frame& LastFrame() const { return frame_; }
   // Draws the last frame again and reads the window's drawable back (for tests; slow).
@@ -74,6 +77,8 @@ class WindowFrontEnd final : public screen::FrontEnd {
   bool swallowText_ = false;
   std::chrono::steady_clock::time_point openedAt_ = std::chrono::steady_clock::now();
   Frame frame_;
+  ShownFrame shownFrame_{true};
+  int framesDrawn_ = 0;
 };
 
 }  // namespace orvesta::frontend

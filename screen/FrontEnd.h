@@ -3,6 +3,7 @@
 // to a person or a test: pump input, present a frame, idle, and the console lines that must
 // outlive the program.
 
+#include <cstdint>
 #include <string_view>
 
 #include "screen/VgaText.h"
@@ -19,8 +20,11 @@ class FrontEnd {
   // Shows the state as it is now. Called at most once per retrace by the text layer.
   virtual void Present(const VgaText& vga) = 0;
 
-  // Gives the processor away for a moment while a loop polls for a key (at most ~1 ms).
-  virtual void Idle() = 0;
+  // Rests while a loop polls for a key: returns when input may have arrived or after
+  // `timeoutMicroseconds`, whichever comes first. The text layer passes the time until the
+  // next thing the program has to see (the next retrace, the next tick heard), so nothing is
+  // missed by resting that long. Waking early is harmless; the loop polls again.
+  virtual void Idle(std::uint64_t timeoutMicroseconds) = 0;
 
   // A line the program ends with (farewell, missing file, sound error, break mark), in code
   // page 437 without its line end. It stays visible after the program has gone.

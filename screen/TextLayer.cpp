@@ -12,6 +12,9 @@ constexpr std::uint64_t kFrames = static_cast<std::uint64_t>(kFramesPerSecond);
 constexpr std::uint64_t kMicrosecondsPerSecond = 1'000'000;
 constexpr std::size_t kRowBytes = kColumns * 2;
 constexpr std::size_t kZeroedBytes = 4000;  // one 80 x 25 page
+// The shortest rest a wake-up source can ask for: a source that says "now" again and again
+// (its event is late) must not turn the wait into a spin.
+constexpr std::uint64_t kShortestWakeUpMicroseconds = 500;
 
 // Frame n begins at the first whole microsecond at or after n / 70 s, so frame numbers and
 // start times agree exactly however long the program runs.
@@ -195,7 +198,7 @@ bool TextLayer::KeyAvailable() {
   CheckBreak();
   PresentIfDue();
   const bool available = vga_.scanCodePending || !vga_.keyboard.empty();
-  if (!available) frontEnd_.Idle();
+  if (!available) RestUntilSomethingIsDue();
   return available;
 }
 
@@ -217,8 +220,20 @@ std::uint8_t TextLayer::ReadKeyChar() {
       }
       return key.character;
     }
-    frontEnd_.Idle();
+    RestUntilSomethingIsDue();
   }
+}
+
+void TextLayer::RestUntilSomethingIsDue() {
+  // Nothing the program shows can change before the next retrace or the next wake-up, so the
+  // front end may rest until then unless a key comes first.
+  const std::uint64_t now = clock_.MonotonicMicroseconds();
+  const std::uint64_t nextRetrace = RetraceStart(LatestRetraceBegun(now) + 1);
+  std::uint64_t timeout = nextRetrace > now ? nextRetrace - now : 0;
+  if (wakeUpSource_) {
+    timeout = std::min(timeout, std::max(wakeUpSource_(), kShortestWakeUpMicroseconds));
+  }
+  frontEnd_.Idle(timeout);
 }
 
 // ---- Retrace and presenting -----------------------------------------------------------------

@@ -57,7 +57,8 @@ class TextLayer {
   void WriteLine(std::string_view text);
 
   // The keyboard poll counts as a keyboard read for the break key, so a loop that only polls
-  // still reacts to it. When no key is waiting the front end may idle for up to ~1 ms.
+  // still reacts to it. When no key is waiting the front end rests until a key may have
+  // arrived, the next retrace begins or the wake-up source's time has come, whichever is first.
   bool KeyAvailable();
   std::uint8_t ReadKeyChar();
   // Returns at once inside a retrace that no earlier call has used, else waits for the next.
@@ -67,6 +68,12 @@ class TextLayer {
   // expected not to return (it ends the program); if it does, the layer carries on.
   void SetBreakHandler(std::function<void()> handler) { breakHandler_ = std::move(handler); }
 
+  // Microseconds from now until something the program must react to besides keys and
+  // retraces (while a song plays: the next tick the listener hears). A loop waiting for a key
+  // rests no longer than that. Empty: keys and retraces only.
+  using WakeUpSource = std::function<std::uint64_t()>;
+  void SetWakeUpSource(WakeUpSource source) { wakeUpSource_ = std::move(source); }
+
   VgaText& Vga() { return vga_; }
   const VgaText& Vga() const { return vga_; }
   Clock& ClockSource() { return clock_; }
@@ -74,6 +81,7 @@ class TextLayer {
 
  private:
   void CheckBreak();
+  void RestUntilSomethingIsDue();
   void PresentIfDue();
   void PresentRetrace(std::uint64_t retrace);
   void LineEnd();
@@ -86,6 +94,7 @@ class TextLayer {
   Clock& clock_;
   std::uint8_t textAttribute_ = 0x07;
   std::function<void()> breakHandler_;
+  WakeUpSource wakeUpSource_;
   std::uint16_t textSegment_ = kColourTextSegment;
   // Retraces are numbered from 1 (the one that ends the first frame); 0 means none yet.
   std::uint64_t lastPresentedFrame_ = 0;

@@ -38,7 +38,7 @@ class RecordingWindow final : public screen::FrontEnd {
     frames.push_back(vga);
     if (onFrame) onFrame(static_cast<int>(frames.size()));
   }
-  void Idle() override { clock_.Advance(1000); }
+  void Idle(std::uint64_t) override { clock_.Advance(1000); }
   void EmitConsoleLine(std::string_view text, bool isError) override {
     lines.emplace_back(text);
     (void)isError;

@@ -436,7 +436,7 @@ TEST_F(TerminalDrawTest, KeysAndCtrlCArriveThroughTheTerminal) {
   ASSERT_EQ(write(pty_->Master(), typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
   VgaText vga = MenuLikeState(50);
   for (int i = 0; i < 5000 && !(vga.breakRequested && vga.keyboard.size() >= 5); ++i) {
-    frontEnd_->Idle();
+    frontEnd_->Idle(1000);
     frontEnd_->PumpEvents(vga);
   }
   ASSERT_EQ(vga.keyboard.size(), 5u);

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "frontend/Png.h"
 #include "frontend/WindowFrontEnd.h"
@@ -97,6 +97,17 @@ TEST_F(WindowTest, HiddenUntilTheFirstFrameThenDrawnLetterboxed) {
   const auto read = ReadPng(path);
   ASSERT_TRUE(read);
   EXPECT_EQ(read->rgba, RenderFrame(vga).rgba);
+}
+
+TEST_F(WindowTest, AnUnchangedFrameIsNotDrawnAgain) {
+  vga.CharacterAt(3, 3) = 'A';
+  window->Present(vga);
+  window->Present(vga);
+  EXPECT_EQ(window->FramesDrawn(), 1);
+  vga.dac[7] = {63, 0, 0};
+  window->Present(vga);
+  EXPECT_EQ(window->FramesDrawn(), 2);
+  EXPECT_EQ(window->LastFrame().rgba, RenderFrame(vga).rgba);
 }
 
 TEST_F(WindowTest, KeysWithoutACharacterArriveAsZeroAndTheScanCode) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -510,6 +511,37 @@ TEST_F(TextLayerTest, KeyPollsPresentOncePerRetrace) {
   front.PushKey('q');
   EXPECT_EQ(text.ReadKeyChar(), 'q');
   EXPECT_EQ(front.FramesPresented(), 2);
+}
+
+TEST_F(TextLayerTest, AWaitForAKeyRestsUntilTheNextRetraceOrWakeUp) {
+  struct Case {
+    const char* name;
+    std::uint64_t now;
+    std::optional<std::uint64_t> wakeUp;  // microseconds from now
+    std::uint64_t timeout;
+  };
+  const Case cases[] = {
+      {"before the first retrace", 0, std::nullopt, kRetrace1},
+      {"inside a retrace already shown", kRetrace1 + 10, std::nullopt, kRetrace2 - kRetrace1 - 10},
+      {"one microsecond before a retrace", kRetrace2 - 1, std::nullopt, 1},
+      {"a tick heard before the retrace", 1000, 5000, 5000},
+      {"a tick heard after the retrace", 1000, 20000, kRetrace1 - 1000},
+      {"a tick already due does not make the wait a spin", 1000, 0, 500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VgaText state;
+    frontend::HeadlessFrontEnd headless;
+    ManualClock manual;
+    TextLayer layer(state, headless, manual);
+    manual.microseconds = c.now;
+    if (c.wakeUp) layer.SetWakeUpSource([&] { return *c.wakeUp; });
+    EXPECT_FALSE(layer.KeyAvailable());
+    EXPECT_EQ(headless.LastIdleTimeout(), c.timeout) << "KeyAvailable";
+    headless.onIdle = [&] { headless.PushKey('k'); };
+    EXPECT_EQ(layer.ReadKeyChar(), 'k');
+    EXPECT_EQ(headless.LastIdleTimeout(), c.timeout) << "ReadKeyChar";
+  }
 }
 
 TEST_F(TextLayerTest, PollingLoopSeesFramesAsTimePasses) {
