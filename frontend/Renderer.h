@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "screen/ShownFrame.h"
 #include "screen/VgaText.h"
 
 namespace orvesta::frontend {
@@ -33,19 +34,10 @@ struct Frame {
 };
 
 inline constexpr int kCellWidth = 9;
-// The VGA blinks characters with a period of 32 frames and the cursor with one of 16.
-inline constexpr int kCharacterBlinkFrames = 32;
-inline constexpr int kCursorBlinkFrames = 16;
-
-// Whether blinking characters and the cursor are lit in a display frame.
-struct BlinkPhase {
-  bool charactersLit = true;
-  bool cursorLit = true;
-};
-constexpr BlinkPhase BlinkPhaseAt(std::uint64_t frameNumber) {
-  return {frameNumber % kCharacterBlinkFrames < kCharacterBlinkFrames / 2,
-          frameNumber % kCursorBlinkFrames < kCursorBlinkFrames / 2};
-}
+using screen::BlinkPhase;
+using screen::BlinkPhaseAt;
+using screen::kCharacterBlinkFrames;
+using screen::kCursorBlinkFrames;
 
 // A 6-bit DAC intensity as 8 bits, rounded to nearest: (v * 255 + 31) / 63, so 63 gives 255
 // and 21 (the grey steps) gives 85, exactly the levels a VGA's converter puts out.

@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "frontend/ShownFrame.h"
 #include "frontend/TerminalGuard.h"
 #include "frontend/TerminalInput.h"
 #include "frontend/TerminalPainter.h"
 #include "screen/FrontEnd.h"
+#include "screen/ShownFrame.h"
 
 namespace orvesta::frontend {
 
@@ -45,7 +45,7 @@ class TerminalFrontEnd final : public screen::FrontEnd {
   bool inputClosed_ = false;
   TerminalInputDecoder decoder_;
   TerminalPainter painter_;
-  ShownFrame shownFrame_{false};
+  screen::ShownFrame shownFrame_{false};
   TerminalSize presentedSize_{};
   std::string frame_;
   int rowsAskedFor_ = 0;

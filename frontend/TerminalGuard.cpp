@@ -107,6 +107,9 @@ extern "C" void OnContinue(int) {
   if (TerminalGuard::SignalState* state = activeSignalState.load()) state->continued.store(true);
 }
 
+// Does nothing but end a rest early, so a resized terminal is drawn anew at once.
+extern "C" void OnResize(int) {}
+
 extern "C" void RestoreAtExit() {
   if (TerminalGuard* guard = activeGuard.load()) guard->Restore();
 }
@@ -223,6 +226,7 @@ void TerminalGuard::InstallSignalHandlers() {
   install(SIGINT, OnInterrupt, SA_RESTART);
   install(SIGTSTP, OnStop, SA_RESTART);
   install(SIGCONT, OnContinue, SA_RESTART);
+  install(SIGWINCH, OnResize, SA_RESTART);
   handlersInstalled_ = true;
 }
 

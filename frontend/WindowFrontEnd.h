@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "frontend/Renderer.h"
-#include "frontend/ShownFrame.h"
 #include "screen/FrontEnd.h"
+#include "screen/ShownFrame.h"
 
 namespace orvesta::frontend {
 
@@ -77,7 +77,7 @@ class WindowFrontEnd final : public screen::FrontEnd {
   bool swallowText_ = false;
   std::chrono::steady_clock::time_point openedAt_ = std::chrono::steady_clock::now();
   Frame frame_;
-  ShownFrame shownFrame_{true};
+  screen::ShownFrame shownFrame_{true};
   int framesDrawn_ = 0;
 };
 

@@ -226,7 +226,13 @@ std::uint8_t TextLayer::ReadKeyChar() {
 
 void TextLayer::RestUntilSomethingIsDue() {
   // Nothing the program shows can change before the next retrace or the next wake-up, so the
-  // front end may rest until then unless a key comes first.
+  // front end may rest until then unless a key comes first. A loop that only polls changes
+  // nothing between polls, so while the page is as presented and nothing blinks on it, the
+  // next retrace would show the same picture: the rest can go on until a key.
+  if (!wakeUpSource_ && presented_.Matches(vga_) && !BlinkShows(vga_)) {
+    frontEnd_.Idle(kLongestRestMicroseconds);
+    return;
+  }
   const std::uint64_t now = clock_.MonotonicMicroseconds();
   const std::uint64_t nextRetrace = RetraceStart(LatestRetraceBegun(now) + 1);
   std::uint64_t timeout = nextRetrace > now ? nextRetrace - now : 0;
@@ -262,6 +268,7 @@ void TextLayer::PresentRetrace(std::uint64_t retrace) {
   if (retrace <= lastPresentedFrame_) return;
   lastPresentedFrame_ = retrace;
   frontEnd_.Present(vga_);
+  presented_.Update(vga_, 0);
   // The flash of colour 0 has now been shown once; later frames show the DAC as it is.
   vga_.flashPending = false;
 }

@@ -10,6 +10,7 @@
 
 #include "screen/Clock.h"
 #include "screen/FrontEnd.h"
+#include "screen/ShownFrame.h"
 #include "screen/VgaText.h"
 
 namespace orvesta::screen {
@@ -18,6 +19,10 @@ namespace orvesta::screen {
 inline constexpr double kFramesPerSecond = 70.0;
 // The retrace proper: the last two scan lines' time of every frame (2 x 31.8 us).
 inline constexpr std::uint64_t kRetraceMicroseconds = 64;
+
+// The longest rest of a key poll while nothing changes: a bound for whatever might wake the
+// program that the front end does not see coming.
+inline constexpr std::uint64_t kLongestRestMicroseconds = 100'000;
 
 // Segments of text memory, as the start-up check of the video mode tells them apart.
 inline constexpr std::uint16_t kColourTextSegment = 0xB800;
@@ -58,7 +63,10 @@ class TextLayer {
 
   // The keyboard poll counts as a keyboard read for the break key, so a loop that only polls
   // still reacts to it. When no key is waiting the front end rests until a key may have
-  // arrived, the next retrace begins or the wake-up source's time has come, whichever is first.
+  // arrived, the next retrace begins or the wake-up source's time has come, whichever is first;
+  // when the next retrace would show nothing new (the page is as last presented and nothing on
+  // it blinks) and no wake-up source is set, until a key comes, for kLongestRestMicroseconds at
+  // most.
   bool KeyAvailable();
   std::uint8_t ReadKeyChar();
   // Returns at once inside a retrace that no earlier call has used, else waits for the next.
@@ -95,6 +103,7 @@ class TextLayer {
   std::uint8_t textAttribute_ = 0x07;
   std::function<void()> breakHandler_;
   WakeUpSource wakeUpSource_;
+  ShownFrame presented_{false};  // the page as last presented, blink aside
   std::uint16_t textSegment_ = kColourTextSegment;
   // Retraces are numbered from 1 (the one that ends the first frame); 0 means none yet.
   std::uint64_t lastPresentedFrame_ = 0;

@@ -514,19 +514,26 @@ TEST_F(TextLayerTest, KeyPollsPresentOncePerRetrace) {
 }
 
 TEST_F(TextLayerTest, AWaitForAKeyRestsUntilTheNextRetraceOrWakeUp) {
+  enum Page { kCursorShown, kStill, kChangedSincePresented };
   struct Case {
     const char* name;
+    Page page;
     std::uint64_t now;
     std::optional<std::uint64_t> wakeUp;  // microseconds from now
     std::uint64_t timeout;
   };
   const Case cases[] = {
-      {"before the first retrace", 0, std::nullopt, kRetrace1},
-      {"inside a retrace already shown", kRetrace1 + 10, std::nullopt, kRetrace2 - kRetrace1 - 10},
-      {"one microsecond before a retrace", kRetrace2 - 1, std::nullopt, 1},
-      {"a tick heard before the retrace", 1000, 5000, 5000},
-      {"a tick heard after the retrace", 1000, 20000, kRetrace1 - 1000},
-      {"a tick already due does not make the wait a spin", 1000, 0, 500},
+      {"before the first retrace", kStill, 0, std::nullopt, kRetrace1},
+      {"inside a retrace already shown, the cursor blinking", kCursorShown, kRetrace1 + 10,
+       std::nullopt, kRetrace2 - kRetrace1 - 10},
+      {"one microsecond before a retrace", kCursorShown, kRetrace2 - 1, std::nullopt, 1},
+      {"a still page shown: until a key", kStill, kRetrace1 + 10, std::nullopt,
+       kLongestRestMicroseconds},
+      {"a page written since it was shown", kChangedSincePresented, kRetrace1 + 10, std::nullopt,
+       kRetrace2 - kRetrace1 - 10},
+      {"a tick heard before the retrace", kStill, kRetrace1 + 10, 5000, 5000},
+      {"a tick heard after the retrace", kCursorShown, 1000, 20000, kRetrace1 - 1000},
+      {"a tick already due does not make the wait a spin", kStill, 1000, 0, 500},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -534,7 +541,12 @@ TEST_F(TextLayerTest, AWaitForAKeyRestsUntilTheNextRetraceOrWakeUp) {
     frontend::HeadlessFrontEnd headless;
     ManualClock manual;
     TextLayer layer(state, headless, manual);
+    if (c.page != kCursorShown) layer.HideCursor();
     manual.microseconds = c.now;
+    if (c.page == kChangedSincePresented) {
+      layer.KeyAvailable();  // presents the retrace begun
+      state.CharacterAt(0, 0) = 'w';
+    }
     if (c.wakeUp) layer.SetWakeUpSource([&] { return *c.wakeUp; });
     EXPECT_FALSE(layer.KeyAvailable());
     EXPECT_EQ(headless.LastIdleTimeout(), c.timeout) << "KeyAvailable";

@@ -5,12 +5,10 @@
 
 #include <functional>
 
-#include "frontend/ShownFrame.h"
+#include "screen/ShownFrame.h"
 
-namespace orvesta::frontend {
+namespace orvesta::screen {
 namespace {
-
-using screen::VgaText;
 
 TEST(ShownFrame, EveryPartOfThePictureCountsAsAChange) {
   struct Case {
@@ -19,8 +17,8 @@ TEST(ShownFrame, EveryPartOfThePictureCountsAsAChange) {
   };
   const Case cases[] = {
       {"a character", [](VgaText& vga) { vga.CharacterAt(5, 3) = 'x'; }},
-      {"an attribute", [](VgaText& vga) { vga.AttributeAt(79, 24) = 0x1F; }},
-      {"a cell of row 50", [](VgaText& vga) { vga.CharacterAt(0, 49) = 'y'; }},
+      {"an attribute", [](VgaText& vga) { vga.AttributeAt(0, 0) = 0x1F; }},
+      {"the page's last cell", [](VgaText& vga) { vga.CharacterAt(79, 24) = 'y'; }},
       {"the rows and font",
        [](VgaText& vga) {
          vga.rows = 50;
@@ -79,4 +77,4 @@ TEST(ShownFrame, TheBlinkPhaseCountsOnlyWhereItShows) {
 }
 
 }  // namespace
-}  // namespace orvesta::frontend
+}  // namespace orvesta::screen

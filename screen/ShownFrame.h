@@ -8,7 +8,24 @@
 
 #include "screen/VgaText.h"
 
-namespace orvesta::frontend {
+namespace orvesta::screen {
+
+// The VGA blinks characters with a period of 32 frames and the cursor with one of 16.
+inline constexpr int kCharacterBlinkFrames = 32;
+inline constexpr int kCursorBlinkFrames = 16;
+
+// Whether blinking characters and the cursor are lit in a display frame.
+struct BlinkPhase {
+  bool charactersLit = true;
+  bool cursorLit = true;
+};
+constexpr BlinkPhase BlinkPhaseAt(std::uint64_t frameNumber) {
+  return {frameNumber % kCharacterBlinkFrames < kCharacterBlinkFrames / 2,
+          frameNumber % kCursorBlinkFrames < kCursorBlinkFrames / 2};
+}
+
+// Whether anything on the page blinks: a cell with the blink bit, or the cursor switched on.
+bool BlinkShows(const VgaText& vga);
 
 class ShownFrame {
  public:
@@ -20,14 +37,17 @@ class ShownFrame {
   // True, and `vga` remembered as shown, when `vga` at display frame `frameNumber` would look
   // different from the frame remembered last (or none is remembered); false when it would
   // look the same.
-  bool Update(const screen::VgaText& vga, std::uint64_t frameNumber);
+  bool Update(const VgaText& vga, std::uint64_t frameNumber);
+
+  // True when `vga` looks as the frame remembered last, blink phases aside.
+  bool Matches(const VgaText& vga) const;
 
   // The next Update reports a change, whatever it is: the picture shown was lost.
   void Forget() { known_ = false; }
 
  private:
+  // Everything but the text memory, which is compared in place.
   struct Look {
-    std::array<std::uint8_t, screen::kTextMemoryBytes> textMemory{};
     int rows = 0;
     int fontHeight = 0;
     int cursorColumn = 0;
@@ -35,21 +55,24 @@ class ShownFrame {
     std::uint8_t cursorStart = 0;
     std::uint8_t cursorEnd = 0;
     std::array<std::uint8_t, 16> attributeRegisters{};
-    std::array<screen::DacColour, 256> dac{};
+    std::array<DacColour, 256> dac{};
     bool flashPending = false;
-    screen::DacColour flashColour{};
+    DacColour flashColour{};
     // The blink phases, each only where something on the page shows it (else false).
     bool charactersLit = false;
     bool cursorLit = false;
     friend bool operator==(const Look&, const Look&) = default;
   };
 
-  void Capture(const screen::VgaText& vga, std::uint64_t frameNumber, Look& look) const;
+  Look Capture(const VgaText& vga, std::uint64_t frameNumber) const;
+  bool Same(const VgaText& vga, const Look& look) const;
+  static std::size_t PageBytes(const VgaText& vga);
 
   bool drawsBlink_;
   bool known_ = false;
   Look shown_{};
-  Look next_{};
+  // The cells of the page as shown (only the rows of its mode are compared and kept).
+  std::array<std::uint8_t, kTextMemoryBytes> shownCells_{};
 };
 
-}  // namespace orvesta::frontend
+}  // namespace orvesta::screen

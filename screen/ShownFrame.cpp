@@ -1,0 +1,79 @@
+#include "screen/ShownFrame.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace orvesta::screen {
+namespace {
+
+// The rows any front end draws from text memory; no state can make them reach past it.
+constexpr int kMaxRows = static_cast<int>(kTextMemoryBytes / (2 * kColumns));
+
+bool AnyCellBlinks(const VgaText& vga) {
+  const int rows = std::clamp(vga.rows, 1, kMaxRows);
+  const std::size_t cells = static_cast<std::size_t>(rows) * kColumns;
+  for (std::size_t cell = 0; cell < cells; ++cell) {
+    if ((vga.textMemory[cell * 2 + 1] & 0x80) != 0) return true;
+  }
+  return false;
+}
+
+// Taken as shown whenever it is switched on and on the page; a shape that draws no line is
+// rare enough not to be worth telling apart.
+bool CursorOnPage(const VgaText& vga) {
+  return (vga.cursorStart & 0x20) == 0 && vga.cursorRow >= 0 && vga.cursorRow < vga.rows &&
+         vga.cursorColumn >= 0 && vga.cursorColumn < kColumns;
+}
+
+}  // namespace
+
+bool BlinkShows(const VgaText& vga) {
+  return AnyCellBlinks(vga) || CursorOnPage(vga);
+}
+
+ShownFrame::Look ShownFrame::Capture(const VgaText& vga, std::uint64_t frameNumber) const {
+  Look look;
+  look.rows = vga.rows;
+  look.fontHeight = vga.fontHeight;
+  look.cursorColumn = vga.cursorColumn;
+  look.cursorRow = vga.cursorRow;
+  look.cursorStart = vga.cursorStart;
+  look.cursorEnd = vga.cursorEnd;
+  look.attributeRegisters = vga.attributeRegisters;
+  look.dac = vga.dac;
+  look.flashPending = vga.flashPending;
+  look.flashColour = vga.flashPending ? vga.flashColour : DacColour{};
+  const BlinkPhase phase = BlinkPhaseAt(frameNumber);
+  look.charactersLit = drawsBlink_ && phase.charactersLit && AnyCellBlinks(vga);
+  look.cursorLit = drawsBlink_ && phase.cursorLit && CursorOnPage(vga);
+  return look;
+}
+
+std::size_t ShownFrame::PageBytes(const VgaText& vga) {
+  return static_cast<std::size_t>(std::clamp(vga.rows, 1, kMaxRows)) * kColumns * 2;
+}
+
+bool ShownFrame::Same(const VgaText& vga, const Look& look) const {
+  return known_ && look == shown_ &&
+         std::memcmp(vga.textMemory.data(), shownCells_.data(), PageBytes(vga)) == 0;
+}
+
+bool ShownFrame::Matches(const VgaText& vga) const {
+  Look look = Capture(vga, 0);
+  // Compared without the blink phases: the caller asks whether the page itself changed.
+  look.charactersLit = shown_.charactersLit;
+  look.cursorLit = shown_.cursorLit;
+  return Same(vga, look);
+}
+
+bool ShownFrame::Update(const VgaText& vga, std::uint64_t frameNumber) {
+  // Checked in place and copied only when changed: an unchanged frame reads the page once.
+  const Look look = Capture(vga, frameNumber);
+  if (Same(vga, look)) return false;
+  shown_ = look;
+  std::memcpy(shownCells_.data(), vga.textMemory.data(), PageBytes(vga));
+  known_ = true;
+  return true;
+}
+
+}  // namespace orvesta::screen
