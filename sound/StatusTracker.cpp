@@ -265,8 +265,11 @@ void StatusTracker::ApplyNote(Channel& channel, const PatternEvent& event) {
     channel.note = event.note;
     // A tone portamento slides towards the note without starting it again.
     const bool tonePortamento = event.command == Letter('G') || event.command == Letter('L');
-    if (event.note != kNoteOff && !tonePortamento) {
+    if (event.note == kNoteOff) {
+      channel.cut = true;
+    } else if (!tonePortamento) {
       channel.started = true;
+      channel.cut = false;
     }
   }
   if (event.volume != kEmptyVolume) {
@@ -289,6 +292,7 @@ void StatusTracker::RunTickEffects(Channel& channel, int frame) {
     channel.volume = 0;
     channel.volumeSent = true;
     channel.cutTick = -1;
+    channel.cut = true;
   }
 }
 
@@ -318,7 +322,9 @@ void StatusTracker::SlideVolume(Channel& channel, int frame) {
 
 void StatusTracker::Retrigger(Channel& channel, int frame) {
   const int interval = Low(channel.memory);
-  if (interval == 0 || frame % interval != 0 || channel.instrument == 0) {
+  // A cut note (^^ or SCx) has stopped its voice: there is nothing left to retrigger until
+  // the next note.
+  if (interval == 0 || frame % interval != 0 || channel.instrument == 0 || channel.cut) {
     return;
   }
   channel.started = true;

@@ -75,6 +75,7 @@ class StatusTracker {
     PatternEvent event;       // the row's event, kept for the later ticks of the row
     int delayTick = -1;       // tick of a delayed note still to come
     int cutTick = -1;
+    bool cut = false;      // ^^ or SCx stopped the note; cleared by the next note
     bool started = false;  // per tick
     bool volumeSent = false;
   };

@@ -223,6 +223,52 @@ TEST_F(PlayerStatusTest, KeyOffStaysUntilTheNextNoteWhileTheMeterDecays) {
   EXPECT_EQ(Channel(0).volumeBar, 63);
 }
 
+// Q does not bring back a note that ^^ or SCx cut: the meter goes on decaying (or stays at 0),
+// and libxmp keeps the channel silent as well. The next note retriggers again.
+TEST_F(PlayerStatusTest, RetriggerAfterACutNoteDoesNothing) {
+  struct Case {
+    const char* name;
+    std::vector<PatternEvent> rows;  // rows 0.. of channel 0
+    int quietFromTick;               // the first tick after the cut, counting from row 0
+  };
+  const Case cases[] = {
+      {"key-off, then Q01 with a volume",
+       {Note(S3mNote(4, 0)), Note(kNoteOff, 0), {0, kEmptyNote, 0, 32, S3mCommand('Q'), 0x01}},
+       6},
+      {"SC3, a volume, then Q02",
+       {Note(S3mNote(4, 0)), Command('S', 0xC3), {0, kEmptyNote, 0, 32, 0, 0}, Command('Q', 0x02)},
+       9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    S3mWriter writer = BasicSong(1);
+    for (std::size_t row = 0; row < c.rows.size(); ++row) {
+      writer.SetEvent(0, static_cast<int>(row), 0, c.rows[row]);
+    }
+    const int retriggerRow = static_cast<int>(c.rows.size());
+    writer.SetEvent(0, retriggerRow + 1, 0, Note(S3mNote(4, 0), 1, 40, 'Q', 0x02));
+    ASSERT_TRUE(Play(writer));
+    PassLeadIn();
+    const int ticks = (retriggerRow + 2) * 6;
+    const std::vector<int> heard = HeardVolumes(bytes_, 0, ticks);
+    ASSERT_EQ(heard.size(), static_cast<std::size_t>(ticks));
+    int lastBar = 63;
+    for (int tick = 0; tick < ticks; ++tick) {
+      const int bar = Tick().channels[0].volumeBar;
+      if (tick >= c.quietFromTick && tick < (retriggerRow + 1) * 6) {
+        EXPECT_EQ(heard[tick], 0) << "heard, tick " << tick;
+        EXPECT_LE(bar, std::max(lastBar - 1, 0)) << "never set again, tick " << tick;
+      }
+      if (tick >= (retriggerRow + 1) * 6) {
+        EXPECT_GT(heard[tick], 0) << "the next note is heard, tick " << tick;
+        EXPECT_GE(bar, 38) << "and retriggers the meter, tick " << tick;
+      }
+      lastBar = bar;
+    }
+    TearDown();
+  }
+}
+
 TEST_F(PlayerStatusTest, CommandsAreReportedAsThePatternGaveThem) {
   S3mWriter writer = BasicSong(4);
   writer.SetEvent(0, 0, 0, Note(S3mNote(4, 0), 1, kEmptyVolume, 'S', 0xC3));
