@@ -72,10 +72,6 @@ void Program::VerifySongFiles() {
   }
 }
 
-void Program::PlaySong() {
-  // Playback arrives with the player screen; until then Enter leaves the menu as it is.
-}
-
 void Program::CloseProgram() {
   if (!abortRequested_) screen::FadeOut(text_, savedPalette_, abortRequested_);
   text_.SetTextColour(kLightGrey);
@@ -96,11 +92,11 @@ void Program::OnBreakKey() {
 }
 
 void Program::StopPlaybackIfPlaying() {
-  if (!playing_) return;
-  playing_ = false;
+  if (!soundStarted_) return;
+  soundStarted_ = false;
   // Stopping for good: a failure here changes nothing about how the program ends.
-  if (module_) sound_.StopModule(*module_);
-  sound_.FreeModule(module_);
+  if (playback_.module) sound_.StopModule(*playback_.module);
+  sound_.FreeModule(playback_.module);
   sound_.SoundClose();
 }
 
@@ -109,7 +105,7 @@ void Program::CheckSound(sound::SoundError error) {
 }
 
 void Program::SoundErrorExit(sound::SoundError error) {
-  playing_ = false;
+  soundStarted_ = false;
   driver::SoundErrorExit(text_, sound_, error);
 }
 

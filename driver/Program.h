@@ -11,6 +11,9 @@
 #include <string_view>
 
 #include "catalogue/SongTexts.h"
+#include "display/Formatting.h"
+#include "driver/Playback.h"
+#include "driver/PlaybackSong.h"
 #include "screen/Clock.h"
 #include "screen/FrontEnd.h"
 #include "screen/Palette.h"
@@ -44,6 +47,10 @@ class Program {
   const screen::SavedPalette& Saved() const { return savedPalette_; }
   bool AbortRequested() const { return abortRequested_; }
   int SelectedRow() const { return selectedRow_; }
+  std::uint8_t LastKey() const { return lastKey_; }
+  const PlaybackState& Playback() const { return playback_; }
+  // The sound system of the running program, so a test can reach the device of a song.
+  sound::SoundSystem& Sound() { return sound_; }
 
  private:
   void StartUp();
@@ -51,8 +58,19 @@ class Program {
   void PresentMenu();
   void RunSongMenu();
   void HighlightSong();
-  void PlaySong();
+  void PlayHighlightedSong();
+  void ReturnToMenu();
   void CloseProgram();
+
+  // One playback of a song, from the sound system's start to its close; returns with the
+  // player screen still shown, lastKey a space and both requests cleared.
+  void PlaySong(const PlaybackSong& song);
+  void StartPlayback(const PlaybackSong& song);
+  void RunPlaybackPass(const PlaybackSong& song, const SongLimits& limits);
+  void DrawChannels(const PlaybackSong& song);
+  void HandlePlaybackKeyPress(const PlaybackSong& song, const SongLimits& limits);
+  void RunEndingStep();
+  void StopPlayback();
 
   void OnBreakKey();
   void StopPlaybackIfPlaying();
@@ -63,8 +81,10 @@ class Program {
   screen::VgaText vga_;
   screen::TextLayer text_;
   sound::SoundSystem sound_;
-  std::unique_ptr<sound::Module> module_;
-  bool playing_ = false;
+  // From SoundInit until the sound system is closed again: what the break key must stop.
+  bool soundStarted_ = false;
+  PlaybackState playback_;
+  display::NoteNames noteNames_;
 
   screen::SavedPalette savedPalette_{};
   bool abortRequested_ = false;

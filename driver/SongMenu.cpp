@@ -35,9 +35,26 @@ void Program::RunSongMenu() {
       selectedRow_ = selectedRow_ == kFirstSongRow ? kLastSongRow : selectedRow_ - kRowsPerSong;
       HighlightSong();
     }
-    if (lastKey_ == kKeyEnter) PlaySong();
+    if (lastKey_ == kKeyEnter) PlayHighlightedSong();
     if (lastKey_ == kKeyEsc) quitRequested = true;
   }
+}
+
+void Program::PlayHighlightedSong() {
+  const unsigned menuRow = static_cast<unsigned>(selectedRow_);
+  const int songNumber = catalogue::SongNumberOfMenuRow(menuRow);
+  // The file that passed the start-up check is the one played.
+  const auto& file = songFiles_[static_cast<std::size_t>(songNumber - 1)];
+  PlaySong(CatalogueSong(songTexts_, menuRow, file.value_or(std::filesystem::path())));
+  ReturnToMenu();
+}
+
+// Back from a playback: the BIOS mode set brings the default palette back, so no fade.
+void Program::ReturnToMenu() {
+  text_.SetTextMode25();
+  text_.HideCursor();
+  screen::PaintCrunchedScreen(vga_, screen::MenuScreen);
+  HighlightSong();
 }
 
 void Program::HighlightSong() {

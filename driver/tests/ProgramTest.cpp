@@ -206,7 +206,6 @@ TEST_F(DiskTest, MenuKeysMoveAndWrapTheHighlight) {
       {"H moves up", {{'H', 0}}, 19},
       {"p and h do nothing", {{'p', 0}, {'h', 0}}, 4},
       {"other keys do nothing", {{0, 59}, {0, 75}, {0, 77}, {0, 71}, {'x', 0}, {' ', 0}}, 4},
-      {"enter keeps the menu", {{13, 0}, down}, 7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,0 +1,94 @@
+#include "driver/Flash.h"
+
+#include "screen/Palette.h"
+
+namespace orvesta::driver {
+namespace {
+
+constexpr std::uint8_t kKeyF1 = 59;  // F1..F8 scan codes, or the characters ";" to "B"
+constexpr std::uint8_t kKeyF8 = 66;
+
+constexpr std::uint8_t kWhite = 15;
+constexpr std::uint8_t kLightGrey = 7;
+constexpr int kMarkerRow = 29;
+constexpr int kOnColumn = 72;
+constexpr int kOffColumn = 75;
+
+void Lower(std::uint8_t& level) {
+  if (level > 0) --level;
+}
+void Raise(std::uint8_t& level) {
+  if (level < kMaxFlashLevel) ++level;
+}
+
+}  // namespace
+
+void FlashTest(screen::TextLayer& text, const BassDrumFlash& flash,
+               const sound::ChannelStatus& channel) {
+  if (!flash.flashEnabled || channel.instrument != kFlashInstrument ||
+      channel.volumeBar != kFlashVolumeBar) {
+    return;
+  }
+  screen::SetDacColourBios(text, 0, flash.flashRed, flash.flashGreen, flash.flashBlue);
+  screen::SetDacColourBios(text, 0, 0, 0, 0);
+}
+
+bool IsFlashToggleKey(std::uint8_t key) {
+  return key == 'F' || key == 'f';
+}
+
+bool HandleFlashKey(BassDrumFlash& flash, std::uint8_t key) {
+  if (IsFlashToggleKey(key)) {
+    flash.flashEnabled = !flash.flashEnabled;
+    return true;
+  }
+  if (key < kKeyF1 || key > kKeyF8) return false;
+  switch (key - kKeyF1) {
+    case 0:
+      Lower(flash.flashRed);
+      break;
+    case 1:
+      Raise(flash.flashRed);
+      break;
+    case 2:
+      Lower(flash.flashGreen);
+      break;
+    case 3:
+      Raise(flash.flashGreen);
+      break;
+    case 4:
+      Lower(flash.flashBlue);
+      break;
+    case 5:
+      Raise(flash.flashBlue);
+      break;
+    case 6:
+      // All three move together or not at all, so the colour keeps its hue.
+      if (flash.flashRed > 0 && flash.flashGreen > 0 && flash.flashBlue > 0) {
+        --flash.flashRed;
+        --flash.flashGreen;
+        --flash.flashBlue;
+      }
+      break;
+    default:
+      if (flash.flashRed < kMaxFlashLevel && flash.flashGreen < kMaxFlashLevel &&
+          flash.flashBlue < kMaxFlashLevel) {
+        ++flash.flashRed;
+        ++flash.flashGreen;
+        ++flash.flashBlue;
+      }
+      break;
+  }
+  return true;
+}
+
+void DrawFlashMarker(screen::TextLayer& text, bool flashEnabled) {
+  text.SetCursor(kOnColumn, kMarkerRow);
+  text.SetTextColour(flashEnabled ? kWhite : kLightGrey);
+  text.WriteText("On");
+  text.SetCursor(kOffColumn, kMarkerRow);
+  text.SetTextColour(flashEnabled ? kLightGrey : kWhite);
+  text.WriteText("Off");
+}
+
+}  // namespace orvesta::driver

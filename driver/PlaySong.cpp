@@ -1,0 +1,146 @@
+// One playback: the song loaded and started on the player screen, then passes until it ends by
+// itself, by a fade-out or at once, and the sound system closed again.
+
+#include <algorithm>
+
+#include "display/ChannelRow.h"
+#include "display/Clocks.h"
+#include "display/CommentPanel.h"
+#include "display/InfoPanel.h"
+#include "driver/Program.h"
+#include "screen/CrunchedScreen.h"
+
+namespace orvesta::driver {
+namespace {
+
+constexpr std::string_view kLoadingMessage = "Please Wait While Loading The Music...";
+constexpr std::uint8_t kWhite = 15;
+constexpr std::uint8_t kBlack = 0;
+constexpr std::uint8_t kSpace = ' ';
+
+}  // namespace
+
+void Program::PlaySong(const PlaybackSong& song) {
+  // An Esc that cut the start-up fade short must not stop the first song picked.
+  abortRequested_ = false;
+  StartPlayback(song);
+  const SongLimits limits{.commentLineCount = static_cast<int>(song.commentLines.size()),
+                          .songLength = playback_.module->songLength};
+  do {
+    RunPlaybackPass(song, limits);
+  } while (!PlaybackOver(playback_));
+  // The Esc that ended the song must not also leave the menu.
+  lastKey_ = kSpace;
+  playback_.fadeRequested = false;
+  abortRequested_ = false;
+}
+
+void Program::StartPlayback(const PlaybackSong& song) {
+  playback_ = PlaybackState{};
+  CheckSound(sound_.SoundInit());
+  soundStarted_ = true;
+  playback_.loadName = song.fileName;
+  text_.HideCursor();
+  text_.ZeroTextMemory();
+  // Still the 80x25 screen: the message stands while the song loads. Everything the playback
+  // writes from here on is on black.
+  text_.SetTextColour(kWhite);
+  text_.SetTextBackground(kBlack);
+  text_.SetCursor(1, 1);
+  text_.WriteText(kLoadingMessage);
+  // The screen shows what text memory holds only when a frame is presented: one retrace
+  // brings the message up before the load, which may take a while on a slow disk.
+  text_.WaitRetrace();
+  display::BuildNoteNames(noteNames_);
+  CheckSound(sound_.LoadModule(song.file, playback_.module));
+
+  text_.ZeroTextMemory();
+  text_.SetTextMode50();
+  text_.HideCursor();
+  screen::PaintCrunchedScreen(vga_, screen::PlayerScreen);
+  display::DrawCommentLines(text_, song.commentLines, playback_.commentOffset);
+  const sound::Module& module = *playback_.module;
+  display::DrawSongFacts(
+      text_,
+      {.songName = std::string_view(module.songName.data(), module.songName.size()),
+       .songLength = module.songLength,
+       .patternCount = module.patternCount,
+       .samplesUsed = display::CountSamplesUsed(module.instrumentUsed, module.instrumentCount),
+       .fileName = playback_.loadName});
+  display::StartClocks(text_, playback_.clocks, text_.ClockSource().Now());
+  CheckSound(sound_.PlayModule(module, 0));
+}
+
+void Program::RunPlaybackPass(const PlaybackSong& song, const SongLimits& limits) {
+  // The per-pass operations' errors are ignored: the pass goes on with what it has.
+  sound_.GetPlayerStatus(playback_.status);
+  DrawChannels(song);
+  if (text_.KeyAvailable()) {
+    lastKey_ = text_.ReadKeyChar();
+    HandlePlaybackKeyPress(song, limits);
+  }
+  const sound::PlayerStatus& status = playback_.status;
+  const BassDrumFlash& flash = playback_.flash;
+  display::DrawPanelValues(text_, {.position = status.position,
+                                   .pattern = status.pattern,
+                                   .row = status.row,
+                                   .speed = status.speed,
+                                   .tempo = status.tempo,
+                                   .flashRed = flash.flashRed,
+                                   .flashGreen = flash.flashGreen,
+                                   .flashBlue = flash.flashBlue});
+  display::DrawDate(text_, text_.ClockSource().Today());
+  display::UpdateClocks(text_, playback_.clocks, text_.ClockSource().Now());
+  RunEndingStep();
+  display::DrawMasterVolume(text_, playback_.masterVolume);
+}
+
+void Program::DrawChannels(const PlaybackSong& song) {
+  const sound::PlayerStatus& status = playback_.status;
+  const int channelCount = std::min<int>(status.channelCount, sound::kMaxChannels);
+  for (int i = 0; i < channelCount; ++i) {
+    const sound::ChannelStatus& channel = status.channels[static_cast<std::size_t>(i)];
+    // The player has cut the note; the device keeps the channel silent until the next one.
+    if (channel.note == sound::kKeyOffNote) sound_.SetChannelVolume(i, 0);
+    FlashTest(text_, playback_.flash, channel);
+    // Rows beyond the table would overwrite its frame and the information panel.
+    if (i >= display::kChannelRowCount) continue;
+    std::int16_t panning = 0;
+    sound_.GetChannelPanning(i, panning);
+    display::DrawChannelRow(text_, i,
+                            {.note = channel.note,
+                             .instrument = channel.instrument,
+                             .volume = channel.volume,
+                             .volumeBar = channel.volumeBar,
+                             .commandName = channel.commandName,
+                             .sampleName = song.SampleName(channel.instrument),
+                             .panning = panning},
+                            noteNames_);
+  }
+}
+
+void Program::HandlePlaybackKeyPress(const PlaybackSong& song, const SongLimits& limits) {
+  const KeyResult result = HandlePlaybackKey(playback_, lastKey_, limits, abortRequested_);
+  if (result.sendMasterVolume) sound_.SetMasterVolume(playback_.masterVolume);
+  if (result.redrawComment) {
+    display::DrawCommentLines(text_, song.commentLines, playback_.commentOffset);
+  }
+  if (result.jumpToPosition) sound_.SetPlayPosition(*result.jumpToPosition);
+  if (result.redrawFlashMarker) DrawFlashMarker(text_, playback_.flash.flashEnabled);
+}
+
+void Program::RunEndingStep() {
+  const EndingActions actions = EndingStep(playback_, abortRequested_);
+  if (actions.sendMasterVolume) sound_.SetMasterVolume(playback_.masterVolume);
+  if (actions.waitRetrace) text_.WaitRetrace();
+  if (actions.stopPlayback) StopPlayback();
+}
+
+void Program::StopPlayback() {
+  CheckSound(sound_.StopModule(*playback_.module));
+  CheckSound(sound_.FreeModule(playback_.module));
+  soundStarted_ = false;
+  CheckSound(sound_.SoundClose());
+}
+
+}  // namespace orvesta::driver

@@ -1,0 +1,81 @@
+#include "driver/Playback.h"
+
+namespace orvesta::driver {
+namespace {
+
+constexpr std::uint8_t kKeyPlus = '+';
+constexpr std::uint8_t kKeyMinus = '-';
+constexpr std::uint8_t kKeyDown = 80;   // Down's scan code, or "P"
+constexpr std::uint8_t kKeyUp = 72;     // Up's scan code, or "H"
+constexpr std::uint8_t kKeyRight = 77;  // Right's scan code, or "M"
+constexpr std::uint8_t kKeyLeft = 75;   // Left's scan code, or "K"
+constexpr std::uint8_t kKeyEsc = 27;
+
+}  // namespace
+
+KeyResult HandlePlaybackKey(PlaybackState& state, std::uint8_t key, const SongLimits& limits,
+                            bool& abortRequested) {
+  KeyResult result;
+  switch (key) {
+    case kKeyPlus:
+      if (state.masterVolume < kFullMasterVolume) {
+        ++state.masterVolume;
+        result.sendMasterVolume = true;
+      }
+      break;
+    case kKeyMinus:
+      if (state.masterVolume > 0) {
+        --state.masterVolume;
+        result.sendMasterVolume = true;
+      }
+      break;
+    case kKeyDown:
+      if (state.commentOffset + kVisibleCommentLines < limits.commentLineCount) {
+        ++state.commentOffset;
+        result.redrawComment = true;
+      }
+      break;
+    case kKeyUp:
+      if (state.commentOffset > 0) {
+        --state.commentOffset;
+        result.redrawComment = true;
+      }
+      break;
+    case kKeyRight:
+      // The jump goes from the position reported at the start of the pass.
+      if (state.status.position + 1 < limits.songLength) {
+        result.jumpToPosition = state.status.position + 1;
+      }
+      break;
+    case kKeyLeft:
+      if (state.status.position > 0) result.jumpToPosition = state.status.position - 1;
+      break;
+    case kKeyEsc:
+      if (state.fadeRequested) abortRequested = true;
+      state.fadeRequested = true;
+      break;
+    default:
+      if (HandleFlashKey(state.flash, key)) result.redrawFlashMarker = IsFlashToggleKey(key);
+      break;
+  }
+  return result;
+}
+
+EndingActions EndingStep(PlaybackState& state, bool abortRequested) {
+  // Equal, not at least: the player counts on after the first return to the start.
+  if (state.status.loopCount == 1 || abortRequested) {
+    state.masterVolume = 0;
+    state.fadeRequested = true;
+    return {.sendMasterVolume = true, .stopPlayback = true};
+  }
+  if (!state.fadeRequested) return {};
+  if (state.masterVolume > 0) --state.masterVolume;
+  // Each step waits for the retrace, so a fade from full volume lasts 64 frames at most.
+  return {.sendMasterVolume = true, .waitRetrace = true, .stopPlayback = state.masterVolume == 0};
+}
+
+bool PlaybackOver(const PlaybackState& state) {
+  return state.fadeRequested && state.masterVolume == 0;
+}
+
+}  // namespace orvesta::driver

@@ -1,0 +1,71 @@
+#pragma once
+// One playback's state and the two decisions of every pass that need no screen or sound: what
+// a key does and how the song ends. Both are plain functions over the state; the driver carries
+// out what they ask for (sound calls, redraws) in the order of the pass.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "display/Clocks.h"
+#include "driver/Flash.h"
+#include "sound/Module.h"
+#include "sound/PlayerStatus.h"
+
+namespace orvesta::driver {
+
+inline constexpr std::uint8_t kFullMasterVolume = 64;
+inline constexpr int kVisibleCommentLines = 6;
+
+struct PlaybackState {
+  std::unique_ptr<sound::Module> module;
+  sound::PlayerStatus status;  // taken at the start of the pass; every test of the pass reads it
+  std::string loadName;        // the file name shown in the panel
+  // The volume last sent; the player starts at full volume itself, so it is not sent at start.
+  std::uint8_t masterVolume = kFullMasterVolume;
+  // Set by the first Esc, and left set once the song has been stopped at once.
+  bool fadeRequested = false;
+  std::uint8_t commentOffset = 0;  // first comment line shown, minus one
+  display::PlayClocks clocks;
+  BassDrumFlash flash;
+};
+
+// What the song needs beyond the module for the keys to respect their limits.
+struct SongLimits {
+  int commentLineCount = kVisibleCommentLines;
+  int songLength = 1;  // order positions
+};
+
+// What a key asks for once it has changed the state.
+struct KeyResult {
+  bool sendMasterVolume = false;
+  bool redrawComment = false;
+  std::optional<int> jumpToPosition;
+  bool redrawFlashMarker = false;
+  friend bool operator==(const KeyResult&, const KeyResult&) = default;
+};
+
+// The playback key table. Scan codes of extended keys arrive as characters of their own and
+// are compared like them, so "P", "H", "M", "K" and ";" to "B" act as the arrows and F1..F8.
+// The first Esc starts the fade; one during the fade asks for the stop at once.
+KeyResult HandlePlaybackKey(PlaybackState& state, std::uint8_t key, const SongLimits& limits,
+                            bool& abortRequested);
+
+// The ending step, in the order the driver carries it out: send the volume, wait for the
+// retrace, stop the playback.
+struct EndingActions {
+  bool sendMasterVolume = false;
+  bool waitRetrace = false;
+  bool stopPlayback = false;
+  friend bool operator==(const EndingActions&, const EndingActions&) = default;
+};
+
+// The song's end in the pass: at once when the player has gone round to the start (loop count
+// exactly 1) or a stop was asked for; during a fade one volume step, stopping at 0.
+EndingActions EndingStep(PlaybackState& state, bool abortRequested);
+
+// True once the playback has been stopped: the loop ends after this pass.
+bool PlaybackOver(const PlaybackState& state);
+
+}  // namespace orvesta::driver

@@ -1,0 +1,716 @@
+// Playback through the whole program on the headless front end and the real libxmp path: small
+// generated songs under the six catalogue names, a hand-advanced device that hears exactly as
+// much as the test clock has moved on, keys pushed when the screen or the status says so.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalogue/SongCatalogue.h"
+#include "driver/Program.h"
+#include "frontend/Headless.h"
+#include "sound/ManualAudioDevice.h"
+#include "sound/tests/PlayerFixture.h"
+
+namespace orvesta::driver {
+namespace {
+
+namespace fs = std::filesystem;
+using sound::PatternEvent;
+using sound::S3mNote;
+using sound::S3mWriter;
+using sound::testing::Command;
+using sound::testing::Note;
+
+constexpr std::uint8_t kEsc = 27;
+constexpr std::uint8_t kEnter = 13;
+constexpr std::uint8_t kBlue = 1, kLightBlue = 9, kLightGrey = 7, kDarkGrey = 8, kWhite = 15;
+constexpr std::uint8_t kDot = 0xFA, kSquare = 0xFE;
+
+// A text as the player screen shows it: every space a dot.
+std::string Dotted(std::string_view text) {
+  std::string shown(text);
+  for (char& c : shown) c = c == ' ' ? '\xFA' : c;
+  return shown;
+}
+
+// Instruments 1..12, each a loud looping square wave; instrument 10 is the one that flashes.
+// The song has as many channels as the patterns use: a test puts an event on the last one.
+S3mWriter SongWith(int channels, int patterns = 1) {
+  S3mWriter writer;
+  writer.SetSongName("Test song");
+  writer.EnableChannels(channels);
+  for (int k = 1; k <= 12; ++k) writer.AddInstrument(sound::testing::SquareInstrument());
+  std::vector<std::uint8_t> orders;
+  for (int p = 0; p < patterns; ++p)
+    orders.push_back(static_cast<std::uint8_t>(writer.AddPattern()));
+  writer.SetOrders(orders);
+  return writer;
+}
+
+// What every song plays unless a test says otherwise: four orders of a pattern with a note on
+// channel 0 and a full-volume strike of instrument 10 on channel 1 every eight rows.
+S3mWriter DefaultSong() {
+  S3mWriter writer = SongWith(4);
+  writer.SetOrders({0, 0, 0, 0});
+  writer.SetEvent(0, 0, 0, Note(S3mNote(4, 0), 1));
+  for (int row = 0; row < 64; row += 8) writer.SetEvent(0, row, 1, Note(S3mNote(3, 0), 10));
+  return writer;
+}
+
+struct Step {
+  std::function<bool()> when;
+  std::function<void()> then;
+};
+
+class PlaybackTest : public ::testing::Test {
+ protected:
+  static constexpr std::uint64_t kIdleMicroseconds = 1000;  // what a front end rests at most
+  static constexpr int kIdleLimit = 400'000;
+
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("orvesta-playback-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    clock_.date = {.year = 2026, .month = 12, .day = 16, .weekday = 3};
+    clock_.time = {.hour = 13, .minute = 45, .second = 7};
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  // The six songs under their catalogue names and at their exact sizes: the given ones by song
+  // number, the default song for the others.
+  void WriteSongs(std::map<int, S3mWriter> songs = {}) {
+    for (int number = 1; number <= catalogue::kSongCount; ++number) {
+      const catalogue::SongEntry& entry = catalogue::SongByNumber(number);
+      S3mWriter writer = songs.contains(number) ? songs.at(number) : DefaultSong();
+      writer.PadToSize(entry.expectedSize);
+      const sound::S3mBuildResult built = writer.Build();
+      ASSERT_TRUE(built.Ok()) << built.error;
+      std::ofstream out(folder_ / std::string(entry.fileName), std::ios::binary);
+      out.write(reinterpret_cast<const char*>(built.bytes.data()),
+                static_cast<std::streamsize>(built.bytes.size()));
+    }
+  }
+
+  // Runs the disk to its end. Each step runs once, in order, at the first idle moment its
+  // condition holds; a script that never leaves ends with the break key and fails.
+  int Run(std::vector<Step> steps, sound::ManualAudioDevice::Options deviceOptions = {}) {
+    steps_ = std::move(steps);
+    nextStep_ = 0;
+    idles_ = 0;
+    frontEnd_ = std::make_unique<frontend::HeadlessFrontEnd>();
+    frontEnd_->onIdle = [this] { OnIdle(); };
+    frontEnd_->onPresent = [this](const screen::VgaText& vga) {
+      if (onFrame) onFrame(vga);
+    };
+    ProgramEnvironment environment{.frontEnd = *frontEnd_, .clock = clock_, .songFolder = folder_};
+    environment.audioDeviceFactory = [this, deviceOptions] {
+      auto device = std::make_unique<sound::ManualAudioDevice>(deviceOptions);
+      device_ = device.get();
+      return device;
+    };
+    program_ = std::make_unique<Program>(std::move(environment));
+    const int status = program_->Run();
+    EXPECT_EQ(nextStep_, steps_.size()) << "steps left undone";
+    EXPECT_LT(idles_, kIdleLimit) << "the script did not end the program";
+    return status;
+  }
+
+  void OnIdle() {
+    clock_.Advance(kIdleMicroseconds);
+    HearUpToTheClock();
+    if (++idles_ == kIdleLimit) frontEnd_->RequestBreakAfterFrames(0);
+    if (nextStep_ < steps_.size() && steps_[nextStep_].when()) steps_[nextStep_++].then();
+  }
+
+  // The listener has heard as much of the song as the clock has moved since the last idle
+  // (the fade's retrace waits move the clock too).
+  void HearUpToTheClock() {
+    const std::uint64_t now = clock_.microseconds;
+    sound::ManualAudioDevice* device = Device();
+    if (device != nullptr) {
+      owedFrameMicros_ += (now - heardUntil_) * sound::kSampleRate;
+      const std::uint64_t frames = owedFrameMicros_ / 1'000'000;
+      owedFrameMicros_ %= 1'000'000;
+      device->Advance(static_cast<int>(frames));
+    }
+    heardUntil_ = now;
+  }
+
+  // The device of the song playing now, or null between songs.
+  sound::ManualAudioDevice* Device() {
+    if (!program_ || program_->Sound().Device() == nullptr) return nullptr;
+    return device_;
+  }
+
+  const screen::VgaText& Screen() const { return program_->Display(); }
+  const PlaybackState& Playback() const { return program_->Playback(); }
+  const sound::PlayerStatus& Status() const { return program_->Playback().status; }
+
+  std::string Text(int column, int row, int length) const {
+    return TextOf(Screen(), column, row, length);
+  }
+  static std::string TextOf(const screen::VgaText& vga, int column, int row, int length) {
+    std::string text;
+    for (int c = column; c < column + length; ++c) {
+      text += static_cast<char>(vga.CharacterAt(c - 1, row - 1));
+    }
+    return text;
+  }
+  std::uint8_t Colour(int column, int row) const {
+    return Screen().AttributeAt(column - 1, row - 1) & 0x0F;
+  }
+
+  // The menu with the highlight on `menuRow`, and no song playing.
+  bool InMenuAt(int menuRow) const {
+    return Screen().rows == 25 && program_->SelectedRow() == menuRow &&
+           Screen().AttributeAt(40, menuRow - 1) == 0x70 && program_->Sound().Device() == nullptr;
+  }
+  bool InMenu() const { return InMenuAt(program_->SelectedRow()); }
+  // The player screen with a song playing whose first row has been heard.
+  // The player screen with a song playing and at least one whole pass drawn (the master
+  // volume is the pass's last field).
+  bool Playing() const {
+    return Screen().rows == 50 && program_->Sound().Device() != nullptr &&
+           Screen().CharacterAt(59, 21) != kDot;
+  }
+  // Every key pushed so far has been read.
+  bool KeysTaken() const { return Screen().keyboard.empty() && !Screen().scanCodePending; }
+  bool AtRow(int position, int row) const {
+    return Playing() && Status().position == position && Status().row == row;
+  }
+
+  void Press(std::uint8_t character, std::uint8_t scanCode = 0) {
+    frontEnd_->PushKey(character, scanCode);
+  }
+  void PressTimes(std::uint8_t character, int times) {
+    for (int i = 0; i < times; ++i) Press(character);
+  }
+
+  Step ChooseSong(int number) {
+    return {[this] { return InMenuAt(4); },
+            [this, number] {
+              for (int i = 1; i < number; ++i) Press(0, screen::scan::kDown);
+              Press(kEnter);
+            }};
+  }
+  Step WhenPlaying(std::function<void()> then) {
+    return {[this] { return Playing(); }, then};
+  }
+  Step LeaveMenu() {
+    return {[this] { return InMenu(); }, [this] { Press(kEsc); }};
+  }
+
+  fs::path folder_;
+  screen::ManualClock clock_;
+  std::unique_ptr<frontend::HeadlessFrontEnd> frontEnd_;
+  std::unique_ptr<Program> program_;
+  sound::ManualAudioDevice* device_ = nullptr;
+  std::function<void(const screen::VgaText&)> onFrame;
+  std::vector<Step> steps_;
+  std::size_t nextStep_ = 0;
+  int idles_ = 0;
+  std::uint64_t heardUntil_ = 0;
+  std::uint64_t owedFrameMicros_ = 0;
+};
+
+TEST_F(PlaybackTest, TheStartShowsTheLoadingMessageThenTheSongOnThePlayerScreen) {
+  S3mWriter data = SongWith(4, 3);
+  data.SetSongName(std::string("Data  song") + '\0' + "x");
+  data.SetOrders({0, 1, 2, 1, 0});
+  data.SetEvent(0, 0, 0, Note(S3mNote(4, 0), 2));
+  data.SetEvent(1, 0, 0, Note(S3mNote(4, 0), 5));
+  data.SetEvent(2, 0, 0, Note(S3mNote(4, 0), 7));
+  WriteSongs({{3, data}});
+  bool loadingShown = false;
+  onFrame = [&](const screen::VgaText& vga) {
+    if (vga.rows == 25 && TextOf(vga, 1, 1, 38) == "Please Wait While Loading The Music...") {
+      loadingShown = true;
+      EXPECT_EQ(vga.AttributeAt(0, 0), 0x0F);
+      EXPECT_EQ(TextOf(vga, 1, 4, 80), std::string(80, '\0')) << "the menu is gone";
+    }
+  };
+  ASSERT_EQ(Run({ChooseSong(3), WhenPlaying([&] {
+                   EXPECT_TRUE(loadingShown);
+                   // The song name as stored: spaces and zero bytes as dots, 27 cells.
+                   EXPECT_EQ(Text(15, 24, 28),
+                             "Data\xFA\xFAsong\xFAx" + std::string(15, '\xFA') + ")");
+                   EXPECT_EQ(Colour(15, 24), kWhite);
+                   EXPECT_EQ(Colour(19, 24), kDarkGrey);
+                   EXPECT_EQ(Colour(42, 24), kLightBlue);
+                   EXPECT_EQ(Text(15, 25, 15), "Dravik/Kelvrane");
+                   EXPECT_EQ(Text(15, 26, 12), "DATA\xFA\xFA\xFA\xFA.S3M");
+                   EXPECT_EQ(Text(64, 23, 3), "OO4") << "five orders";
+                   EXPECT_EQ(Text(63, 24, 2), "O2") << "three patterns";
+                   EXPECT_EQ(Text(60, 28, 2), "O3") << "instruments 2, 5 and 7 are used";
+                   const auto& comment = catalogue::SongByNumber(3).commentLines;
+                   for (int line = 1; line <= 6; ++line) {
+                     EXPECT_EQ(Text(4, 28 + line, 38),
+                               Dotted(comment[static_cast<std::size_t>(line - 1)]))
+                         << "comment line " << line;
+                   }
+                   EXPECT_EQ(Text(54, 34, 8), "13:45:O7");
+                   EXPECT_EQ(Text(60, 22, 2), "64");
+                   EXPECT_EQ(Text(72, 29, 6), "On/Off");
+                   Press(kEsc);
+                 }),
+                 LeaveMenu()}),
+            0);
+}
+
+TEST_F(PlaybackTest, ChannelRowsForExactlyTheSongsChannels) {
+  struct Case {
+    int channels;
+    int rowsDrawn;
+  };
+  for (const Case c : {Case{4, 4}, Case{20, 16}}) {
+    SCOPED_TRACE(c.channels);
+    S3mWriter song = SongWith(c.channels);
+    song.SetEvent(0, 0, c.channels - 1, Note(S3mNote(4, 0)));
+    WriteSongs({{2, song}});
+    std::string frameBelow, panel;
+    ASSERT_EQ(Run({ChooseSong(2), WhenPlaying([&] {
+                     for (int row = 4; row <= 19; ++row) {
+                       // A drawn row shows an instrument number where the image has dots.
+                       EXPECT_EQ(Text(7, row, 2) != "\xFA\xFA", row < 4 + c.rowsDrawn)
+                           << "screen row " << row;
+                     }
+                     frameBelow = Text(1, 20, 80);
+                     panel = Text(1, 22, 14);
+                     Press(kEsc);
+                   }),
+                   LeaveMenu()}),
+              0);
+    EXPECT_EQ(frameBelow, "|" + std::string(78, '-') + "|");
+    EXPECT_EQ(panel, "| Information:");
+  }
+}
+
+TEST_F(PlaybackTest, ChannelRowsShowWhatTheChannelsPlay) {
+  // Song 1's sample names: 1 "Kelvrane-Left" (13 letters), 2 "Kelvrane-Right" (14).
+  S3mWriter song = SongWith(8);
+  song.SetEvent(0, 0, 1, Note(S3mNote(4, 0), 1));
+  song.SetEvent(0, 0, 2, Note(S3mNote(4, 0), 2));
+  song.SetEvent(0, 0, 3, Note(S3mNote(4, 0), 3, 0));
+  song.SetEvent(0, 1, 3, Command('D', 0x01));  // a command at volume 0
+  song.SetEvent(0, 0, 4, Note(S3mNote(4, 0), 4));
+  song.SetEvent(0, 1, 4,
+                {0, sound::kNoteOff, 0, sound::kEmptyVolume, sound::S3mCommand('H'), 0x11});
+  song.SetEvent(0, 0, 5, Command('X', 0x40));  // centre
+  song.SetEvent(0, 0, 6, Command('X', 0xA4));  // surround
+  song.SetEvent(0, 1, 7, Note(S3mNote(4, 0), 5));
+  WriteSongs({{1, song}});
+  ASSERT_EQ(Run({ChooseSong(1),
+                 {[this] { return AtRow(0, 1) && Status().channels[7].volumeBar == 63; },
+                  [this] {
+                    struct Row {
+                      const char* name;
+                      int row;
+                      std::string number, sample, note, volume;
+                      std::uint8_t numberColour, volumeColour;
+                    };
+                    const std::string dots14(14, '\xFA');
+                    const Row rows[] = {
+                        {"idle", 4, "O1", dots14, "\xFA\xFA\xFA", "OO", kLightGrey, kLightGrey},
+                        {"13 letters", 5, "O2", "Kelvrane-Left\xFA", "C-4", "64", kWhite, kWhite},
+                        {"14 letters", 6, "O3", "Kelvrane-Right", "C-4", "64", kWhite, kWhite},
+                        {"command at volume 0", 7, "O4", "RainEffect\xFA\xFA\xFA\xFA",
+                         "\xFA\xFA\xFA", "OO", kWhite, kWhite},
+                        {"key-off", 8, "O5", dots14, "\xFA\xFA\xFA", "OO", kLightGrey, kWhite},
+                    };
+                    for (const Row& r : rows) {
+                      SCOPED_TRACE(r.name);
+                      EXPECT_EQ(Text(3, r.row, 2), r.number);
+                      EXPECT_EQ(Colour(3, r.row), r.numberColour);
+                      EXPECT_EQ(Text(10, r.row, 14), r.sample);
+                      EXPECT_EQ(Text(25, r.row, 3), r.note);
+                      EXPECT_EQ(Text(41, r.row, 2), r.volume);
+                      EXPECT_EQ(Colour(41, r.row), r.volumeColour);
+                    }
+                    EXPECT_EQ(Text(29, 7, 11), "VolumeSlide");
+                    EXPECT_EQ(Text(29, 8, 11), "Vibrato\xFA\xFA\xFA\xFA");
+                    EXPECT_EQ(Text(44, 8, 32), std::string(32, static_cast<char>(kDot)))
+                        << "a key-off bar is unlit";
+                    EXPECT_EQ(Text(77, 9, 3), "\xFA\xFAO");
+                    EXPECT_EQ(Text(77, 10, 3), "128");
+                    // A full-volume strike lights all four bands.
+                    for (int k = 1; k <= 32; ++k) {
+                      const std::uint8_t band = k <= 12   ? kBlue
+                                                : k <= 22 ? kLightBlue
+                                                : k <= 28 ? kLightGrey
+                                                          : kWhite;
+                      EXPECT_EQ(Screen().CharacterAt(42 + k, 10), kSquare) << "cell " << k;
+                      EXPECT_EQ(Colour(43 + k, 11), band) << "cell " << k;
+                    }
+                    Press(kEsc);
+                  }},
+                 LeaveMenu()}),
+            0);
+}
+
+TEST_F(PlaybackTest, KeysActOnTheSoundAndTheScreen) {
+  WriteSongs();
+  // Song 6 has an 11-line comment; the default song four orders.
+  const auto& comment = catalogue::SongByNumber(6).commentLines;
+  const auto commentLine = [&](int number) {
+    return Dotted(comment[static_cast<std::size_t>(number - 1)]);
+  };
+  const auto at = [this](int position) {
+    return [this, position] { return Playing() && Status().position == position; };
+  };
+  int rowOnLastOrder = 0;
+  ASSERT_EQ(Run({ChooseSong(6),
+                 WhenPlaying([this] { Press('+'); }),
+                 {[this] { return KeysTaken(); },
+                  [this] {
+                    EXPECT_EQ(Playback().masterVolume, 64) << "+ at 64 changes nothing";
+                    Press('-');
+                  }},
+                 // The player scales the meter by the volume sent: a strike reaches 62, not 63.
+                 {[this] { return Status().channels[1].volumeBar == 62; },
+                  [this] {
+                    EXPECT_EQ(Text(60, 22, 2), "63");
+                    Press('+');
+                    for (int i = 0; i < 7; ++i) Press(0, screen::scan::kDown);
+                  }},
+                 {[this] { return KeysTaken() && Playback().commentOffset == 5; },
+                  [&] {
+                    EXPECT_EQ(Text(60, 22, 2), "64");
+                    for (int line = 1; line <= 6; ++line) {
+                      EXPECT_EQ(Text(4, 28 + line, 38), commentLine(5 + line)) << "line " << line;
+                    }
+                    for (int i = 0; i < 7; ++i) Press(0, screen::scan::kUp);
+                  }},
+                 {[this] { return KeysTaken() && Playback().commentOffset == 0; },
+                  [&] {
+                    EXPECT_EQ(Text(4, 29, 38), commentLine(1));
+                    Press(0, screen::scan::kLeft);  // on order 0: nothing
+                    Press(0, screen::scan::kRight);
+                  }},
+                 {at(1), [this] { Press(0, screen::scan::kRight); }},
+                 {at(2), [this] { Press(0, screen::scan::kRight); }},
+                 {at(3),
+                  [&] {
+                    Press(0, screen::scan::kRight);  // on the last order: nothing
+                    rowOnLastOrder = Status().row;
+                  }},
+                 {[&] { return Status().row >= rowOnLastOrder + 2; },
+                  [this] {
+                    EXPECT_EQ(Status().position, 3);
+                    EXPECT_EQ(Text(60, 23, 3), "OO3");
+                    Press(0, screen::scan::kLeft);
+                    Press(0, 60);  // F2
+                    Press('F');
+                  }},
+                 {[this, at] { return at(2)() && KeysTaken(); },
+                  [this] {
+                    EXPECT_EQ(Text(76, 25, 2), "15");
+                    EXPECT_EQ(Colour(72, 29), kLightGrey);
+                    EXPECT_EQ(Colour(75, 29), kWhite);
+                    Press('f');
+                  }},
+                 {[this] { return KeysTaken(); },
+                  [this] {
+                    EXPECT_EQ(Colour(72, 29), kWhite);
+                    EXPECT_EQ(Colour(75, 29), kLightGrey);
+                    Press(kEsc);
+                  }},
+                 LeaveMenu()}),
+            0);
+}
+
+TEST_F(PlaybackTest, ASixLineCommentDoesNotScrollOrRedraw) {
+  WriteSongs();
+  ASSERT_EQ(Run({ChooseSong(5),
+                 WhenPlaying([this] {
+                   // A mark in the field shows whether the comment was drawn again.
+                   const_cast<screen::VgaText&>(Screen()).CharacterAt(3, 28) = '#';
+                   Press(0, screen::scan::kDown);
+                   Press(0, screen::scan::kUp);
+                   Press('-');
+                 }),
+                 {[this] { return Playback().masterVolume == 63; },
+                  [this] {
+                    EXPECT_EQ(Playback().commentOffset, 0);
+                    EXPECT_EQ(Text(4, 29, 1), "#");
+                    Press(kEsc);
+                  }},
+                 LeaveMenu()}),
+            0);
+}
+
+TEST_F(PlaybackTest, EverySongEndsBackInTheMenuWithTheSameSongHighlighted) {
+  constexpr std::uint8_t kSecondEsc = 1, kAtVolumeZero = 2, kByItself = 3;
+  S3mWriter endOfList = SongWith(4, 1);
+  endOfList.SetEvent(0, 2, 0, Command('C', 0));
+  S3mWriter endMarker = SongWith(4, 2);
+  endMarker.SetOrders({0, 255, 1});
+  endMarker.SetEvent(0, 2, 0, Command('C', 0));
+  S3mWriter backwardJump = SongWith(4, 2);
+  backwardJump.SetOrders({0, 1});
+  backwardJump.SetEvent(0, 1, 0, Command('C', 0));
+  backwardJump.SetEvent(1, 1, 0, Command('B', 0));
+  struct Case {
+    const char* name;
+    int song;
+    std::uint8_t how;  // 0: one Esc and the whole fade
+    S3mWriter writer;
+  };
+  const Case cases[] = {
+      {"fade-out", 2, 0, DefaultSong()},
+      {"second Esc", 4, kSecondEsc, DefaultSong()},
+      {"Esc at volume 0", 6, kAtVolumeZero, DefaultSong()},
+      {"end of the order list", 1, kByItself, endOfList},
+      {"end marker", 3, kByItself, endMarker},
+      {"backward jump", 5, kByItself, backwardJump},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteSongs({{c.song, c.writer}});
+    const int menuRow = 3 * c.song + 1;
+    // The master volume each frame of the player screen shows.
+    std::vector<std::string> volumes;
+    onFrame = [&](const screen::VgaText& vga) {
+      if (vga.rows == 50) volumes.push_back(TextOf(vga, 60, 22, 2));
+    };
+    std::vector<Step> steps{ChooseSong(c.song)};
+    bool menuAtOnce = false;
+    const auto expectMenuNext = [&] {
+      return Step{[] { return true; }, [&] { menuAtOnce = InMenuAt(menuRow); }};
+    };
+    if (c.how == 0) {
+      steps.push_back(WhenPlaying([this, &volumes] {
+        volumes.clear();
+        Press(kEsc);
+      }));
+    } else if (c.how == kSecondEsc) {
+      steps.push_back(WhenPlaying([this] { Press(kEsc); }));
+      steps.push_back({[this] { return Playback().masterVolume == 60; }, [this] { Press(kEsc); }});
+      steps.push_back(expectMenuNext());
+    } else if (c.how == kAtVolumeZero) {
+      steps.push_back(WhenPlaying([this] { PressTimes('-', 64); }));
+      steps.push_back({[this] { return Playback().masterVolume == 0; }, [this] { Press(kEsc); }});
+      steps.push_back(expectMenuNext());
+    }
+    steps.push_back({[&] { return InMenuAt(menuRow); },
+                     [&] {
+                       EXPECT_EQ(program_->LastKey(), ' ');
+                       EXPECT_FALSE(Playback().fadeRequested);
+                       EXPECT_FALSE(program_->AbortRequested());
+                       EXPECT_EQ(Playback().masterVolume, 0);
+                       EXPECT_EQ(Text(2, menuRow, 78), catalogue::SongByNumber(c.song).menuLine);
+                       Press(kEsc);
+                     }});
+    ASSERT_EQ(Run(steps), 0);
+    if (c.how == 0) {
+      // One step a frame, each paced by the retrace: 64 down to 01, then the menu.
+      std::vector<std::string> expected;
+      for (int volume = 64; volume >= 1; --volume) {
+        std::string digits = std::to_string(volume);
+        if (digits.size() == 1) digits = "0" + digits;
+        for (char& d : digits) d = d == '0' ? 'O' : d;
+        expected.push_back(digits);
+      }
+      ASSERT_GE(volumes.size(), expected.size());
+      volumes.erase(volumes.begin(), volumes.end() - static_cast<long>(expected.size()));
+      EXPECT_EQ(volumes, expected);
+    } else if (c.how == kByItself) {
+      EXPECT_EQ(Status().loopCount, 1);
+      for (const std::string& volume : volumes) EXPECT_EQ(volume, "64") << "no fade";
+    } else {
+      EXPECT_TRUE(menuAtOnce) << "stopped in the pass that read the Esc";
+    }
+  }
+}
+
+TEST_F(PlaybackTest, TheFlashLightsAFrameForEveryStrikeHeard) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> keys;  // pressed before the counting starts
+    bool writes;                     // colour 0 is written on strikes
+    bool seen;                       // and frames show it
+    screen::DacColour colour;
+  };
+  const std::vector<std::uint8_t> allDown(14, 65);  // F7 fourteen times
+  const Case cases[] = {
+      {"as it starts", {}, true, true, {14, 14, 14}},
+      {"with another colour", {59, 64, 64}, true, true, {13, 14, 16}},
+      {"at levels 0, 0, 0", allDown, true, false, {}},
+      {"after one -", {'-'}, false, false, {}},
+      {"switched off", {'F'}, false, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteSongs();
+    int episodes = 0;
+    bool lastLit = false, counting = false;
+    std::uint64_t dacWrites = 0;
+    onFrame = [&](const screen::VgaText& vga) {
+      if (!counting) return;
+      EXPECT_EQ(vga.dac[0], (screen::DacColour{0, 0, 0}));
+      if (vga.flashPending) {
+        EXPECT_EQ(vga.flashColour, c.colour);
+      }
+      if (vga.flashPending && !lastLit) ++episodes;
+      lastLit = vga.flashPending;
+    };
+    ASSERT_EQ(Run({ChooseSong(1),
+                   WhenPlaying([&] {
+                     for (std::uint8_t key : c.keys) Press(key);
+                   }),
+                   {[this] { return KeysTaken() && AtRow(0, 4); },
+                    [&] {
+                      counting = true;
+                      dacWrites = Screen().dacGeneration;
+                    }},
+                   // The strikes of rows 8, 16, 24 and 32 are heard before row 36.
+                   {[this] { return AtRow(0, 36); },
+                    [&] {
+                      counting = false;
+                      EXPECT_EQ(Screen().dacGeneration > dacWrites, c.writes);
+                      Press(kEsc);
+                    }},
+                   LeaveMenu()}),
+              0);
+    EXPECT_EQ(episodes, c.seen ? 4 : 0);
+  }
+}
+
+TEST_F(PlaybackTest, TheClocksCountChangesOfTheSecond) {
+  WriteSongs();
+  const auto secondLater = [this](int seconds) {
+    int total = clock_.time.second + seconds;
+    clock_.time.minute += total / 60;
+    clock_.time.second = total % 60;
+  };
+  int changes = 0;
+  ASSERT_EQ(Run({ChooseSong(2),
+                 WhenPlaying([&] {
+                   EXPECT_EQ(Text(60, 29, 5), "OO:OO");
+                   secondLater(1);
+                 }),
+                 {[this] { return Text(60, 29, 5) == "OO:O1"; },
+                  [&] {
+                    EXPECT_EQ(Text(54, 34, 8), "13:45:O8");
+                    // A pass that spans five seconds counts one.
+                    secondLater(5);
+                  }},
+                 {[this] { return Text(60, 29, 5) == "OO:O2"; },
+                  [&] {
+                    EXPECT_EQ(Text(54, 34, 8), "13:45:13");
+                    changes = 2;
+                  }},
+                 {[&] {
+                    if (Text(60, 29, 5) == "O1:OO") return true;
+                    if (changes < 60) {
+                      ++changes;
+                      secondLater(1);
+                    }
+                    return false;
+                  },
+                  [&] {
+                    EXPECT_EQ(changes, 60);
+                    // Wednesday puts its bracket on column 72, Sunday on 69 with spaces after.
+                    EXPECT_EQ(Text(54, 33, 19), "12/16/26-Wednesday)");
+                    EXPECT_EQ(Colour(72, 33), kLightBlue);
+                    clock_.date = {.year = 2005, .month = 1, .day = 2, .weekday = 0};
+                  }},
+                 {[this] { return Text(63, 33, 6) == "Sunday"; },
+                  [&] {
+                    EXPECT_EQ(Text(54, 33, 19), "O1/O2/56-Sunday)   ");
+                    EXPECT_EQ(Colour(69, 33), kLightBlue);
+                    Press(kEsc);
+                  }},
+                 LeaveMenu()}),
+            0);
+}
+
+TEST_F(PlaybackTest, AnEscThatCutTheStartUpFadeShortDoesNotStopTheFirstSong) {
+  WriteSongs();
+  // The first idle moment is inside the start-up fade-out, which reads the Esc.
+  ASSERT_EQ(Run({{[] { return true; }, [this] { Press(kEsc); }},
+                 ChooseSong(1),
+                 WhenPlaying([this] {
+                   EXPECT_FALSE(program_->AbortRequested());
+                   Press(kEsc);
+                   Press(kEsc);
+                 }),
+                 LeaveMenu()}),
+            0);
+}
+
+TEST_F(PlaybackTest, TwoPlaybacksInARowStartAfresh) {
+  WriteSongs();
+  const auto startsAfresh = [this] {
+    EXPECT_EQ(Playback().masterVolume, 64);
+    EXPECT_EQ(Playback().flash, BassDrumFlash{});
+    EXPECT_EQ(Playback().commentOffset, 0);
+    EXPECT_EQ(Text(76, 25, 2), "14");
+    EXPECT_EQ(Colour(72, 29), kWhite);
+    EXPECT_EQ(Text(4, 29, 38), Dotted(catalogue::SongByNumber(6).commentLines[0]));
+  };
+  ASSERT_EQ(Run({ChooseSong(6),
+                 WhenPlaying([this, startsAfresh] {
+                   startsAfresh();
+                   Press('-');
+                   Press(59);
+                   Press('F');
+                   Press(0, screen::scan::kDown);
+                   Press(kEsc);
+                 }),
+                 {[this] { return InMenuAt(19); }, [this] { Press(kEnter); }},
+                 WhenPlaying([this, startsAfresh] {
+                   startsAfresh();
+                   Press(kEsc);
+                   Press(kEsc);
+                 }),
+                 LeaveMenu()}),
+            0);
+}
+
+TEST_F(PlaybackTest, TheBreakKeyStopsTheSoundAndEndsWithItsMark) {
+  WriteSongs();
+  EXPECT_EQ(Run({ChooseSong(1), WhenPlaying([this] { frontEnd_->RequestBreakAfterFrames(0); })}),
+            255);
+  ASSERT_EQ(frontEnd_->ConsoleLines().size(), 1u);
+  EXPECT_EQ(frontEnd_->ConsoleLines()[0].text, "^C");
+  EXPECT_EQ(program_->Sound().Device(), nullptr) << "the sound system was closed";
+}
+
+TEST_F(PlaybackTest, ASoundErrorAtTheStartEndsWithItsMessage) {
+  struct Case {
+    const char* name;
+    bool failOpen;
+    bool damaged;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"no device", true, false, "MIDAS Error: Sound Device hardware failure"},
+      {"not a module", false, true, "MIDAS Error: Invalid module file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteSongs();
+    if (c.damaged) {
+      fs::resize_file(folder_ / "DATA.S3M", 0);
+      fs::resize_file(folder_ / "DATA.S3M", catalogue::SongByNumber(3).expectedSize);
+    }
+    EXPECT_EQ(Run({ChooseSong(c.damaged ? 3 : 1)}, {.failOpen = c.failOpen}), 1);
+    ASSERT_EQ(frontEnd_->ConsoleLines().size(), 1u);
+    EXPECT_EQ(frontEnd_->ConsoleLines()[0].text, c.line);
+    EXPECT_EQ(Screen().rows, 25);
+    EXPECT_EQ(program_->Sound().Device(), nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace orvesta::driver
