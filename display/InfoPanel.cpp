@@ -62,7 +62,7 @@ void DrawSongFacts(screen::TextLayer& text, const SongFacts& facts) {
   WriteAt(text, 63, 24, FormatTwoDigits(static_cast<std::uint16_t>(facts.patternCount - 1)));
   WriteAt(text, 60, 28, FormatTwoDigits(facts.samplesUsed));
   DrawSongName(text, facts.songName);
-  WriteAt(text, 15, 25, "Dravik/Kelvrane");
+  if (!facts.composer.empty()) WriteAt(text, 15, 25, facts.composer);
   DrawFileName(text, facts.fileName);
 }
 

@@ -18,6 +18,7 @@ struct SongFacts {
   std::uint16_t songLength = 0;
   std::uint16_t patternCount = 0;
   std::uint16_t samplesUsed = 0;
+  std::string_view composer{};  // the credit in its 20-cell field; empty leaves the dots
   std::string_view fileName{};  // loadName: NAME.EXT, at most 8 + 1 + 3 characters
 };
 

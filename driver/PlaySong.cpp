@@ -66,6 +66,7 @@ void Program::StartPlayback(const PlaybackSong& song) {
        .songLength = module.songLength,
        .patternCount = module.patternCount,
        .samplesUsed = display::CountSamplesUsed(module.instrumentUsed, module.instrumentCount),
+       .composer = song.composer,
        .fileName = playback_.loadName});
   display::StartClocks(text_, playback_.clocks, text_.ClockSource().Now());
   CheckSound(sound_.PlayModule(module, 0));

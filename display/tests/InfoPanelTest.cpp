@@ -38,6 +38,7 @@ TEST_F(InfoPanelTest, SongFactsFillTheirFieldsAndLeaveTheImageAround) {
                        .songLength = 24,
                        .patternCount = 10,
                        .samplesUsed = 7,
+                       .composer = "Dravik/Kelvrane",
                        .fileName = "DATA.S3M"});
 
   EXPECT_EQ(Cells(59, 23, 9), "(___/O23)") << "highest order position";
