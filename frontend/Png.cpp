@@ -14,11 +14,12 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-std::vector<png_bytep> RowPointers(std::vector<std::uint8_t>& rgba) {
-  std::vector<png_bytep> rows(Frame::kHeight);
-  for (int y = 0; y < Frame::kHeight; ++y) {
+std::vector<png_bytep> RowPointers(std::vector<std::uint8_t>& rgba, int width = Frame::kWidth,
+                                   int height = Frame::kHeight) {
+  std::vector<png_bytep> rows(static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y) {
     rows[static_cast<std::size_t>(y)] =
-        rgba.data() + static_cast<std::size_t>(y) * Frame::kWidth * 4;
+        rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4;
   }
   return rows;
 }
@@ -26,7 +27,13 @@ std::vector<png_bytep> RowPointers(std::vector<std::uint8_t>& rgba) {
 }  // namespace
 
 bool WritePng(const std::filesystem::path& path, const Frame& frame) {
-  if (frame.rgba.size() != static_cast<std::size_t>(Frame::kWidth) * Frame::kHeight * 4) {
+  return WritePngImage(path, Frame::kWidth, Frame::kHeight, frame.rgba);
+}
+
+bool WritePngImage(const std::filesystem::path& path, int width, int height,
+                   std::span<const std::uint8_t> rgba) {
+  if (width <= 0 || height <= 0 ||
+      rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
     return false;
   }
   File file(std::fopen(path.c_str(), "wb"));
@@ -39,15 +46,16 @@ bool WritePng(const std::filesystem::path& path, const Frame& frame) {
     return false;
   }
   // libpng reports its errors by longjmp; nothing with a destructor is created below this.
-  std::vector<std::uint8_t> pixels = frame.rgba;
-  std::vector<png_bytep> rows = RowPointers(pixels);
+  std::vector<std::uint8_t> pixels(rgba.begin(), rgba.end());
+  std::vector<png_bytep> rows = RowPointers(pixels, width, height);
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
   png_init_io(png, file.get());
-  png_set_IHDR(png, info, Frame::kWidth, Frame::kHeight, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   png_write_image(png, rows.data());
   png_write_end(png, nullptr);

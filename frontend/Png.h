@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 
 #include "frontend/Renderer.h"
 #include "screen/VgaText.h"
@@ -12,6 +13,10 @@ namespace orvesta::frontend {
 
 // Writes the frame as an 8-bit RGBA PNG. False when the file cannot be written.
 bool WritePng(const std::filesystem::path& path, const Frame& frame);
+
+// Writes any RGBA image (width * height * 4 bytes, rows top to bottom) as an 8-bit RGBA PNG.
+bool WritePngImage(const std::filesystem::path& path, int width, int height,
+                   std::span<const std::uint8_t> rgba);
 
 // Reads a 720x400 PNG written by WritePng back into a frame (for tests that compare files).
 std::optional<Frame> ReadPng(const std::filesystem::path& path);
