@@ -8,7 +8,8 @@ add_executable(orvesta-icon ${CMAKE_CURRENT_LIST_DIR}/icon/Main.cpp)
 target_link_libraries(orvesta-icon PRIVATE orvesta_icon)
 
 set(ORVESTA_ICON_SIZES 16 24 32 48 64 128 256)
-set(ORVESTA_ICON_DIR "${CMAKE_BINARY_DIR}/icons/hicolor")
+# A cache entry, so the install rules at the top level see the folder too.
+set(ORVESTA_ICON_DIR "${CMAKE_BINARY_DIR}/icons/hicolor" CACHE INTERNAL "The drawn icon theme files")
 set(orvesta_icon_files "")
 foreach(size IN LISTS ORVESTA_ICON_SIZES)
   list(APPEND orvesta_icon_files "${ORVESTA_ICON_DIR}/${size}x${size}/apps/orvesta.png")
