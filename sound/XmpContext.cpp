@@ -27,12 +27,20 @@ bool XmpContext::Load(const Module& module) {
   const std::vector<std::uint8_t> bytes = WithSt3Tempos(module);
   loaded_ =
       xmp_load_module_from_memory(context_, bytes.data(), static_cast<long>(bytes.size())) == 0;
-  if (loaded_) {
-    xmp_module_info info{};
-    xmp_get_module_info(context_, &info);
-    MendForSt3(*info.mod);
+  if (!loaded_) {
+    return false;
   }
-  return loaded_;
+  xmp_module_info info{};
+  xmp_get_module_info(context_, &info);
+  // libxmp leaves out every order that names a pattern the file does not hold. With none
+  // left it would play nothing at all (no tick, no end), so such a module is not taken.
+  if (info.mod->len == 0) {
+    xmp_release_module(context_);
+    loaded_ = false;
+    return false;
+  }
+  MendForSt3(*info.mod);
+  return true;
 }
 
 bool XmpContext::Start() {

@@ -19,7 +19,8 @@ class XmpContext {
   XmpContext(const XmpContext&) = delete;
   XmpContext& operator=(const XmpContext&) = delete;
 
-  // True when libxmp accepts the module's file (as mended for Scream Tracker 3's tempos).
+  // True when libxmp accepts the module's file (as mended for Scream Tracker 3's tempos) and
+  // has at least one order position to play.
   bool Load(const Module& module);
   // Scream Tracker 3 mode, then the mixer at 44100 Hz stereo 16-bit.
   bool Start();

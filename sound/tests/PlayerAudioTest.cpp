@@ -242,6 +242,39 @@ TEST(PlayerSoundSystem, LoadModuleGivesTheReadersCodes) {
   EXPECT_EQ(module, nullptr);
 }
 
+// libxmp drops the orders that name patterns the file lacks; a song left with none would
+// never give a tick, so it is refused as an invalid module, here and in the player itself.
+TEST(PlayerSoundSystem, ASongWhoseOrdersNameNoPatternOfTheFileIsRefused) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> orders;
+    SoundError expected;
+  };
+  const Case cases[] = {
+      {"only-missing", {3}, SoundError::kInvalidModule},
+      {"all-missing", {3, 7, 255}, SoundError::kInvalidModule},
+      {"one-missing", {0, 3}, SoundError::kOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    S3mWriter writer = BasicSong(1);
+    writer.SetEvent(0, 0, 0, Note(S3mNote(4, 0)));
+    writer.SetOrders(c.orders);
+    const S3mBuildResult built = writer.Build();
+    ASSERT_TRUE(built.Ok()) << built.error;
+    SoundSystem sound([] { return std::make_unique<ManualAudioDevice>(); });
+    ASSERT_EQ(sound.SoundInit(), SoundError::kOk);
+    std::unique_ptr<Module> module;
+    EXPECT_EQ(
+        sound.LoadModule(WriteModuleFile(built.bytes, std::string("orders-") + c.name), module),
+        c.expected);
+    Module read;
+    ASSERT_EQ(ReadS3m(built.bytes, read), SoundError::kOk);
+    std::unique_ptr<Player> player;
+    EXPECT_EQ(Player::Create(read, player), c.expected);
+  }
+}
+
 TEST(PlayerSoundSystem, ControlsWithoutAPlayingSongFailAndCloseTwiceIsHarmless) {
   SoundSystem sound([] { return std::make_unique<ManualAudioDevice>(); });
   PlayerStatus status;

@@ -55,13 +55,28 @@ TEST(ModInfoStatus, PrintsEveryTickUntilTheSongComesBackToItsStart) {
   EXPECT_NE(lines[3].find("\"newRow\":0"), std::string::npos);
 }
 
-TEST(ModInfoStatus, AFileThatDoesNotLoadGivesTheSoundError) {
-  std::ostringstream out;
-  std::ostringstream err;
-  const std::vector<std::string> arguments = {"--status", "/nonexistent/song.s3m"};
-  EXPECT_EQ(RunModInfo(arguments, out, err), 1);
-  EXPECT_EQ(err.str(), "MIDAS Error: File does not exist\n");
-  EXPECT_EQ(out.str(), "");
+TEST(ModInfoStatus, AFileThatDoesNotPlayGivesTheSoundError) {
+  sound::S3mWriter writer = sound::testing::BasicSong(1);
+  writer.SetOrders({5});  // a pattern the file does not hold
+  const sound::S3mBuildResult built = writer.Build();
+  ASSERT_TRUE(built.Ok()) << built.error;
+  struct Case {
+    std::string file;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"/nonexistent/song.s3m", "MIDAS Error: File does not exist\n"},
+      {sound::testing::WriteModuleFile(built.bytes, "modinfo-no-pattern").string(),
+       "MIDAS Error: Invalid module file\n"},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const std::vector<std::string> arguments = {"--status", c.file};
+    EXPECT_EQ(RunModInfo(arguments, out, err), 1) << c.file;
+    EXPECT_EQ(err.str(), c.error);
+    EXPECT_EQ(out.str(), "");
+  }
 }
 
 }  // namespace
