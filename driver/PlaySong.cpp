@@ -18,6 +18,28 @@ constexpr std::uint8_t kWhite = 15;
 constexpr std::uint8_t kBlack = 0;
 constexpr std::uint8_t kSpace = ' ';
 
+// A tick lasts 2.5 s / tempo. Resting at most half of one between passes means every tick the
+// listener hears is seen by a pass, so a one-tick full-volume strike is never missed.
+std::uint64_t RestBetweenPasses(std::uint16_t tempo) {
+  constexpr std::uint64_t kTickMicrosecondsAtTempo1 = 2'500'000;
+  constexpr std::uint16_t kSlowestTempo = 32;
+  return kTickMicrosecondsAtTempo1 / std::max(tempo, kSlowestTempo) / 2;
+}
+
+// The key polls of the passes wake up in time for the next tick while it is in place.
+class PassPacing {
+ public:
+  PassPacing(screen::TextLayer& text, const sound::PlayerStatus& status) : text_(text) {
+    text_.SetWakeUpSource([&status] { return RestBetweenPasses(status.tempo); });
+  }
+  ~PassPacing() { text_.SetWakeUpSource({}); }
+  PassPacing(const PassPacing&) = delete;
+  PassPacing& operator=(const PassPacing&) = delete;
+
+ private:
+  screen::TextLayer& text_;
+};
+
 }  // namespace
 
 void Program::PlaySong(const PlaybackSong& song) {
@@ -26,9 +48,12 @@ void Program::PlaySong(const PlaybackSong& song) {
   StartPlayback(song);
   const SongLimits limits{.commentLineCount = static_cast<int>(song.commentLines.size()),
                           .songLength = playback_.module->songLength};
-  do {
-    RunPlaybackPass(song, limits);
-  } while (!PlaybackOver(playback_));
+  {
+    const PassPacing pacing(text_, playback_.status);
+    do {
+      RunPlaybackPass(song, limits);
+    } while (!PlaybackOver(playback_));
+  }
   // The Esc that ended the song must not also leave the menu.
   lastKey_ = kSpace;
   playback_.fadeRequested = false;
@@ -48,8 +73,10 @@ void Program::StartPlayback(const PlaybackSong& song) {
   text_.SetTextBackground(kBlack);
   text_.SetCursor(1, 1);
   text_.WriteText(kLoadingMessage);
-  // The screen shows what text memory holds only when a frame is presented: one retrace
-  // brings the message up before the load, which may take a while on a slow disk.
+  // A frame shows what text memory held when its retrace began. The first wait returns at once
+  // inside a retrace that may have been shown already; the second brings the message to the
+  // screen before the load, which may take a while on a slow disk.
+  text_.WaitRetrace();
   text_.WaitRetrace();
   display::BuildNoteNames(noteNames_);
   CheckSound(sound_.LoadModule(song.file, playback_.module));

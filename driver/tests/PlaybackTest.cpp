@@ -1,10 +1,13 @@
 // Playback through the whole program on the headless front end and the real libxmp path: small
 // generated songs under the six catalogue names, a hand-advanced device that hears exactly as
-// much as the test clock has moved on, keys pushed when the screen or the status says so.
+// much as the test clock has moved on, keys pushed when the screen or the status says so. Every
+// rest between key polls lasts as long as the text layer asks, so a pass that comes too late
+// for a tick shows up as a missed flash.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -72,7 +75,6 @@ struct Step {
 
 class PlaybackTest : public ::testing::Test {
  protected:
-  static constexpr std::uint64_t kIdleMicroseconds = 1000;  // what a front end rests at most
   static constexpr int kIdleLimit = 400'000;
 
   void SetUp() override {
@@ -125,8 +127,9 @@ class PlaybackTest : public ::testing::Test {
     return status;
   }
 
+  // The front end rests as long as the text layer asks, as a real one does when no key comes.
   void OnIdle() {
-    clock_.Advance(kIdleMicroseconds);
+    clock_.Advance(std::max<std::uint64_t>(frontEnd_->LastIdleTimeout(), 1));
     HearUpToTheClock();
     if (++idles_ == kIdleLimit) frontEnd_->RequestBreakAfterFrames(0);
     if (nextStep_ < steps_.size() && steps_[nextStep_].when()) steps_[nextStep_++].then();
@@ -539,10 +542,12 @@ TEST_F(PlaybackTest, TheFlashLightsAFrameForEveryStrikeHeard) {
     bool writes;                     // colour 0 is written on strikes
     bool seen;                       // and frames show it
     screen::DacColour colour;
+    std::uint8_t tempo = 125;  // at 255 a tick (9.8 ms) is shorter than a frame
   };
   const std::vector<std::uint8_t> allDown(14, 65);  // F7 fourteen times
   const Case cases[] = {
       {"as it starts", {}, true, true, {14, 14, 14}},
+      {"at the fastest tempo", {}, true, true, {14, 14, 14}, 255},
       {"with another colour", {59, 64, 64}, true, true, {13, 14, 16}},
       {"at levels 0, 0, 0", allDown, true, false, {}},
       {"after one -", {'-'}, false, false, {}},
@@ -550,7 +555,9 @@ TEST_F(PlaybackTest, TheFlashLightsAFrameForEveryStrikeHeard) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteSongs();
+    S3mWriter song = DefaultSong();
+    song.SetInitialTempo(c.tempo);
+    WriteSongs({{1, song}});
     int episodes = 0;
     bool lastLit = false, counting = false;
     std::uint64_t dacWrites = 0;
