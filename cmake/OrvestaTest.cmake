@@ -1,5 +1,8 @@
-# orvesta_add_test(NAME name SOURCES a.cpp ... LIBRARIES lib ... [OPENS_WINDOWS])
+# orvesta_add_test(NAME name SOURCES a.cpp ... LIBRARIES lib ... [OPENS_WINDOWS]
+#                  [LABELS label ...])
 # One GoogleTest executable per unit; the cases are registered with CTest one by one.
+# LABELS: CTest labels of every case, so a preset can pick a kind of test (the thread
+# sanitizer runs the "audio-thread" ones).
 # OPENS_WINDOWS: SDL's video back ends load system libraries (X11, EGL, Mesa) and unload them
 # again when video stops; the leak checker of a sanitizer build then reports their one-time
 # allocations with no module left to suppress them by, so such tests run without it.
@@ -7,7 +10,7 @@ function(orvesta_add_test)
   if(NOT ORVESTA_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "OPENS_WINDOWS" "NAME" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "OPENS_WINDOWS" "NAME" "SOURCES;LIBRARIES;LABELS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   set_target_properties(${ARG_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gtest_main GTest::gmock)
@@ -18,5 +21,10 @@ function(orvesta_add_test)
   if(ARG_OPENS_WINDOWS)
     set(environment ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
   endif()
-  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 ${environment})
+  set(labels "")
+  if(ARG_LABELS)
+    set(labels LABELS "${ARG_LABELS}")
+  endif()
+  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 ${environment}
+                       ${labels})
 endfunction()

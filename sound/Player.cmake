@@ -18,4 +18,10 @@ orvesta_add_test(NAME player_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/PlayerAudioTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/St3TempoTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/PlayerCrossCheckTest.cpp
-  LIBRARIES orvesta_sound)
+  LIBRARIES orvesta_sound
+  LABELS audio-thread)
+
+orvesta_add_test(NAME player_thread_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/PlayerThreadTest.cpp
+  LIBRARIES orvesta_sound
+  LABELS audio-thread)
