@@ -1,6 +1,7 @@
 #include "driver/Program.h"
 
 #include <string>
+#include <utility>
 
 #include "catalogue/SongCatalogue.h"
 #include "driver/ConsoleExit.h"
@@ -87,6 +88,10 @@ void Program::CloseProgram() {
 
 void Program::OnBreakKey() {
   StopPlaybackIfPlaying();
+  // Asked to end from outside: nobody pressed the break key, so there is no mark to leave.
+  if (const int signal = std::exchange(vga_.endSignal, 0); signal != 0) {
+    throw ProgramExit{kExitBySignal + signal};
+  }
   WriteConsoleLine(text_, kBreakMark, false);
   throw ProgramExit{kExitBreak};
 }

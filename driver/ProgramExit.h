@@ -13,5 +13,8 @@ struct ProgramExit {
 inline constexpr int kExitFarewell = 0;
 inline constexpr int kExitFailure = 1;  // a missing or corrupt song, a sound-system error
 inline constexpr int kExitBreak = 255;  // the break key
+// Ended from outside by a signal (SIGTERM, a hang-up): 128 + the signal's number, the status
+// a shell reports for a process that signal ended, so 143 and 129.
+inline constexpr int kExitBySignal = 128;
 
 }  // namespace orvesta::driver

@@ -21,6 +21,10 @@ void HeadlessFrontEnd::RequestBreakAfterFrames(int frames) {
   script_.push_back({frames, screen::Key{}, true});
 }
 
+void HeadlessFrontEnd::RequestEndAfterFrames(int frames, int signal) {
+  script_.push_back({frames, screen::Key{}, true, signal});
+}
+
 void HeadlessFrontEnd::PumpEvents(screen::VgaText& vga) {
   // Keys due by now move over in script order; a later-due key holds back the ones after it,
   // so the script keeps its order.
@@ -29,6 +33,7 @@ void HeadlessFrontEnd::PumpEvents(screen::VgaText& vga) {
   for (auto it = script_.begin(); it != due; ++it) {
     if (it->isBreak) {
       vga.breakRequested = true;
+      vga.endSignal = it->endSignal;
     } else {
       vga.keyboard.push_back(it->key);
     }

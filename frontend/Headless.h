@@ -25,6 +25,8 @@ class HeadlessFrontEnd final : public screen::FrontEnd {
   // Keys handed over only once `frames` frames have been presented: a script over time.
   void PushKeyAfterFrames(int frames, std::uint8_t character, std::uint8_t scanCode = 0);
   void RequestBreakAfterFrames(int frames);
+  // The end asked for from outside (SIGTERM, SIGHUP) as the terminal and window report it.
+  void RequestEndAfterFrames(int frames, int signal);
 
   // Called after every presented frame with the state as shown; tests record what they need.
   std::function<void(const screen::VgaText&)> onPresent;
@@ -48,6 +50,7 @@ class HeadlessFrontEnd final : public screen::FrontEnd {
     int frame;
     screen::Key key;
     bool isBreak;
+    int endSignal = 0;
   };
   std::vector<TimedKey> script_;
   std::vector<ConsoleLine> consoleLines_;

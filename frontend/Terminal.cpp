@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <string_view>
@@ -71,9 +72,18 @@ TerminalFrontEnd::TerminalFrontEnd(int inputFd, int outputFd, TerminalOptions op
 void TerminalFrontEnd::PumpEvents(screen::VgaText& vga) {
   // Ctrl-C typed arrives as a byte; SIGINT is the break key sent from outside.
   if (guard_.TakeInterrupt()) vga.breakRequested = true;
+  if (const int signal = guard_.TakeEndSignal(); signal != 0) RequestEnd(vga, signal);
   if (guard_.RetakeIfContinued()) painter_.Invalidate();
   ReadInput(vga);
   Deliver(decoder_.Expire(Now()), vga);
+  // No more keys can come (the terminal closed while SIGHUP was ignored, or its input
+  // failed): a program left polling it would run on unseen, so this is a hang-up.
+  if (inputClosed_) RequestEnd(vga, SIGHUP);
+}
+
+void TerminalFrontEnd::RequestEnd(screen::VgaText& vga, int signal) {
+  vga.breakRequested = true;
+  vga.endSignal = signal;
 }
 
 void TerminalFrontEnd::ReadInput(screen::VgaText& vga) {

@@ -36,6 +36,7 @@ class TerminalFrontEnd final : public screen::FrontEnd {
  private:
   void ReadInput(screen::VgaText& vga);
   void Deliver(const std::vector<TerminalInputEvent>& events, screen::VgaText& vga);
+  void RequestEnd(screen::VgaText& vga, int signal);
   TerminalSize QuerySize(int rowsNeeded) const;
   void AskForSize(int rowsNeeded, TerminalSize size);
 

@@ -23,9 +23,10 @@ constexpr std::string_view kEnterSequence = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m
 constexpr std::string_view kLeaveSequence = "\x18\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h";
 constexpr std::string_view kMainScreen = "\x1b[?1049l";
 
-// The signals that end the program: from outside, and the crashes.
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                                  SIGABRT, SIGBUS, SIGFPE,  SIGILL};
+// The signals that end the program at once: the crashes, and the quit key sent from outside.
+// SIGTERM and SIGHUP are handed to the program instead (TakeEndSignal), so that it stops the
+// sound and ends as it does for the break key.
+constexpr int kEndingSignals[] = {SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 
 std::atomic<TerminalGuard::SignalState*> activeSignalState{nullptr};
 std::atomic<TerminalGuard*> activeGuard{nullptr};
@@ -84,13 +85,19 @@ extern "C" void OnEndingSignal(int signal) {
   errno = savedErrno;
 }
 
-extern "C" void OnInterrupt(int) {
+// SIGINT, SIGTERM and SIGHUP are noted for the program to take. One that arrives while the
+// last is still untaken means the program no longer listens: the terminal is given back and
+// the signal ends us as it would have without the handler.
+extern "C" void OnEndRequest(int signal) {
   TerminalGuard::SignalState* state = activeSignalState.load();
-  if (state == nullptr || state->interrupts.fetch_add(1) == 0) return;
+  if (state == nullptr) return;
+  const bool untaken = signal == SIGINT ? state->interrupts.fetch_add(1) > 0
+                                        : state->endSignal.exchange(signal) != 0;
+  if (!untaken) return;
   const int savedErrno = errno;
   RestoreModes(*state);
-  ResetToDefault(SIGINT);
-  raise(SIGINT);
+  ResetToDefault(signal);
+  raise(signal);
   errno = savedErrno;
 }
 
@@ -188,6 +195,10 @@ bool TerminalGuard::TakeInterrupt() {
   return state_.interrupts.exchange(0) > 0;
 }
 
+int TerminalGuard::TakeEndSignal() {
+  return state_.endSignal.exchange(0);
+}
+
 bool TerminalGuard::RetakeIfContinued() {
   if (!state_.continued.load() || linesPrinted_) return false;
   // Continued in the background: changing the modes now would stop us again (SIGTTOU). The
@@ -223,7 +234,7 @@ void TerminalGuard::InstallSignalHandlers() {
     previousActions_.push_back({signal, previous});
   };
   for (int signal : kEndingSignals) install(signal, OnEndingSignal, SA_RESETHAND);
-  install(SIGINT, OnInterrupt, SA_RESTART);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) install(signal, OnEndRequest, SA_RESTART);
   install(SIGTSTP, OnStop, SA_RESTART);
   install(SIGCONT, OnContinue, SA_RESTART);
   install(SIGWINCH, OnResize, SA_RESTART);

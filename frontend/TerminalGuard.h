@@ -1,7 +1,7 @@
 #pragma once
 // Takes a terminal over for a full-screen program (raw keyboard, alternate screen, hidden
 // cursor, no autowrap) and gives it back as it was on every way out: the destructor, exit(),
-// SIGTERM, SIGHUP, a second unanswered SIGINT and the crash signals, and for the time a stop
+// a second unanswered SIGINT, SIGTERM or SIGHUP, the crash signals, and for the time a stop
 // from outside lasts. A terminal left in raw mode on the alternate screen looks dead to its
 // user, so this matters more than the exit.
 //
@@ -48,6 +48,9 @@ class TerminalGuard {
   // True when a SIGINT arrived since the last call. A second SIGINT while the first has not
   // been taken means the program no longer listens: the handler restores and ends it.
   bool TakeInterrupt();
+  // SIGTERM or SIGHUP when one arrived since the last call (0 when none): the program is asked
+  // to end. A second one while the first has not been taken ends it as above.
+  int TakeEndSignal();
 
   // After the process was stopped and continued (SIGSTOP or SIGTSTP from outside, then
   // SIGCONT), the shell may have put its own modes on the terminal and shown the main screen:
@@ -66,6 +69,7 @@ class TerminalGuard {
     std::atomic<int> requestedRows{0};
     std::atomic<bool> restored{false};
     std::atomic<int> interrupts{0};
+    std::atomic<int> endSignal{0};
     std::atomic<bool> continued{false};
   };
 

@@ -40,6 +40,7 @@ target_sources(orvesta_frontend PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Png.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WindowKeys.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WindowFrontEnd.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SignalWatch.cpp
 )
 target_link_libraries(orvesta_frontend PUBLIC PkgConfig::SDL2 PNG::PNG)
 

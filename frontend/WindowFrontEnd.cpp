@@ -81,6 +81,8 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(std::string& whyNot) {
     return nullptr;
   }
   std::unique_ptr<WindowFrontEnd> front(new WindowFrontEnd());
+  // SIGINT and SIGTERM are told apart by our own watch (signals_), not SDL's quit event.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Only the video part of SDL is started and stopped here: the sound system runs SDL's
   // audio on its own and must not be shut down with the window.
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -142,10 +144,11 @@ WindowFrontEnd::~WindowFrontEnd() {
 }
 
 void WindowFrontEnd::PumpEvents(screen::VgaText& vga) {
+  signals_.Take(vga);
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
-      case SDL_QUIT:  // the close button, or SIGINT/SIGTERM caught by SDL
+      case SDL_QUIT:  // the close button
         vga.breakRequested = true;
         break;
       case SDL_WINDOWEVENT:

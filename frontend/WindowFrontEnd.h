@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "frontend/Renderer.h"
+#include "frontend/SignalWatch.h"
 #include "screen/FrontEnd.h"
 #include "screen/ShownFrame.h"
 
@@ -63,6 +64,7 @@ class WindowFrontEnd final : public screen::FrontEnd {
   SDL_Texture* SharpTextureFor(const SDL_Rect& rect);
   std::uint64_t DisplayFrameNumber() const;
 
+  SignalWatch signals_;  // before SDL starts, which is told to leave the signals to it
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;

@@ -77,6 +77,9 @@ struct VgaText {
   std::uint8_t pendingScanCode = 0;
 
   bool breakRequested = false;  // Ctrl-C, Ctrl-Break, the window's close button
+  // Set with breakRequested when the end is asked for from outside rather than by the break
+  // key: SIGTERM, or SIGHUP (also for a terminal that went away). 0 for the break key.
+  int endSignal = 0;
 
   std::uint8_t& CharacterAt(int column, int row) {  // 0-based
     return textMemory[CellOffset(column, row)];

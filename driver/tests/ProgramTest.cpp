@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -311,6 +312,20 @@ TEST_F(DiskTest, TheBreakKeyEndsWithItsMarkAndStatus255) {
   // No closing sequence: the menu is still on the screen, with the mark below the cursor.
   EXPECT_EQ(program_->Display().AttributeAt(1, 3), 0x70);
 }
+
+// SIGTERM, and SIGHUP (also for a terminal that went away), with the status each ends with.
+class OutsideEndTest : public DiskTest,
+                       public ::testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(OutsideEndTest, LeavesNoMarkAndGivesTheSignalsStatus) {
+  WriteSongs();
+  frontEnd_.RequestEndAfterFrames(kMenuFrame + 2, GetParam().first);
+  EXPECT_EQ(RunDisk(), GetParam().second);
+  EXPECT_TRUE(frontEnd_.ConsoleLines().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, OutsideEndTest,
+                         ::testing::Values(std::pair{SIGTERM, 143}, std::pair{SIGHUP, 129}));
 
 }  // namespace
 }  // namespace orvesta::driver

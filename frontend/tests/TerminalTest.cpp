@@ -2,6 +2,7 @@
 // model of a terminal), what it sends for an unchanged frame, the size notice, the keys, and
 // the terminal given back on every way out (in a forked child that ends in each way).
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -449,6 +450,36 @@ TEST_F(TerminalDrawTest, KeysAndCtrlCArriveThroughTheTerminal) {
   EXPECT_TRUE(vga.breakRequested);
 }
 
+// Input that can bring no more keys ends the program as a hang-up would, also when SIGHUP is
+// ignored (a nohup start): a terminal that went away, and input at its end.
+TEST(TerminalInputEndTest, InputThatEndedAsksForTheEndAsAHangUp) {
+  for (const bool pseudoTerminal : {true, false}) {
+    SCOPED_TRACE(pseudoTerminal ? "the terminal went away" : "end of input");
+    int input = -1, other = -1;
+    if (pseudoTerminal) {
+      ASSERT_EQ(openpty(&other, &input, nullptr, nullptr, nullptr), 0);
+    } else {
+      int ends[2];
+      ASSERT_EQ(pipe(ends), 0);
+      input = ends[0];
+      other = ends[1];
+    }
+    const int output = open("/dev/null", O_WRONLY);
+    auto frontEnd = std::make_unique<TerminalFrontEnd>(
+        input, output, InProcessOptions(output, TerminalColours::kTrueColour));
+    VgaText vga = MenuLikeState(25);
+    frontEnd->PumpEvents(vga);
+    EXPECT_FALSE(vga.breakRequested) << "nothing has ended yet";
+    close(other);
+    frontEnd->PumpEvents(vga);
+    EXPECT_TRUE(vga.breakRequested);
+    EXPECT_EQ(vga.endSignal, SIGHUP);
+    frontEnd.reset();
+    close(input);
+    close(output);
+  }
+}
+
 // --- The terminal given back: each way out in a child process on its own terminal. ---
 
 struct Ending {
@@ -562,8 +593,28 @@ const Ending kEndings[] = {
      },
      0, true},
     {"ExitWithoutDestructor", [](TerminalFrontEnd*, VgaText&) { std::exit(0); }, 0, true},
-    {"Sigterm", [](TerminalFrontEnd*, VgaText&) { raise(SIGTERM); }, SIGTERM, false},
-    {"Sighup", [](TerminalFrontEnd*, VgaText&) { raise(SIGHUP); }, SIGHUP, false},
+    {"SigtermTakenAsEnd",
+     [](TerminalFrontEnd* frontEnd, VgaText& vga) {
+       raise(SIGTERM);
+       frontEnd->PumpEvents(vga);
+       // Still running, asked to end: the program stops its sound and ends itself.
+       const int code = vga.breakRequested && vga.endSignal == SIGTERM ? 0 : 3;
+       delete frontEnd;
+       _exit(code);
+     },
+     0, true},
+    {"SecondSigtermNobodyTook",
+     [](TerminalFrontEnd*, VgaText&) {
+       raise(SIGTERM);
+       raise(SIGTERM);
+     },
+     SIGTERM, false},
+    {"SecondSighupNobodyTook",
+     [](TerminalFrontEnd*, VgaText&) {
+       raise(SIGHUP);
+       raise(SIGHUP);
+     },
+     SIGHUP, false},
     {"Sigsegv", [](TerminalFrontEnd*, VgaText&) { raise(SIGSEGV); }, SIGSEGV, false},
     {"Abort", [](TerminalFrontEnd*, VgaText&) { std::abort(); }, SIGABRT, false},
     {"SecondSigintNobodyTook",

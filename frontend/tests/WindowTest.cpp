@@ -1,10 +1,12 @@
 // The window front end under SDL's offscreen video driver: hidden until the first frame,
 // the frame drawn letterboxed at 4:3, keys decoded as the BIOS delivers them, the close
-// button and Ctrl-C as the break key, the closing lines on the standard streams.
+// button and Ctrl-C as the break key, SIGTERM and SIGHUP as the end asked for from outside,
+// the closing lines on the standard streams.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -156,10 +158,11 @@ TEST_F(WindowTest, TypedCharactersArriveOnceInCodePage437) {
   EXPECT_EQ(TakeKeys(), (Keys{{'@', 0}}));
 }
 
-TEST_F(WindowTest, BreakFromTheCloseButtonCtrlCAndCtrlBreak) {
+TEST_F(WindowTest, BreakFromTheCloseButtonCtrlCAndCtrlBreakAndEndFromOutside) {
   struct Case {
     const char* what;
     std::function<void()> push;
+    int endSignal = 0;  // asked to end from outside rather than by the break key
   };
   const Case cases[] = {
       {"quit",
@@ -181,13 +184,18 @@ TEST_F(WindowTest, BreakFromTheCloseButtonCtrlCAndCtrlBreak) {
          PushText("c");
        }},
       {"Ctrl-Break", [this] { PushKeyDown(SDLK_PAUSE, KMOD_RCTRL); }},
+      {"SIGINT", [] { raise(SIGINT); }},
+      {"SIGTERM", [] { raise(SIGTERM); }, SIGTERM},
+      {"SIGHUP", [] { raise(SIGHUP); }, SIGHUP},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     vga.breakRequested = false;
+    vga.endSignal = 0;
     c.push();
     EXPECT_EQ(TakeKeys(), Keys{});  // a break, never a key
     EXPECT_TRUE(vga.breakRequested);
+    EXPECT_EQ(vga.endSignal, c.endSignal);
   }
 }
 

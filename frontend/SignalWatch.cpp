@@ -1,0 +1,55 @@
+#include "frontend/SignalWatch.h"
+
+#include <atomic>
+#include <cerrno>
+
+namespace orvesta::frontend {
+namespace {
+
+std::atomic<bool> interrupted{false};
+std::atomic<int> endSignal{0};
+
+extern "C" void OnWatchedSignal(int signal) {
+  const bool untaken =
+      signal == SIGINT ? interrupted.exchange(true) : endSignal.exchange(signal) != 0;
+  if (!untaken) return;
+  const int savedErrno = errno;
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+  raise(signal);
+  errno = savedErrno;
+}
+
+}  // namespace
+
+SignalWatch::SignalWatch() {
+  interrupted = false;
+  endSignal = 0;
+  for (int i = 0; i < 3; ++i) {
+    sigaction(kSignals[i], nullptr, &previous_[i]);
+    if (previous_[i].sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = OnWatchedSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    installed_[i] = sigaction(kSignals[i], &action, nullptr) == 0;
+  }
+}
+
+SignalWatch::~SignalWatch() {
+  for (int i = 0; i < 3; ++i) {
+    if (installed_[i]) sigaction(kSignals[i], &previous_[i], nullptr);
+  }
+}
+
+void SignalWatch::Take(screen::VgaText& vga) {
+  if (interrupted.exchange(false)) vga.breakRequested = true;
+  if (const int signal = endSignal.exchange(0); signal != 0) {
+    vga.breakRequested = true;
+    vga.endSignal = signal;
+  }
+}
+
+}  // namespace orvesta::frontend
