@@ -4,10 +4,40 @@
 
 namespace orvesta::tools {
 
-std::string JsonString(std::string_view utf8) {
+namespace {
+
+// The length of the well-formed UTF-8 character at the start of `text`, or 0 when it is not
+// one (a stray continuation byte, a cut-off, overlong or surrogate form, beyond U+10FFFF).
+std::size_t Utf8CharacterLength(std::string_view text) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  if (lead < 0x80) return 1;
+  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  if (length == 0 || lead > 0xF4 || lead == 0xC0 || lead == 0xC1 || text.size() < length) return 0;
+  char32_t code = lead & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if ((byte & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (byte & 0x3F);
+  }
+  const char32_t lowest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+  if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return length;
+}
+
+void AppendEscape(std::string& out, unsigned char byte) {
+  char escape[8];
+  std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+  out += escape;
+}
+
+}  // namespace
+
+std::string JsonString(std::string_view text) {
   std::string out = "\"";
-  for (char c : utf8) {
+  while (!text.empty()) {
+    const char c = text[0];
     const auto byte = static_cast<unsigned char>(c);
+    std::size_t length = 1;
     switch (c) {
       case '"':
         out += "\\\"";
@@ -26,13 +56,19 @@ std::string JsonString(std::string_view utf8) {
         break;
       default:
         if (byte < 0x20 || byte == 0x7F) {
-          char escape[8];
-          std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-          out += escape;
-        } else {
+          AppendEscape(out, byte);
+        } else if (byte < 0x80) {
           out += c;
+        } else if ((length = Utf8CharacterLength(text)) != 0) {
+          out.append(text.substr(0, length));
+        } else {
+          // Not UTF-8 (a file name in another encoding): the byte read as Latin-1, so the line
+          // stays valid JSON and the name can still be told apart.
+          AppendEscape(out, byte);
+          length = 1;
         }
     }
+    text.remove_prefix(length);
   }
   return out + "\"";
 }

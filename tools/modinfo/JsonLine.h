@@ -11,7 +11,8 @@ namespace orvesta::tools {
 
 class JsonLine {
  public:
-  // text must be UTF-8; quotes, backslashes and control characters are escaped.
+  // Quotes, backslashes and control characters are escaped, and so is every byte that is not
+  // part of well-formed UTF-8 (as \u00XX, the byte read as Latin-1).
   JsonLine& Add(std::string_view key, std::string_view text);
   JsonLine& Add(std::string_view key, const char* text) { return Add(key, std::string_view(text)); }
   JsonLine& Add(std::string_view key, std::int64_t number);
@@ -29,7 +30,7 @@ class JsonLine {
   std::string fields_;
 };
 
-// A JSON string literal, quotes included.
-std::string JsonString(std::string_view utf8);
+// A JSON string literal, quotes included, escaped as JsonLine::Add escapes text.
+std::string JsonString(std::string_view text);
 
 }  // namespace orvesta::tools

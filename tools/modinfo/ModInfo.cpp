@@ -4,8 +4,8 @@
 
 #include "frontend/Cp437.h"
 #include "frontend/Utf8.h"
-#include "sound/S3mReader.h"
 #include "sound/SoundError.h"
+#include "sound/SoundSystem.h"
 #include "tools/modinfo/JsonLine.h"
 #include "tools/modinfo/StatusDump.h"
 
@@ -25,19 +25,35 @@ constexpr std::string_view kUsage =
 int PrintFacts(std::span<const std::string> files, std::ostream& out, std::ostream& err) {
   int status = 0;
   for (const std::string& file : files) {
-    sound::Module module;
-    const sound::SoundError error = sound::LoadS3mFile(file, module);
+    std::unique_ptr<sound::Module> module;
+    const sound::SoundError error = LoadModuleAsTheDiskDoes(file, module);
     if (error != sound::SoundError::kOk) {
       err << sound::SoundErrorLine(error) << '\n';
       status = 1;
       continue;
     }
-    out << ModuleFactsJson(module, file) << '\n';
+    out << ModuleFactsJson(*module, file) << '\n';
   }
   return status;
 }
 
+// Lost output is a failure like a bad file: a script reading the lines must not take a
+// missing answer for an empty one.
+int CheckWritten(int status, std::ostream& out, std::ostream& err) {
+  out.flush();
+  if (out) return status;
+  err << "orvesta-modinfo: the output could not be written\n";
+  return 1;
+}
+
 }  // namespace
+
+sound::SoundError LoadModuleAsTheDiskDoes(const std::filesystem::path& file,
+                                          std::unique_ptr<sound::Module>& module) {
+  // Loading opens no device: the sound system needs none to be made.
+  sound::SoundSystem loader(sound::AudioDeviceFactory{});
+  return loader.LoadModule(file, module);
+}
 
 std::string SongNameText(const std::array<char, 28>& songName) {
   std::size_t length = songName.size();
@@ -73,18 +89,18 @@ std::string ModuleFactsJson(const sound::Module& module, std::string_view file) 
 int RunModInfo(std::span<const std::string> arguments, std::ostream& out, std::ostream& err) {
   if (!arguments.empty() && (arguments[0] == "--help" || arguments[0] == "-h")) {
     out << kUsage;
-    return 0;
+    return CheckWritten(0, out, err);
   }
   // Further modes (a tick-by-tick status run, for one) are chosen here by their first
   // argument; plain file names mean the facts.
   if (arguments.size() == 2 && arguments[0] == "--status") {
-    return DumpStatus(arguments[1], out, err);
+    return CheckWritten(DumpStatus(arguments[1], out, err), out, err);
   }
   if (arguments.empty() || arguments[0].starts_with("--")) {
     err << kUsage;
     return 2;
   }
-  return PrintFacts(arguments, out, err);
+  return CheckWritten(PrintFacts(arguments, out, err), out, err);
 }
 
 }  // namespace orvesta::tools

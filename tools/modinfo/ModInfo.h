@@ -3,24 +3,32 @@
 // people preparing the disk and for scripts that check the songs.
 
 #include <array>
+#include <filesystem>
+#include <memory>
 #include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "sound/Module.h"
+#include "sound/SoundError.h"
 
 namespace orvesta::tools {
 
 // The stored song name as text: trailing zero bytes dropped, code page 437 as UTF-8.
 std::string SongNameText(const std::array<char, 28>& songName);
 
+// Loads the file as the disk loads a song (our reader, then the player library's own check),
+// so the tool refuses exactly what the disk would refuse, with the same error.
+sound::SoundError LoadModuleAsTheDiskDoes(const std::filesystem::path& file,
+                                          std::unique_ptr<sound::Module>& module);
+
 // The facts line of one module read from `file`.
 std::string ModuleFactsJson(const sound::Module& module, std::string_view file);
 
 // The whole tool: arguments without the program name; facts on out, "MIDAS Error: ..." on err
-// for each file that does not load. Returns the exit status: 0, 1 when a file failed, 2 for a
-// usage error.
+// for each file that does not load. Returns the exit status: 0, 1 when a file failed or the
+// output could not be written (said on err), 2 for a usage error.
 int RunModInfo(std::span<const std::string> arguments, std::ostream& out, std::ostream& err);
 
 }  // namespace orvesta::tools

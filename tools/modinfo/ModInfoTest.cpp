@@ -26,6 +26,14 @@ TEST(JsonLine, EscapesWhatJsonCannotHoldAsIs) {
       {"\x01\x1f\x7f", R"("\u0001\u001f\u007f")"},
       {"tab\tline\n", R"("tab\tline\n")"},
       {"\xc3\xa9", "\"\xc3\xa9\""},  // UTF-8 passes through
+      {"\xf0\x9f\x8e\xb5", "\"\xf0\x9f\x8e\xb5\""},
+      // Bytes of another encoding, each read as Latin-1: a cut-off, overlong and surrogate
+      // form, a stray continuation byte and bytes no UTF-8 has.
+      {"caf\xe9.s3m", R"("caf\u00e9.s3m")"},
+      {"\xc3", R"("\u00c3")"},
+      {"\xc0\xaf", R"("\u00c0\u00af")"},
+      {"\xed\xa0\x80", R"("\u00ed\u00a0\u0080")"},
+      {"\x80\xff", R"("\u0080\u00ff")"},
   };
   for (const Case& c : cases) EXPECT_EQ(JsonString(c.text), c.json);
 }
@@ -98,6 +106,42 @@ TEST_F(ModInfoFiles, OneLinePerFileAndErrorsForTheBadOnes) {
                            JsonString(good) + "}\n";
   EXPECT_EQ(out.str(), line + line);
   EXPECT_EQ(err.str(), "MIDAS Error: Invalid module file\nMIDAS Error: File does not exist\n");
+}
+
+// A file our reader takes but the player library refuses (an instrument slot stored as a
+// zero parapointer) fails here as it fails in the disk, with the same error, never later.
+TEST_F(ModInfoFiles, WhatThePlayerRefusesFailsAsInTheDisk) {
+  std::vector<std::uint8_t> emptySlot = Song();
+  const std::size_t instrumentPointers = 0x60 + (emptySlot[0x20] | emptySlot[0x21] << 8);
+  emptySlot[instrumentPointers] = 0;
+  emptySlot[instrumentPointers + 1] = 0;
+  const std::string file = Write("empty-slot.s3m", emptySlot);
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{file}, std::vector<std::string>{"--status", file}}) {
+    SCOPED_TRACE(arguments.front());
+    std::ostringstream out, err;
+    EXPECT_EQ(RunModInfo(arguments, out, err), 1);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), "MIDAS Error: Invalid module file\n");
+  }
+}
+
+// A stream whose every write fails, as standard output does on a full disk or when closed.
+class LostOutput : public std::streambuf {
+  int_type overflow(int_type) override { return traits_type::eof(); }
+};
+
+TEST_F(ModInfoFiles, OutputThatCannotBeWrittenIsAFailure) {
+  const std::string good = Write("good.s3m", Song());
+  const std::vector<std::vector<std::string>> runs = {{good}, {"--status", good}, {"--help"}};
+  for (const std::vector<std::string>& arguments : runs) {
+    SCOPED_TRACE(arguments.front());
+    LostOutput lost;
+    std::ostream out(&lost);
+    std::ostringstream err;
+    EXPECT_EQ(RunModInfo(arguments, out, err), 1);
+    EXPECT_EQ(err.str(), "orvesta-modinfo: the output could not be written\n");
+  }
 }
 
 TEST_F(ModInfoFiles, AllGoodFilesExitZeroAndNoArgumentsIsAUsageError) {

@@ -4,8 +4,8 @@
 
 #include "sound/ManualAudioDevice.h"
 #include "sound/Player.h"
-#include "sound/S3mReader.h"
 #include "tools/modinfo/JsonLine.h"
+#include "tools/modinfo/ModInfo.h"
 
 namespace orvesta::tools {
 namespace {
@@ -56,14 +56,14 @@ std::string PlayerStatusJson(const sound::PlayerStatus& status,
 }
 
 int DumpStatus(const std::filesystem::path& file, std::ostream& out, std::ostream& err) {
-  sound::Module module;
-  if (const sound::SoundError error = sound::LoadS3mFile(file, module);
+  std::unique_ptr<sound::Module> module;
+  if (const sound::SoundError error = LoadModuleAsTheDiskDoes(file, module);
       error != sound::SoundError::kOk) {
     Report(err, error);
     return 1;
   }
   std::unique_ptr<sound::Player> player;
-  if (const sound::SoundError error = sound::Player::Create(module, player);
+  if (const sound::SoundError error = sound::Player::Create(*module, player);
       error != sound::SoundError::kOk) {
     Report(err, error);
     return 1;
@@ -74,7 +74,8 @@ int DumpStatus(const std::filesystem::path& file, std::ostream& out, std::ostrea
   sound::PlayerStatus status;
   std::array<std::int16_t, sound::kMaxChannels> panning{};
   std::uint64_t lastTick = 0;
-  while (status.loopCount < 1 && device.FramesPlayed() < kMaxFrames) {
+  // Output that can no longer be written ends the run early; the caller reports it.
+  while (status.loopCount < 1 && device.FramesPlayed() < kMaxFrames && out) {
     device.Advance(kStepFrames);
     const std::uint64_t tick = player->ReadStatus(device.FramesPlayed(), status);
     if (tick == lastTick) {
