@@ -124,7 +124,8 @@ DemoSongsResult PrepareDemoSongs(const fs::path& folder, const DemoSongComposer&
       missing.push_back(song.fileName);
     } else if (!SongFilePasses(file, song.expectedSize)) {
       result.notes.push_back(file->string() +
-                             " is not a demo song of this disk; it is left as it is");
+                             " is not a demo song of this disk; it is left as it is (delete it to "
+                             "have the song written again)");
     }
   }
   if (missing.empty()) return result;
