@@ -1,6 +1,7 @@
 #include "driver/DemoSongs.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,6 +44,24 @@ bool WriteAll(int descriptor, const std::vector<std::uint8_t>& bytes) {
   return true;
 }
 
+// Makes every missing folder on the way to `folder` with mode 0700, as the XDG base-directory
+// rules ask of folders a program makes in the user's cache. Folders already there keep theirs.
+bool MakeFolders(const fs::path& folder, std::string& error) {
+  fs::path path;
+  for (const fs::path& part : folder) {
+    path /= part;
+    if (::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) continue;
+    error = SystemError(errno);
+    return false;
+  }
+  std::error_code statusError;
+  if (!fs::is_directory(folder, statusError)) {
+    error = SystemError(ENOTDIR);
+    return false;
+  }
+  return true;
+}
+
 enum class Placed { kWritten, kNameTaken, kFailed };
 
 // Writes the whole file under a temporary name beside it, flushed to disk, then links it to its
@@ -80,6 +99,13 @@ Placed PlaceNewFile(const fs::path& target, const std::vector<std::uint8_t>& byt
   return placed;
 }
 
+std::uint32_t ExpectedSize(std::string_view fileName) {
+  for (const catalogue::SongEntry& song : catalogue::SongCatalogue) {
+    if (song.fileName == fileName) return song.expectedSize;
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::optional<fs::path> DemoSongFolder(const std::function<const char*(const char*)>& environment,
@@ -110,10 +136,9 @@ std::vector<DemoSongFile> ComposeDemoSongs(std::string& error) {
 DemoSongsResult PrepareDemoSongs(const fs::path& folder, const DemoSongComposer& compose) {
   DemoSongsResult result;
   const std::string cannotWrite = "cannot write the demo songs into " + folder.string() + ": ";
-  std::error_code error;
-  fs::create_directories(folder, error);
-  if (error) {
-    result.error = cannotWrite + error.message();
+  std::string folderError;
+  if (!MakeFolders(folder, folderError)) {
+    result.error = cannotWrite + folderError;
     return result;
   }
 
@@ -145,7 +170,12 @@ DemoSongsResult PrepareDemoSongs(const fs::path& folder, const DemoSongComposer&
         ++result.written;
         break;
       case Placed::kNameTaken:
-        result.notes.push_back(target.string() + " is not a song file; it is left as it is");
+        // Another start of the disk may have written the song a moment ago; anything else
+        // under its name is left to the check.
+        if (!SongFilePasses(FindSongFile(folder, file.fileName, ExpectedSize(file.fileName)),
+                            ExpectedSize(file.fileName))) {
+          result.notes.push_back(target.string() + " is not a song file; it is left as it is");
+        }
         break;
       case Placed::kFailed:
         result.error = cannotWrite + writeError;

@@ -110,6 +110,10 @@ TEST_F(PrepareDemoSongsTest, WritesEverySongIntoANewFolderAndNothingElse) {
         << entry.path();
   }
   EXPECT_EQ(entries, 6);  // no temporary file left behind
+  // Folders made in the user's cache are the user's alone.
+  for (const fs::path& made : {top_ / "cache", folder_}) {
+    EXPECT_EQ(fs::status(made).permissions(), fs::perms::owner_all) << made;
+  }
   for (const catalogue::SongEntry& song : catalogue::SongCatalogue) {
     EXPECT_EQ(fs::file_size(folder_ / std::string(song.fileName)), song.expectedSize);
   }
