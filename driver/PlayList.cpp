@@ -1,0 +1,50 @@
+#include "driver/PlayList.h"
+
+#include <system_error>
+
+#include "sound/S3mReader.h"
+
+namespace orvesta::driver {
+
+std::string CheckPlayFile(const std::filesystem::path& path, ModuleTexts& texts) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (status.type() == std::filesystem::file_type::not_found) return "no such file";
+  if (error) return error.message();
+  if (status.type() == std::filesystem::file_type::directory) return "is a directory";
+  // A device or a pipe could block or never end; only what a tracker saves is played.
+  if (status.type() != std::filesystem::file_type::regular) return "not a regular file";
+
+  sound::Module module;
+  switch (sound::LoadS3mFile(path, module)) {
+    case sound::SoundError::kOk:
+      break;
+    case sound::SoundError::kFileDoesNotExist:
+      return "no such file";
+    case sound::SoundError::kUnableToOpenFile:
+      return "cannot be opened";
+    case sound::SoundError::kUnableToReadFile:
+      return "cannot be read";
+    default:
+      return "not an S3M module";
+  }
+  texts = MakeModuleTexts(module, path.filename().string());
+  return {};
+}
+
+PlayList CheckPlayList(std::span<const std::string> fileNames, std::ostream& problems) {
+  PlayList list;
+  for (const std::string& name : fileNames) {
+    PlayListEntry entry{.path = name, .texts = {}};
+    const std::string problem = CheckPlayFile(entry.path, entry.texts);
+    if (problem.empty()) {
+      list.entries.push_back(std::move(entry));
+    } else {
+      problems << name << ": " << problem << '\n';
+      list.anySkipped = true;
+    }
+  }
+  return list;
+}
+
+}  // namespace orvesta::driver

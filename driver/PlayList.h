@@ -1,0 +1,33 @@
+#pragma once
+// The files named on the command line, checked before anything is shown: each one that can be
+// played keeps its texts, made from the module; each one that cannot is named with the reason
+// and left out, so one bad file in a folder's worth does not stop the others.
+
+#include <filesystem>
+#include <ostream>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "driver/ModuleTexts.h"
+
+namespace orvesta::driver {
+
+struct PlayListEntry {
+  std::filesystem::path path;  // as named on the command line
+  ModuleTexts texts;
+};
+
+struct PlayList {
+  std::vector<PlayListEntry> entries;  // in the order named
+  bool anySkipped = false;
+};
+
+// Why a file cannot be played ("no such file", "not an S3M module", ...), or the empty text
+// when it can; texts is filled for a file that can.
+std::string CheckPlayFile(const std::filesystem::path& path, ModuleTexts& texts);
+
+// Checks every file in order; each one left out gets a line "NAME: reason" on `problems`.
+PlayList CheckPlayList(std::span<const std::string> fileNames, std::ostream& problems);
+
+}  // namespace orvesta::driver

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "driver/ModuleTexts.h"
+#include "sound/S3mReader.h"
+
+namespace orvesta::driver {
+namespace {
+
+sound::Module ModuleWithNames(const std::vector<std::string>& names) {
+  sound::Module module;
+  for (const std::string& name : names) {
+    sound::InstrumentInfo instrument;
+    std::copy_n(name.begin(), std::min(name.size(), instrument.name.size()),
+                instrument.name.begin());
+    module.instruments.push_back(instrument);
+  }
+  module.instrumentCount = static_cast<std::uint16_t>(names.size());
+  return module;
+}
+
+std::string Line(std::string_view text) {
+  std::string line(text);
+  line.resize(38, ' ');
+  return line;
+}
+
+TEST(DosFileName, ShowsTheNameAsADirectoryListingWould) {
+  struct Case {
+    std::string_view baseName;
+    std::string_view shown;
+  };
+  const Case cases[] = {
+      {"inside_out.s3m", "INSIDE_O.S3M"},
+      {"song.s3m", "SONG.S3M"},
+      {"KELVRANE.S3M", "KELVRANE.S3M"},
+      {"a.module", "A.MOD"},
+      {"my.old.song.s3m", "MYOLDSON.S3M"},  // only the last dot marks the extension
+      {"Best Of.s3m", "BESTOF.S3M"},
+      {"README", "README"},  // no dot: no extension and no dot in the field
+      {"verylongname", "VERYLONG"},
+      {"trailing.", "TRAILING"},
+      {".s3m", ".S3M"},
+      {"k\xC3\xB6nig.s3m", "K__NIG.S3M"},  // UTF-8 letters are no DOS characters
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DosFileName(c.baseName), c.shown) << c.baseName;
+  }
+}
+
+TEST(ModuleTexts, CommentLinesFromInstrumentNames) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> names;
+    std::vector<std::string> lines;
+  };
+  const std::string blank(38, ' ');
+  const std::string full27(27, 'x');
+  const Case cases[] = {
+      {"no instruments", {}, {blank, blank, blank, blank, blank, blank}},
+      {"fewer than six instruments",
+       {"one", "two"},
+       {Line("one"), Line("two"), blank, blank, blank, blank}},
+      {"trailing empty names dropped, inner ones kept",
+       {"a", "", "b", "", "", "", "", "", ""},
+       {Line("a"), blank, Line("b"), blank, blank, blank}},
+      {"more than six lines",
+       {"1", "2", "3", "4", "5", "6", "7", "8", "9"},
+       {Line("1"), Line("2"), Line("3"), Line("4"), Line("5"), Line("6"), Line("7"), Line("8"),
+        Line("9")}},
+      {"a name of 28 bytes with no zero",
+       {std::string(28, 'y')},
+       {Line(std::string(28, 'y')), blank, blank, blank, blank, blank}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(MakeModuleTexts(ModuleWithNames(c.names), "x.s3m").commentLines, c.lines);
+  }
+}
+
+TEST(ModuleTexts, SampleNamesByInstrumentNumber) {
+  const ModuleTexts texts =
+      MakeModuleTexts(ModuleWithNames({"Bass", "", "A name longer than fourteen"}), "x.s3m");
+  struct Case {
+    int instrument;
+    std::string_view name;
+  };
+  const Case cases[] = {
+      {1, "Bass"}, {2, ""}, {3, "A name longer "}, {4, ""}, {0, ""}, {-1, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(texts.SampleName(c.instrument), c.name) << c.instrument;
+  }
+}
+
+TEST(ModuleTexts, NameStopsAtTheFirstZeroByte) {
+  sound::Module module = ModuleWithNames({"abc"});
+  module.instruments[0].name[5] = 'z';  // left over after the terminator
+  const ModuleTexts texts = MakeModuleTexts(module, "x.s3m");
+  EXPECT_EQ(texts.SampleName(1), "abc");
+  EXPECT_EQ(texts.commentLines[0], Line("abc"));
+}
+
+TEST(ModuleTexts, ARealModuleThroughOurReader) {
+  sound::Module module;
+  ASSERT_EQ(sound::LoadS3mFile(ORVESTA_SHARED_MODULES "/inside_out.s3m", module),
+            sound::SoundError::kOk);
+  const ModuleTexts texts = MakeModuleTexts(module, "inside_out.s3m");
+  EXPECT_EQ(texts.fileName, "INSIDE_O.S3M");
+  EXPECT_EQ(texts.composer, "");
+  ASSERT_EQ(texts.commentLines.size(), 31u);  // its last instrument carries a name too
+  EXPECT_EQ(texts.commentLines[0], Line("     Purple Motion"));
+  EXPECT_EQ(texts.commentLines[1], Line("          of"));
+  EXPECT_EQ(texts.commentLines[2], Line("      Future Crew"));
+  EXPECT_EQ(texts.commentLines[3], Line("         1993"));
+  EXPECT_EQ(texts.commentLines[4], Line(""));
+  EXPECT_EQ(texts.commentLines[30], Line("Suomi / Finland"));
+  EXPECT_EQ(texts.SampleName(1), "     Purple Mo");
+  EXPECT_EQ(texts.SampleName(31), "Suomi / Finlan");
+}
+
+}  // namespace
+}  // namespace orvesta::driver

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "driver/PlayList.h"
+#include "sound/S3mWriter.h"
+
+namespace orvesta::driver {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PlayListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("orvesta-playlist-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    const fs::path path = folder_ / name;
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return path.string();
+  }
+
+  static std::vector<std::uint8_t> SmallModule() {
+    sound::S3mWriter writer;
+    writer.EnableChannels(1);
+    sound::S3mInstrument instrument;
+    instrument.name = "hello";
+    instrument.data = {0, 10, 20};
+    writer.AddInstrument(instrument);
+    writer.AddPattern();
+    writer.SetOrders({0});
+    return writer.Build().bytes;
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(PlayListTest, BadFilesAreNamedAndLeftOut) {
+  const std::string good = Write("good.s3m", SmallModule());
+  std::vector<std::uint8_t> cut = SmallModule();
+  cut.resize(0x40);
+  const std::vector<std::string> names = {
+      good,
+      (folder_ / "missing.s3m").string(),
+      folder_.string(),
+      Write("text.s3m", {'h', 'i'}),
+      Write("cut.s3m", cut),
+      "/dev/null",
+      good,  // the same file twice plays twice
+  };
+  std::ostringstream problems;
+  const PlayList list = CheckPlayList(names, problems);
+
+  EXPECT_EQ(problems.str(), names[1] + ": no such file\n" + names[2] + ": is a directory\n" +
+                                names[3] + ": not an S3M module\n" + names[4] +
+                                ": not an S3M module\n" + "/dev/null: not a regular file\n");
+  EXPECT_TRUE(list.anySkipped);
+  ASSERT_EQ(list.entries.size(), 2u);
+  for (const PlayListEntry& entry : list.entries) {
+    EXPECT_EQ(entry.path, good);
+    EXPECT_EQ(entry.texts.fileName, "GOOD.S3M");
+    EXPECT_EQ(entry.texts.SampleName(1), "hello");
+  }
+}
+
+TEST_F(PlayListTest, AllGoodSkipsNothing) {
+  const std::vector<std::string> names = {Write("a.s3m", SmallModule()),
+                                          Write("b.s3m", SmallModule())};
+  std::ostringstream problems;
+  const PlayList list = CheckPlayList(names, problems);
+  EXPECT_EQ(problems.str(), "");
+  EXPECT_FALSE(list.anySkipped);
+  ASSERT_EQ(list.entries.size(), 2u);
+  EXPECT_EQ(list.entries[1].texts.fileName, "B.S3M");
+}
+
+}  // namespace
+}  // namespace orvesta::driver
