@@ -45,9 +45,15 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
   CommandLine line;
   ArgumentReader reader(arguments);
   std::string value;
+  bool optionsEnded = false;
   while (!reader.Done() && line.error.empty()) {
     const std::string_view argument = reader.Next();
-    if (argument == "--window") {
+    if (optionsEnded || argument == "-" || !argument.starts_with('-')) {
+      line.files.emplace_back(argument);
+    } else if (argument == "--") {
+      // What follows is a file name even when it starts with a dash.
+      optionsEnded = true;
+    } else if (argument == "--window") {
       line.frontEnd = FrontEndKind::kWindow;
     } else if (argument == "--terminal") {
       line.frontEnd = FrontEndKind::kTerminal;
@@ -68,13 +74,18 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
       line.error = "unknown argument '" + std::string(argument) + "'";
     }
   }
+  if (line.error.empty() && !line.files.empty() && line.songSource != SongSource::kCurrentFolder) {
+    line.error = "files to play take the place of the disk's songs: give no --songs or --demo";
+  }
   return line;
 }
 
 std::string UsageText() {
   return "Usage: orvesta [--window | --terminal] [--songs DIR | --demo]\n"
+         "       orvesta [--window | --terminal] FILE...\n"
          "\n"
-         "Plays the six songs of the disk, found in the current folder unless told otherwise.\n"
+         "Plays the six songs of the disk, found in the current folder unless told otherwise,\n"
+         "or the named Scream Tracker 3 modules one after another on the player screen.\n"
          "\n"
          "  --window     show the disk in a window (the default when a display opens)\n"
          "  --terminal   show the disk in this terminal (needs 80x25, 80x50 while playing)\n"
@@ -84,7 +95,8 @@ std::string UsageText() {
          "  --help       show this text\n"
          "  --version    show the version\n"
          "\n"
-         "Keys in the menu: Up/Down choose a song, Enter plays it, Esc quits.\n";
+         "Keys in the menu: Up/Down choose a song, Enter plays it, Esc quits.\n"
+         "With FILEs: Esc fades the song out and goes on to the next one; Ctrl-C quits.\n";
 }
 
 std::string VersionText() {

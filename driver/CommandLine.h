@@ -1,11 +1,12 @@
 #pragma once
-// The command line: which front end to use, where the songs come from, or a help or version
-// request.
+// The command line: which front end to use, where the songs come from (or which files to play
+// instead of them), or a help or version request.
 
 #include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvesta::driver {
 
@@ -21,7 +22,8 @@ struct CommandLine {
   std::filesystem::path songFolder;  // with SongSource::kFolder
   bool showHelp = false;
   bool showVersion = false;
-  std::string error;  // non-empty when the arguments make no sense
+  std::vector<std::string> files;  // S3M files to play one after another; none: the disk
+  std::string error;               // non-empty when the arguments make no sense
 };
 
 CommandLine ParseCommandLine(std::span<const std::string_view> arguments);

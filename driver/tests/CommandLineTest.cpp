@@ -1,4 +1,5 @@
-// The command line: front-end choice, where the songs come from, and what it refuses.
+// The command line: front-end choice, where the songs come from or the files to play, and what
+// it refuses.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@ struct Case {
   FrontEndKind frontEnd = FrontEndKind::kAutomatic;
   SongSource songSource = SongSource::kCurrentFolder;
   const char* songFolder = "";
+  std::vector<std::string> files = {};
   const char* error = "";  // a part of the message; empty when the line is accepted
 };
 
@@ -31,6 +33,7 @@ TEST_P(CommandLineTest, Parses) {
   EXPECT_EQ(line.frontEnd, c.frontEnd);
   EXPECT_EQ(line.songSource, c.songSource);
   EXPECT_EQ(line.songFolder, c.songFolder);
+  EXPECT_EQ(line.files, c.files);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -63,7 +66,20 @@ INSTANTIATE_TEST_SUITE_P(
              .error = "one of --songs DIR and --demo"},
         Case{.name = "demo_twice", .arguments = {"--demo", "--demo"}, .error = "once"},
         Case{.name = "songs_prefix_is_not_songs", .arguments = {"--songsx"}, .error = "unknown"},
-        Case{.name = "unknown", .arguments = {"--loud"}, .error = "unknown argument '--loud'"}),
+        Case{.name = "unknown", .arguments = {"--loud"}, .error = "unknown argument '--loud'"},
+        Case{.name = "files_around_an_option",
+             .arguments = {"a.s3m", "--terminal", "dir/b.s3m"},
+             .frontEnd = FrontEndKind::kTerminal,
+             .files = {"a.s3m", "dir/b.s3m"}},
+        // After "--" and for a lone "-" a name is a file, whatever it looks like.
+        Case{.name = "files_after_double_dash",
+             .arguments = {"--", "--window", "-x.s3m"},
+             .files = {"--window", "-x.s3m"}},
+        Case{.name = "dash_is_a_file", .arguments = {"-"}, .files = {"-"}},
+        Case{.name = "files_and_demo", .arguments = {"a.s3m", "--demo"}, .error = "no --songs"},
+        Case{.name = "files_and_songs",
+             .arguments = {"--songs", "d", "a.s3m"},
+             .error = "no --songs"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
