@@ -33,6 +33,7 @@ Program::~Program() = default;
 
 int Program::Run() {
   try {
+    if (PlayingFiles()) return RunPlayList();
     StartUp();
     RunSongMenu();
     CloseProgram();
@@ -46,7 +47,7 @@ void Program::StartUp() {
   text_.StartTextLayer();
   // The sound system set up its own settings when it was constructed; nothing is opened yet.
   text_.InitVideo();
-  VerifySongFiles();
+  if (!PlayingFiles()) VerifySongFiles();
   CheckSound(sound_.SoundSetDefaults());
   text_.HideCursor();
   savedPalette_ = screen::SavePalette(text_);
@@ -56,7 +57,8 @@ void Program::StartUp() {
   text_.HideCursor();
   songTexts_.InitSampleNames();
   screen::BlackPalette(text_);
-  screen::PaintCrunchedScreen(vga_, screen::MenuScreen);
+  // Files named to play go straight to their first playback: the fade-in shows an empty screen.
+  if (!PlayingFiles()) screen::PaintCrunchedScreen(vga_, screen::MenuScreen);
   screen::FadeIn(text_, savedPalette_, abortRequested_);
 }
 

@@ -1,19 +1,24 @@
 #pragma once
 // The program driver: one object owns every piece of program state, so a test can run the
 // whole disk many times in one process. Run() is the entry: start-up, the song check, the
-// menu and the closing sequence; it returns the exit status.
+// menu and the closing sequence, or, given files to play, those one after another instead of
+// the check and the menu; it returns the exit status.
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "catalogue/SongTexts.h"
 #include "display/Formatting.h"
 #include "driver/Playback.h"
 #include "driver/PlaybackSong.h"
+#include "driver/PlayList.h"
 #include "screen/Clock.h"
 #include "screen/FrontEnd.h"
 #include "screen/Palette.h"
@@ -31,6 +36,10 @@ struct ProgramEnvironment {
   // The display as the program finds it (an ordinary DOS screen unless a test says otherwise);
   // the text layer starts from it.
   screen::VgaText initialDisplay{};
+  // Files to play one after another instead of the disk's songs; none: the disk.
+  std::vector<std::string> playFiles{};
+  // Where the named files that cannot be played are reported, before anything is shown.
+  std::ostream* problems = &std::cerr;
 };
 
 class Program {
@@ -54,6 +63,9 @@ class Program {
 
  private:
   void StartUp();
+  int RunPlayList();
+  bool PlayingFiles() const { return !environment_.playFiles.empty(); }
+  void PlayFile(const PlayListEntry& entry);
   void VerifySongFiles();
   void PresentMenu();
   void RunSongMenu();

@@ -82,7 +82,10 @@ int main(int argc, char** argv) {
     // The front end is closed (the terminal restored, its console lines printed) before the
     // process ends.
     driver::ChosenFrontEnd frontEnd(commandLine.frontEnd);
-    driver::Program program({.frontEnd = frontEnd, .clock = clock, .songFolder = *songFolder});
+    driver::Program program({.frontEnd = frontEnd,
+                             .clock = clock,
+                             .songFolder = *songFolder,
+                             .playFiles = commandLine.files});
     status = program.Run();
   }
   std::fflush(stdout);
