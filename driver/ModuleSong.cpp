@@ -1,4 +1,4 @@
-#include "driver/ModuleTexts.h"
+#include "driver/ModuleSong.h"
 
 #include <algorithm>
 
@@ -44,11 +44,6 @@ std::vector<std::string> CommentLines(const std::vector<std::string>& names) {
 
 }  // namespace
 
-std::string_view ModuleTexts::SampleName(int instrument) const {
-  if (instrument < 1 || instrument > static_cast<int>(sampleNames.size())) return {};
-  return sampleNames[static_cast<std::size_t>(instrument - 1)];
-}
-
 std::string StoredName(const std::array<char, 28>& name) {
   const auto end = std::find(name.begin(), name.end(), '\0');
   return std::string(name.begin(), end);
@@ -63,16 +58,17 @@ std::string DosFileName(std::string_view baseName) {
   return extension.empty() ? name : name + "." + extension;
 }
 
-ModuleTexts MakeModuleTexts(const sound::Module& module, std::string_view baseName) {
-  ModuleTexts texts;
-  texts.fileName = DosFileName(baseName);
+PlaybackSong ModuleSong(const sound::Module& module, std::filesystem::path file) {
+  PlaybackSong song;
+  song.fileName = DosFileName(file.filename().string());
+  song.file = std::move(file);
   std::vector<std::string> names;
   for (const sound::InstrumentInfo& instrument : module.instruments) {
     names.push_back(StoredName(instrument.name));
-    texts.sampleNames.push_back(names.back().substr(0, catalogue::kSampleNameWidth));
+    song.sampleNames.push_back(names.back().substr(0, catalogue::kSampleNameWidth));
   }
-  texts.commentLines = CommentLines(names);
-  return texts;
+  song.commentLines = CommentLines(names);
+  return song;
 }
 
 }  // namespace orvesta::driver

@@ -1,38 +1,31 @@
 #pragma once
-// The song texts of a module that is not one of the disk's six songs. The disk's songs come
-// with texts written for them; any other file has only what its tracker stored, so the texts
-// are made from the module itself: instrument names become the sample names and the comment
+// The playback of a module that is not one of the disk's six songs. The disk's songs come with
+// texts written for them; any other file has only what its tracker stored, so the texts are
+// made from the module itself: instrument names become the sample names and the comment
 // (trackers' authors leave their messages in the instrument names), and the file name is shown
-// as DOS would show it.
+// as DOS would show it. The file names no composer, so that field keeps its dots.
 
 #include <array>
+#include <filesystem>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "driver/PlaybackSong.h"
 #include "sound/Module.h"
 
 namespace orvesta::driver {
 
-struct ModuleTexts {
-  std::string fileName;                   // NAME.EXT as the file-name field shows it
-  std::vector<std::string> sampleNames;   // element k - 1 names instrument k; 14 cells at most
-  std::vector<std::string> commentLines;  // 38 characters each; at least six lines
-  // The file names no composer: nothing is written, so the field keeps the image's dots.
-  std::string composer;
-
-  // The name of instrument k, or the empty text when the module has no instrument k.
-  std::string_view SampleName(int instrument) const;
-};
-
-// baseName: the file's name without its folder.
-ModuleTexts MakeModuleTexts(const sound::Module& module, std::string_view baseName);
+// The song of `module`, read from `file`: sample names cut to the field's 14 cells, by
+// instrument number; the comment one line an instrument name, cut or padded to 38 characters,
+// without the empty names at the end and with blank lines up to the six the panel shows (also
+// for a module with fewer than six instruments).
+PlaybackSong ModuleSong(const sound::Module& module, std::filesystem::path file);
 
 // The name as a DOS directory would show it: upper case, at most 8 characters before the dot
 // and 3 after it. The extension is what follows the last dot; dots and spaces elsewhere are
 // dropped, as no DOS name holds them, so the field's dot always marks the extension. Anything
 // outside printable ASCII (a UTF-8 letter, a control byte) shows as "_". A name without a dot
-// gives the name alone, without a dot.
+// (or with nothing after it) gives the name alone, without a dot.
 std::string DosFileName(std::string_view baseName);
 
 // The stored instrument name up to its first zero byte (all 28 bytes when none is zero).

@@ -2,11 +2,12 @@
 
 #include <system_error>
 
+#include "driver/ModuleSong.h"
 #include "sound/S3mReader.h"
 
 namespace orvesta::driver {
 
-std::string CheckPlayFile(const std::filesystem::path& path, ModuleTexts& texts) {
+std::string CheckPlayFile(const std::filesystem::path& path, PlaybackSong& song) {
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(path, error);
   if (status.type() == std::filesystem::file_type::not_found) return "no such file";
@@ -28,17 +29,17 @@ std::string CheckPlayFile(const std::filesystem::path& path, ModuleTexts& texts)
     default:
       return "not an S3M module";
   }
-  texts = MakeModuleTexts(module, path.filename().string());
+  song = ModuleSong(module, path);
   return {};
 }
 
 PlayList CheckPlayList(std::span<const std::string> fileNames, std::ostream& problems) {
   PlayList list;
   for (const std::string& name : fileNames) {
-    PlayListEntry entry{.path = name, .texts = {}};
-    const std::string problem = CheckPlayFile(entry.path, entry.texts);
+    PlaybackSong song;
+    const std::string problem = CheckPlayFile(name, song);
     if (problem.empty()) {
-      list.entries.push_back(std::move(entry));
+      list.songs.push_back(std::move(song));
     } else {
       problems << name << ": " << problem << '\n';
       list.anySkipped = true;

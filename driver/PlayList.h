@@ -1,7 +1,7 @@
 #pragma once
 // The files named on the command line, checked before anything is shown: each one that can be
-// played keeps its texts, made from the module; each one that cannot is named with the reason
-// and left out, so one bad file in a folder's worth does not stop the others.
+// played becomes a song with texts made from the module; each one that cannot is named with the
+// reason and left out, so one bad file in a folder's worth does not stop the others.
 
 #include <filesystem>
 #include <ostream>
@@ -9,23 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "driver/ModuleTexts.h"
+#include "driver/PlaybackSong.h"
 
 namespace orvesta::driver {
 
-struct PlayListEntry {
-  std::filesystem::path path;  // as named on the command line
-  ModuleTexts texts;
-};
-
 struct PlayList {
-  std::vector<PlayListEntry> entries;  // in the order named
+  std::vector<PlaybackSong> songs;  // in the order named, each loaded from the path as named
   bool anySkipped = false;
 };
 
 // Why a file cannot be played ("no such file", "not an S3M module", ...), or the empty text
-// when it can; texts is filled for a file that can.
-std::string CheckPlayFile(const std::filesystem::path& path, ModuleTexts& texts);
+// when it can; song is filled for a file that can.
+std::string CheckPlayFile(const std::filesystem::path& path, PlaybackSong& song);
 
 // Checks every file in order; each one left out gets a line "NAME: reason" on `problems`.
 PlayList CheckPlayList(std::span<const std::string> fileNames, std::ostream& problems);

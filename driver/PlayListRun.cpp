@@ -11,13 +11,13 @@ int Program::RunPlayList() {
   // All files are checked before anything is shown, so a list with nothing to play ends
   // without a window or a terminal screen.
   const PlayList list = CheckPlayList(environment_.playFiles, *environment_.problems);
-  if (list.entries.empty()) return kExitFailure;
+  if (list.songs.empty()) return kExitFailure;
   StartUp();
-  for (const PlayListEntry& entry : list.entries) PlayFile(entry);
+  // Each playback leaves the player screen up and the stop requests cleared, so the next
+  // file's loading message comes straight after it.
+  for (const PlaybackSong& song : list.songs) PlaySong(song);
   CloseProgram();
   return list.anySkipped ? kExitFailure : kExitFarewell;
 }
-
-void Program::PlayFile(const PlayListEntry&) {}
 
 }  // namespace orvesta::driver

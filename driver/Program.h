@@ -18,7 +18,6 @@
 #include "display/Formatting.h"
 #include "driver/Playback.h"
 #include "driver/PlaybackSong.h"
-#include "driver/PlayList.h"
 #include "screen/Clock.h"
 #include "screen/FrontEnd.h"
 #include "screen/Palette.h"
@@ -65,7 +64,6 @@ class Program {
   void StartUp();
   int RunPlayList();
   bool PlayingFiles() const { return !environment_.playFiles.empty(); }
-  void PlayFile(const PlayListEntry& entry);
   void VerifySongFiles();
   void PresentMenu();
   void RunSongMenu();

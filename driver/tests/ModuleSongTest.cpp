@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/ModuleTexts.h"
+#include "driver/ModuleSong.h"
 #include "sound/S3mReader.h"
 
 namespace orvesta::driver {
@@ -51,7 +51,7 @@ TEST(DosFileName, ShowsTheNameAsADirectoryListingWould) {
   }
 }
 
-TEST(ModuleTexts, CommentLinesFromInstrumentNames) {
+TEST(ModuleSong, CommentLinesFromInstrumentNames) {
   struct Case {
     const char* what;
     std::vector<std::string> names;
@@ -77,13 +77,13 @@ TEST(ModuleTexts, CommentLinesFromInstrumentNames) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(MakeModuleTexts(ModuleWithNames(c.names), "x.s3m").commentLines, c.lines);
+    EXPECT_EQ(ModuleSong(ModuleWithNames(c.names), "x.s3m").commentLines, c.lines);
   }
 }
 
-TEST(ModuleTexts, SampleNamesByInstrumentNumber) {
-  const ModuleTexts texts =
-      MakeModuleTexts(ModuleWithNames({"Bass", "", "A name longer than fourteen"}), "x.s3m");
+TEST(ModuleSong, SampleNamesByInstrumentNumber) {
+  const PlaybackSong song =
+      ModuleSong(ModuleWithNames({"Bass", "", "A name longer than fourteen"}), "x.s3m");
   struct Case {
     int instrument;
     std::string_view name;
@@ -92,34 +92,35 @@ TEST(ModuleTexts, SampleNamesByInstrumentNumber) {
       {1, "Bass"}, {2, ""}, {3, "A name longer "}, {4, ""}, {0, ""}, {-1, ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(texts.SampleName(c.instrument), c.name) << c.instrument;
+    EXPECT_EQ(song.SampleName(c.instrument), c.name) << c.instrument;
   }
 }
 
-TEST(ModuleTexts, NameStopsAtTheFirstZeroByte) {
+TEST(ModuleSong, NameStopsAtTheFirstZeroByte) {
   sound::Module module = ModuleWithNames({"abc"});
   module.instruments[0].name[5] = 'z';  // left over after the terminator
-  const ModuleTexts texts = MakeModuleTexts(module, "x.s3m");
-  EXPECT_EQ(texts.SampleName(1), "abc");
-  EXPECT_EQ(texts.commentLines[0], Line("abc"));
+  const PlaybackSong song = ModuleSong(module, "x.s3m");
+  EXPECT_EQ(song.SampleName(1), "abc");
+  EXPECT_EQ(song.commentLines[0], Line("abc"));
 }
 
-TEST(ModuleTexts, ARealModuleThroughOurReader) {
+TEST(ModuleSong, ARealModuleThroughOurReader) {
   sound::Module module;
-  ASSERT_EQ(sound::LoadS3mFile(ORVESTA_SHARED_MODULES "/inside_out.s3m", module),
-            sound::SoundError::kOk);
-  const ModuleTexts texts = MakeModuleTexts(module, "inside_out.s3m");
-  EXPECT_EQ(texts.fileName, "INSIDE_O.S3M");
-  EXPECT_EQ(texts.composer, "");
-  ASSERT_EQ(texts.commentLines.size(), 31u);  // its last instrument carries a name too
-  EXPECT_EQ(texts.commentLines[0], Line("     Purple Motion"));
-  EXPECT_EQ(texts.commentLines[1], Line("          of"));
-  EXPECT_EQ(texts.commentLines[2], Line("      Future Crew"));
-  EXPECT_EQ(texts.commentLines[3], Line("         1993"));
-  EXPECT_EQ(texts.commentLines[4], Line(""));
-  EXPECT_EQ(texts.commentLines[30], Line("Suomi / Finland"));
-  EXPECT_EQ(texts.SampleName(1), "     Purple Mo");
-  EXPECT_EQ(texts.SampleName(31), "Suomi / Finlan");
+  const std::filesystem::path file = ORVESTA_SHARED_MODULES "/inside_out.s3m";
+  ASSERT_EQ(sound::LoadS3mFile(file, module), sound::SoundError::kOk);
+  const PlaybackSong song = ModuleSong(module, file);
+  EXPECT_EQ(song.file, file);
+  EXPECT_EQ(song.fileName, "INSIDE_O.S3M");
+  EXPECT_EQ(song.composer, "");
+  ASSERT_EQ(song.commentLines.size(), 31u);  // its last instrument carries a name too
+  EXPECT_EQ(song.commentLines[0], Line("     Purple Motion"));
+  EXPECT_EQ(song.commentLines[1], Line("          of"));
+  EXPECT_EQ(song.commentLines[2], Line("      Future Crew"));
+  EXPECT_EQ(song.commentLines[3], Line("         1993"));
+  EXPECT_EQ(song.commentLines[4], Line(""));
+  EXPECT_EQ(song.commentLines[30], Line("Suomi / Finland"));
+  EXPECT_EQ(song.SampleName(1), "     Purple Mo");
+  EXPECT_EQ(song.SampleName(31), "Suomi / Finlan");
 }
 
 }  // namespace

@@ -67,11 +67,11 @@ TEST_F(PlayListTest, BadFilesAreNamedAndLeftOut) {
                                 names[3] + ": not an S3M module\n" + names[4] +
                                 ": not an S3M module\n" + "/dev/null: not a regular file\n");
   EXPECT_TRUE(list.anySkipped);
-  ASSERT_EQ(list.entries.size(), 2u);
-  for (const PlayListEntry& entry : list.entries) {
-    EXPECT_EQ(entry.path, good);
-    EXPECT_EQ(entry.texts.fileName, "GOOD.S3M");
-    EXPECT_EQ(entry.texts.SampleName(1), "hello");
+  ASSERT_EQ(list.songs.size(), 2u);
+  for (const PlaybackSong& song : list.songs) {
+    EXPECT_EQ(song.file, good);
+    EXPECT_EQ(song.fileName, "GOOD.S3M");
+    EXPECT_EQ(song.SampleName(1), "hello");
   }
 }
 
@@ -82,8 +82,8 @@ TEST_F(PlayListTest, AllGoodSkipsNothing) {
   const PlayList list = CheckPlayList(names, problems);
   EXPECT_EQ(problems.str(), "");
   EXPECT_FALSE(list.anySkipped);
-  ASSERT_EQ(list.entries.size(), 2u);
-  EXPECT_EQ(list.entries[1].texts.fileName, "B.S3M");
+  ASSERT_EQ(list.songs.size(), 2u);
+  EXPECT_EQ(list.songs[1].fileName, "B.S3M");
 }
 
 }  // namespace
