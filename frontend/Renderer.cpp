@@ -93,21 +93,33 @@ Rgba TextColour(const screen::VgaText& vga, int colour) {
 void RenderFrame(const screen::VgaText& vga, std::uint64_t frameNumber, Frame& frame) {
   frame.rgba.assign(static_cast<std::size_t>(Frame::kWidth) * Frame::kHeight * 4, 0);
   for (std::size_t at = 3; at < frame.rgba.size(); at += 4) frame.rgba[at] = 255;
+  for (int row = 0; row < RenderedRows(vga); ++row) {
+    RenderCells(vga, frameNumber, row, 0, screen::kColumns, frame);
+  }
+}
 
+int CellHeightOf(const screen::VgaText& vga) {
   // A cell height the VGA cannot have is drawn as the nearest one it can.
-  const int cellHeight = std::clamp(vga.fontHeight, 1, 32);
+  return std::clamp(vga.fontHeight, 1, 32);
+}
+
+int RenderedRows(const screen::VgaText& vga) {
+  const int cellHeight = CellHeightOf(vga);
+  return std::clamp(vga.rows, 0, (Frame::kHeight + cellHeight - 1) / cellHeight);
+}
+
+void RenderCells(const screen::VgaText& vga, std::uint64_t frameNumber, int row, int firstColumn,
+                 int endColumn, Frame& frame) {
+  if (row < 0 || row >= RenderedRows(vga)) return;
+  const int cellHeight = CellHeightOf(vga);
   const Cp437Font& font = FontForHeight(cellHeight);
   const BlinkPhase phase = BlinkPhaseAt(frameNumber);
-  const bool blinkLit = phase.charactersLit;
-  const bool cursorLit = phase.cursorLit;
   const CursorRows cursor = CursorScanLines(vga, cellHeight);
-  const int rows = std::min(vga.rows, (Frame::kHeight + cellHeight - 1) / cellHeight);
-  for (int row = 0; row < rows; ++row) {
-    for (int column = 0; column < screen::kColumns; ++column) {
-      const bool cursorHere = cursorLit && column == vga.cursorColumn && row == vga.cursorRow;
-      DrawCell(vga, font, cellHeight, column, row, blinkLit, cursorHere ? cursor : CursorRows{},
-               frame);
-    }
+  for (int column = std::max(firstColumn, 0); column < std::min(endColumn, screen::kColumns);
+       ++column) {
+    const bool cursorHere = phase.cursorLit && column == vga.cursorColumn && row == vga.cursorRow;
+    DrawCell(vga, font, cellHeight, column, row, phase.charactersLit,
+             cursorHere ? cursor : CursorRows{}, frame);
   }
 }
 

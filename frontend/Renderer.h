@@ -55,4 +55,13 @@ Rgba TextColour(const screen::VgaText& vga, int colour);
 void RenderFrame(const screen::VgaText& vga, std::uint64_t frameNumber, Frame& frame);
 Frame RenderFrame(const screen::VgaText& vga, std::uint64_t frameNumber = 0);
 
+// Draws the cells [firstColumn, endColumn) of one row into `frame` as RenderFrame draws them,
+// leaving the rest of it as it is: a front end that knows which cells changed redraws only
+// those.
+void RenderCells(const screen::VgaText& vga, std::uint64_t frameNumber, int row, int firstColumn,
+                 int endColumn, Frame& frame);
+// The pixel height of a cell as drawn, and the rows of the page that fit the 400 lines.
+int CellHeightOf(const screen::VgaText& vga);
+int RenderedRows(const screen::VgaText& vga);
+
 }  // namespace orvesta::frontend

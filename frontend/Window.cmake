@@ -37,6 +37,7 @@ target_sources(orvesta_frontend PRIVATE
 
 target_sources(orvesta_frontend PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Renderer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SharpScaler.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Png.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WindowKeys.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WindowFrontEnd.cpp
@@ -48,6 +49,7 @@ orvesta_add_test(NAME frontend_renderer_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tests/RendererFontTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/RendererTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/SharpScalerTest.cpp
   LIBRARIES orvesta_frontend)
 
 orvesta_add_test(NAME frontend_window_tests

@@ -99,12 +99,12 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(std::string& whyNot) {
     whyNot = "no display for a window: the video driver reports no display";
     return nullptr;
   }
-  if (!front->CreateWindowAndRenderer(whyNot)) return nullptr;
+  if (!front->CreateTheWindow(whyNot)) return nullptr;
   SDL_StartTextInput();
   return front;
 }
 
-bool WindowFrontEnd::CreateWindowAndRenderer(std::string& whyNot) {
+bool WindowFrontEnd::CreateTheWindow(std::string& whyNot) {
   int width = 0, height = 0;
   FitInitialSize(width, height);
   window_ =
@@ -115,30 +115,21 @@ bool WindowFrontEnd::CreateWindowAndRenderer(std::string& whyNot) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
-  // No SDL_RENDERER_PRESENTVSYNC, and no vsync through the environment either: presenting
-  // must never wait for the display, or the loops that also feed the sound would stall.
-  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (!renderer_) {
+  // The window's own surface is shown without waiting for the display, so presenting never
+  // stalls the loops that also feed the sound. SDL would otherwise put it on a GL texture:
+  // with a software GL driver that costs many times the drawing itself, and with any driver
+  // it loads the GL libraries for a picture that X or Wayland takes as it is. (The
+  // environment variable of the same name still decides where it is set.)
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (!SDL_GetWindowSurface(window_)) {
     whyNot = std::string("cannot draw into a window: ") + SDL_GetError();
     return false;
   }
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
-                               Frame::kWidth, Frame::kHeight);
-  if (!texture_) {
-    whyNot = std::string("cannot create the screen texture: ") + SDL_GetError();
-    return false;
-  }
-  // Nearest-neighbour scaling keeps the character cells sharp at any window size.
-  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
   return true;
 }
 
 WindowFrontEnd::~WindowFrontEnd() {
-  if (sharp_) SDL_DestroyTexture(sharp_);
-  if (texture_) SDL_DestroyTexture(texture_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (scaled_) SDL_FreeSurface(scaled_);
   if (window_) SDL_DestroyWindow(window_);
   if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -158,7 +149,6 @@ void WindowFrontEnd::PumpEvents(screen::VgaText& vga) {
         if (shown_ && (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                        event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
           DrawLastFrame();
-          SDL_RenderPresent(renderer_);
         }
         break;
       case SDL_KEYDOWN:
@@ -203,10 +193,8 @@ bool WindowFrontEnd::IsFullScreen() const {
 
 SDL_Rect WindowFrontEnd::ScreenRect() const {
   int width = 0, height = 0;
-  // The renderer's output size is in real pixels, also on high-DPI displays.
-  if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) {
-    SDL_GetWindowSize(window_, &width, &height);
-  }
+  // In real pixels, also on high-DPI displays: the window's surface has this size.
+  SDL_GetWindowSizeInPixels(window_, &width, &height);
   return LetterboxRect(width, height);
 }
 
@@ -216,37 +204,75 @@ std::uint64_t WindowFrontEnd::DisplayFrameNumber() const {
   return static_cast<std::uint64_t>(static_cast<double>(micro) * screen::kFramesPerSecond / 1e6);
 }
 
-SDL_Texture* WindowFrontEnd::SharpTextureFor(const SDL_Rect& rect) {
-  if (sharpUnavailable_) return nullptr;
-  const int width = Frame::kWidth * std::max(1, (rect.w + Frame::kWidth - 1) / Frame::kWidth);
-  const int height = Frame::kHeight * std::max(1, (rect.h + Frame::kHeight - 1) / Frame::kHeight);
-  if (sharp_ && width == sharpWidth_ && height == sharpHeight_) return sharp_;
-  if (sharp_) SDL_DestroyTexture(sharp_);
-  sharp_ =
-      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height);
-  if (!sharp_) {
-    sharpUnavailable_ = true;  // the renderer has no render targets: plain nearest scaling
-    return nullptr;
+// The window's surface, with the scaled picture sized to its letterbox. The surface is made
+// anew by SDL after a resize, so it is asked for every time.
+SDL_Surface* WindowFrontEnd::PrepareSurfaces(bool& fresh) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface) return nullptr;
+  fresh = surface != drawnSurface_ || surface->w != drawnWidth_ || surface->h != drawnHeight_;
+  const SDL_Rect rect = LetterboxRect(surface->w, surface->h);
+  if (!scaled_ || scaled_->w != rect.w || scaled_->h != rect.h) {
+    if (scaled_) SDL_FreeSurface(scaled_);
+    scaled_ = SDL_CreateRGBSurfaceWithFormat(0, std::max(rect.w, 1), std::max(rect.h, 1), 32,
+                                             SDL_PIXELFORMAT_XRGB8888);
+    if (!scaled_) return nullptr;
+    scaler_.SetSize(rect.w, rect.h);
+    fresh = true;
   }
-  SDL_SetTextureScaleMode(sharp_, SDL_ScaleModeLinear);
-  sharpWidth_ = width;
-  sharpHeight_ = height;
-  return sharp_;
+  return surface;
+}
+
+void WindowFrontEnd::CopyToWindow(SDL_Surface* surface, const PixelRect& scaled) {
+  if (scaled.width <= 0 || scaled.height <= 0) return;
+  const SDL_Rect rect = LetterboxRect(surface->w, surface->h);
+  SDL_Rect from{scaled.x, scaled.y, scaled.width, scaled.height};
+  SDL_Rect to{rect.x + scaled.x, rect.y + scaled.y, scaled.width, scaled.height};
+  updated_.push_back(to);
+  SDL_BlitSurface(scaled_, &from, surface, &to);  // a plain copy when the formats agree
 }
 
 void WindowFrontEnd::DrawLastFrame() {
-  const SDL_Rect rect = ScreenRect();
-  SDL_Texture* source = texture_;
-  if (SDL_Texture* sharp = SharpTextureFor(rect)) {
-    if (SDL_SetRenderTarget(renderer_, sharp) == 0) {
-      SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-      SDL_SetRenderTarget(renderer_, nullptr);
-      source = sharp;
-    }
+  bool fresh = false;
+  SDL_Surface* surface = PrepareSurfaces(fresh);
+  if (!surface) return;
+  drawnSurface_ = surface;
+  drawnWidth_ = surface->w;
+  drawnHeight_ = surface->h;
+  updated_.clear();
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  const PixelRect scaled =
+      scaler_.Scale(frame_, {0, 0, Frame::kWidth, Frame::kHeight},
+                    static_cast<std::uint32_t*>(scaled_->pixels), scaled_->pitch / 4);
+  CopyToWindow(surface, scaled);
+  SDL_UpdateWindowSurface(window_);
+}
+
+// Only the cells that changed are drawn, scaled and sent to the display: while a song plays
+// that is the channel rows and a few values, a fraction of the screen.
+void WindowFrontEnd::DrawChangedCells(const screen::VgaText& vga, std::uint64_t frameNumber) {
+  for (const screen::ShownFrame::CellSpan& span : shownFrame_.ChangedCells()) {
+    RenderCells(vga, frameNumber, span.row, span.firstColumn, span.endColumn, frame_);
   }
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, source, nullptr, &rect);
+  bool fresh = false;
+  SDL_Surface* surface = PrepareSurfaces(fresh);
+  if (!surface) return;
+  // A surface made anew since the last drawing (a resize not yet seen) holds no picture.
+  if (fresh) {
+    DrawLastFrame();
+    return;
+  }
+  updated_.clear();
+  const int cellHeight = CellHeightOf(vga);
+  for (const screen::ShownFrame::CellSpan& span : shownFrame_.ChangedCells()) {
+    const PixelRect source{span.firstColumn * kCellWidth, span.row * cellHeight,
+                           (span.endColumn - span.firstColumn) * kCellWidth, cellHeight};
+    CopyToWindow(surface,
+                 scaler_.Scale(frame_, source, static_cast<std::uint32_t*>(scaled_->pixels),
+                               scaled_->pitch / 4));
+  }
+  if (!updated_.empty()) {
+    SDL_UpdateWindowSurfaceRects(window_, updated_.data(), static_cast<int>(updated_.size()));
+  }
 }
 
 void WindowFrontEnd::Present(const screen::VgaText& vga) {
@@ -255,27 +281,31 @@ void WindowFrontEnd::Present(const screen::VgaText& vga) {
   // that would look the same costs nothing.
   if (!shownFrame_.Update(vga, frameNumber) && shown_) return;
   ++framesDrawn_;
-  RenderFrame(vga, frameNumber, frame_);
-  SDL_UpdateTexture(texture_, nullptr, frame_.rgba.data(), Frame::kWidth * 4);
   if (!shown_) {
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
     shown_ = true;
   }
-  DrawLastFrame();
-  SDL_RenderPresent(renderer_);
+  if (shownFrame_.EverythingChanged()) {
+    RenderFrame(vga, frameNumber, frame_);
+    DrawLastFrame();
+  } else {
+    DrawChangedCells(vga, frameNumber);
+  }
 }
 
 std::optional<WindowCapture> WindowFrontEnd::ReadBackScreen() {
   DrawLastFrame();
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface) return std::nullopt;
   WindowCapture capture;
-  if (SDL_GetRendererOutputSize(renderer_, &capture.width, &capture.height) != 0) {
-    return std::nullopt;
-  }
+  capture.width = surface->w;
+  capture.height = surface->h;
   capture.rgba.resize(static_cast<std::size_t>(capture.width) *
                       static_cast<std::size_t>(capture.height) * 4);
-  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, capture.rgba.data(),
-                           capture.width * 4) != 0) {
+  if (SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels,
+                        surface->pitch, SDL_PIXELFORMAT_RGBA32, capture.rgba.data(),
+                        capture.width * 4) != 0) {
     return std::nullopt;
   }
   return capture;

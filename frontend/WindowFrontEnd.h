@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "frontend/Renderer.h"
+#include "frontend/SharpScaler.h"
 #include "frontend/SignalWatch.h"
 #include "screen/FrontEnd.h"
 #include "screen/ShownFrame.h"
@@ -51,29 +52,32 @@ class WindowFrontEnd final : public screen::FrontEnd {
   int FramesDrawn() const { return framesDrawn_; }
   // The last frame handed to the window, as rendered.
   const Frame& LastFrame() const { return frame_; }
-  // Draws the last frame again and reads the window's drawable back (for tests; slow).
+  // Draws the last frame again and reads the window's pixels back (for tests; slow).
   std::optional<WindowCapture> ReadBackScreen();
 
  private:
   WindowFrontEnd() = default;
-  bool CreateWindowAndRenderer(std::string& whyNot);
+  bool CreateTheWindow(std::string& whyNot);
   void HandleKeyDown(const SDL_KeyboardEvent& event, screen::VgaText& vga);
   void HandleTextInput(const char* text, screen::VgaText& vga);
   void ToggleFullScreen();
   void DrawLastFrame();
-  SDL_Texture* SharpTextureFor(const SDL_Rect& rect);
+  void DrawChangedCells(const screen::VgaText& vga, std::uint64_t frameNumber);
+  SDL_Surface* PrepareSurfaces(bool& fresh);
+  void CopyToWindow(SDL_Surface* surface, const PixelRect& scaled);
   std::uint64_t DisplayFrameNumber() const;
 
   SignalWatch signals_;  // before SDL starts, which is told to leave the signals to it
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  // The frame enlarged by whole factors (nearest neighbour), then scaled to the window with
-  // filtering: sharp cell edges without the uneven pixel widths of a plain nearest scale.
-  SDL_Texture* sharp_ = nullptr;
-  int sharpWidth_ = 0;
-  int sharpHeight_ = 0;
-  bool sharpUnavailable_ = false;
+  // The picture scaled to the letterbox, kept so only what changed is scaled again; copied
+  // into the window's own surface (no GL: a software GL driver costs far more than it saves).
+  SDL_Surface* scaled_ = nullptr;
+  SharpScaler scaler_;
+  std::vector<SDL_Rect> updated_;
+  // The window surface the picture was last drawn into in full, and its size.
+  SDL_Surface* drawnSurface_ = nullptr;
+  int drawnWidth_ = 0;
+  int drawnHeight_ = 0;
   bool videoStarted_ = false;
   bool shown_ = false;
   bool swallowText_ = false;

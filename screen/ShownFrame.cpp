@@ -69,11 +69,33 @@ bool ShownFrame::Matches(const VgaText& vga) const {
 bool ShownFrame::Update(const VgaText& vga, std::uint64_t frameNumber) {
   // Checked in place and copied only when changed: an unchanged frame reads the page once.
   const Look look = Capture(vga, frameNumber);
-  if (Same(vga, look)) return false;
+  changedCells_.clear();
+  if (known_ && look == shown_) {
+    FindChangedCells(vga);
+    if (changedCells_.empty()) return false;
+    everythingChanged_ = false;
+  } else {
+    everythingChanged_ = true;
+  }
   shown_ = look;
   std::memcpy(shownCells_.data(), vga.textMemory.data(), PageBytes(vga));
   known_ = true;
   return true;
+}
+
+void ShownFrame::FindChangedCells(const VgaText& vga) {
+  constexpr std::size_t kRowBytes = kColumns * 2;
+  const int rows = static_cast<int>(PageBytes(vga) / kRowBytes);
+  for (int row = 0; row < rows; ++row) {
+    const std::uint8_t* now = vga.textMemory.data() + static_cast<std::size_t>(row) * kRowBytes;
+    const std::uint8_t* was = shownCells_.data() + static_cast<std::size_t>(row) * kRowBytes;
+    if (std::memcmp(now, was, kRowBytes) == 0) continue;
+    int first = 0;
+    while (now[first * 2] == was[first * 2] && now[first * 2 + 1] == was[first * 2 + 1]) ++first;
+    int end = kColumns;
+    while (now[end * 2 - 2] == was[end * 2 - 2] && now[end * 2 - 1] == was[end * 2 - 1]) --end;
+    changedCells_.push_back({row, first, end});
+  }
 }
 
 }  // namespace orvesta::screen

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "screen/VgaText.h"
 
@@ -45,6 +46,18 @@ class ShownFrame {
   // The next Update reports a change, whatever it is: the picture shown was lost.
   void Forget() { known_ = false; }
 
+  // What the last Update that returned true found: a change of everything (the first frame,
+  // or the mode, colours, cursor or a blink phase changed), or of these cells only, so a front
+  // end can redraw just them.
+  struct CellSpan {
+    int row = 0;
+    int firstColumn = 0;
+    int endColumn = 0;  // one past the last changed cell
+    friend bool operator==(const CellSpan&, const CellSpan&) = default;
+  };
+  bool EverythingChanged() const { return everythingChanged_; }
+  const std::vector<CellSpan>& ChangedCells() const { return changedCells_; }
+
  private:
   // Everything but the text memory, which is compared in place.
   struct Look {
@@ -66,6 +79,7 @@ class ShownFrame {
 
   Look Capture(const VgaText& vga, std::uint64_t frameNumber) const;
   bool Same(const VgaText& vga, const Look& look) const;
+  void FindChangedCells(const VgaText& vga);
   static std::size_t PageBytes(const VgaText& vga);
 
   bool drawsBlink_;
@@ -73,6 +87,8 @@ class ShownFrame {
   Look shown_{};
   // The cells of the page as shown (only the rows of its mode are compared and kept).
   std::array<std::uint8_t, kTextMemoryBytes> shownCells_{};
+  bool everythingChanged_ = true;
+  std::vector<CellSpan> changedCells_;
 };
 
 }  // namespace orvesta::screen

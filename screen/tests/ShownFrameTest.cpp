@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "screen/ShownFrame.h"
 
@@ -46,6 +47,25 @@ TEST(ShownFrame, EveryPartOfThePictureCountsAsAChange) {
     shown.Forget();
     EXPECT_TRUE(shown.Update(vga, 0)) << "after the picture was lost";
   }
+}
+
+TEST(ShownFrame, TellsWhichCellsChangedWhenOnlyCellsDid) {
+  VgaText vga;
+  ShownFrame shown(true);
+  ASSERT_TRUE(shown.Update(vga, 0));
+  EXPECT_TRUE(shown.EverythingChanged()) << "the first frame";
+  vga.CharacterAt(3, 2) = 'a';
+  vga.AttributeAt(9, 2) = 0x1E;
+  vga.CharacterAt(0, 24) = 'b';
+  vga.CharacterAt(79, 24) = 'c';
+  ASSERT_TRUE(shown.Update(vga, 0));
+  EXPECT_FALSE(shown.EverythingChanged());
+  using Span = ShownFrame::CellSpan;
+  EXPECT_EQ(shown.ChangedCells(), (std::vector<Span>{{2, 3, 10}, {24, 0, 80}}));
+  vga.dac[3].red = 9;
+  vga.CharacterAt(1, 1) = 'd';
+  ASSERT_TRUE(shown.Update(vga, 0));
+  EXPECT_TRUE(shown.EverythingChanged()) << "a colour changed";
 }
 
 TEST(ShownFrame, TheBlinkPhaseCountsOnlyWhereItShows) {
