@@ -1,9 +1,10 @@
 #include "driver/PlayList.h"
 
+#include <memory>
 #include <system_error>
 
 #include "driver/ModuleSong.h"
-#include "sound/S3mReader.h"
+#include "sound/SoundSystem.h"
 
 namespace orvesta::driver {
 
@@ -16,8 +17,11 @@ std::string CheckPlayFile(const std::filesystem::path& path, PlaybackSong& song)
   // A device or a pipe could block or never end; only what a tracker saves is played.
   if (status.type() != std::filesystem::file_type::regular) return "not a regular file";
 
-  sound::Module module;
-  switch (sound::LoadS3mFile(path, module)) {
+  // Loaded as its playback will load it, so a file the player library refuses is skipped here
+  // instead of ending the whole list with a sound error when its turn comes.
+  sound::SoundSystem loader(sound::AudioDeviceFactory{});
+  std::unique_ptr<sound::Module> module;
+  switch (loader.LoadModule(path, module)) {
     case sound::SoundError::kOk:
       break;
     case sound::SoundError::kFileDoesNotExist:
@@ -29,7 +33,7 @@ std::string CheckPlayFile(const std::filesystem::path& path, PlaybackSong& song)
     default:
       return "not an S3M module";
   }
-  song = ModuleSong(module, path);
+  song = ModuleSong(*module, path);
   return {};
 }
 

@@ -34,6 +34,7 @@ class PlayListTest : public ::testing::Test {
 
   static std::vector<std::uint8_t> SmallModule() {
     sound::S3mWriter writer;
+    writer.SetSongName("Small");
     writer.EnableChannels(1);
     sound::S3mInstrument instrument;
     instrument.name = "hello";
@@ -51,6 +52,12 @@ TEST_F(PlayListTest, BadFilesAreNamedAndLeftOut) {
   const std::string good = Write("good.s3m", SmallModule());
   std::vector<std::uint8_t> cut = SmallModule();
   cut.resize(0x40);
+  // Our reader takes an instrument slot stored as a zero parapointer (an empty slot); the player
+  // library reads the header there instead, and the file must not get as far as its turn.
+  std::vector<std::uint8_t> emptySlot = SmallModule();
+  const std::size_t instrumentPointers = 0x60 + (emptySlot[0x20] | emptySlot[0x21] << 8);
+  emptySlot[instrumentPointers] = 0;
+  emptySlot[instrumentPointers + 1] = 0;
   const std::vector<std::string> names = {
       good,
       (folder_ / "missing.s3m").string(),
@@ -58,6 +65,7 @@ TEST_F(PlayListTest, BadFilesAreNamedAndLeftOut) {
       Write("text.s3m", {'h', 'i'}),
       Write("cut.s3m", cut),
       "/dev/null",
+      Write("empty-slot.s3m", emptySlot),
       good,  // the same file twice plays twice
   };
   std::ostringstream problems;
@@ -65,7 +73,8 @@ TEST_F(PlayListTest, BadFilesAreNamedAndLeftOut) {
 
   EXPECT_EQ(problems.str(), names[1] + ": no such file\n" + names[2] + ": is a directory\n" +
                                 names[3] + ": not an S3M module\n" + names[4] +
-                                ": not an S3M module\n" + "/dev/null: not a regular file\n");
+                                ": not an S3M module\n" + "/dev/null: not a regular file\n" +
+                                names[6] + ": not an S3M module\n");
   EXPECT_TRUE(list.anySkipped);
   ASSERT_EQ(list.songs.size(), 2u);
   for (const PlaybackSong& song : list.songs) {
