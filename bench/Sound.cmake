@@ -2,3 +2,8 @@
 add_executable(sound_bench ${CMAKE_CURRENT_LIST_DIR}/SoundBench.cpp)
 target_link_libraries(sound_bench PRIVATE orvesta_sound benchmark::benchmark benchmark::benchmark_main)
 target_compile_definitions(sound_bench PRIVATE ORVESTA_SHARED_MODULES="${ORVESTA_SHARED_MODULES}")
+
+# The audio callback's worst time while the status is read without pause.
+add_executable(callback_bench ${CMAKE_CURRENT_LIST_DIR}/CallbackBench.cpp)
+target_link_libraries(callback_bench PRIVATE orvesta_sound)
+target_compile_definitions(callback_bench PRIVATE ORVESTA_SHARED_MODULES="${ORVESTA_SHARED_MODULES}")
