@@ -5,6 +5,7 @@ target_sources(orvesta_sound PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/St3Events.cpp
   ${CMAKE_CURRENT_LIST_DIR}/XmpContext.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StatusTracker.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HeardClock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Player.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ManualAudioDevice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SilentAudioDevice.cpp
@@ -18,6 +19,7 @@ orvesta_add_test(NAME player_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/PlayerAudioTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/St3TempoTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/PlayerCrossCheckTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/HeardClockTest.cpp
   LIBRARIES orvesta_sound
   LABELS audio-thread)
 

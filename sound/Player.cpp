@@ -4,12 +4,13 @@
 #include <cstring>
 #include <utility>
 
+#include "sound/HeardClock.h"
+
 namespace orvesta::sound {
 namespace {
 
-// Enough for several seconds of ticks: far more than any device buffers ahead, so a reader
-// that stops asking cannot make the queue grow without end.
-constexpr std::size_t kMaxQueuedStatuses = 512;
+// The longest tick libxmp renders (its lowest tempo is 20), so the tick buffers are made once.
+constexpr std::size_t kMaxTickSamples = (SilentTickFrames(20) + 16) * kOutputChannels;
 
 // libxmp's player volume runs 0..100 for our 0..64.
 int XmpVolume(int volume) {
@@ -57,6 +58,12 @@ Player::Player(const Module& module, std::unique_ptr<XmpContext> xmp)
   leadInTicks_ = std::max(speed, 0);
   leadInTickFrames_ = SilentTickFrames(tempo);
   leadInTicksLeft_ = leadInTicks_;
+  playing_.samples.reserve(kMaxTickSamples);
+  ahead_.samples.reserve(kMaxTickSamples);
+  for (std::atomic<int>& volume : channelVolume_) {
+    volume = kNoControl;
+  }
+  ring_ = std::make_unique<StatusRing>();
 }
 
 Player::~Player() = default;
@@ -80,17 +87,17 @@ void Player::RenderAudio(std::int16_t* samples, int frames) {
 // whether the song wraps after this tick, and the loop count must show on this tick's status.
 void Player::MoveToNextTick() {
   bool looped = false;
-  if (!ahead_) {
-    ahead_.emplace();
-    RenderTick(*ahead_, looped);
+  if (!aheadRendered_) {
+    RenderTick(ahead_, looped);
+    aheadRendered_ = true;
   }
-  // The finished tick's buffer is handed on to the next one to be rendered, so the audio
-  // thread does not allocate once the buffers have reached a tick's size.
-  std::swap(playing_, *ahead_);
+  // The finished tick's buffer is handed on to the next one to be rendered: both were made
+  // large enough for any tick, so the audio thread never allocates.
+  std::swap(playing_, ahead_);
   playedSamples_ = 0;
-  RenderTick(*ahead_, looped);
+  RenderTick(ahead_, looped);
   if (looped) {
-    playing_.status.status.loopCount = ahead_->status.status.loopCount;
+    playing_.status.status.loopCount = ahead_.status.status.loopCount;
   }
   Publish(playing_.status, framesHandedOut_);
 }
@@ -137,28 +144,24 @@ void Player::RenderSilentTick(RenderedTick& tick, int frames, const TickStatus& 
 }
 
 void Player::TakeControls(bool& repositioned) {
-  Controls controls;
-  {
-    std::lock_guard lock(controlsMutex_);
-    controls = std::exchange(controls_, Controls{});
-    controls_.jumpSerial = controls.jumpSerial;
+  if (const int volume = masterVolume_.exchange(kNoControl); volume != kNoControl) {
+    xmp_set_player(xmp_->Handle(), XMP_PLAYER_VOLUME, XmpVolume(volume));
+    tracker_.SetMasterVolume(volume);
   }
-  if (controls.masterVolume) {
-    xmp_set_player(xmp_->Handle(), XMP_PLAYER_VOLUME, XmpVolume(*controls.masterVolume));
-    tracker_.SetMasterVolume(*controls.masterVolume);
-  }
-  if (controls.position) {
+  const std::uint64_t jump = jump_.load(std::memory_order_acquire);
+  if (const auto serial = static_cast<std::uint32_t>(jump >> 32); serial != jumpsTaken_) {
+    jumpsTaken_ = serial;
     // libxmp answers a jump to position 0 with -1 (it restarts the sequence); only its error
     // codes mean the jump was refused.
-    const int answer = xmp_set_position(xmp_->Handle(), *controls.position);
+    const int answer = xmp_set_position(xmp_->Handle(), static_cast<int>(jump & 0xFFFFFFFFU));
     repositioned = answer != -XMP_ERROR_INVALID && answer != -XMP_ERROR_STATE;
-    tracker_.SetJumpsApplied(controls.jumpSerial);
+    tracker_.SetJumpsApplied(serial);
   }
   for (int c = 0; c < kMaxChannels; ++c) {
-    if (!controls.channelVolume[c]) {
+    const int volume = channelVolume_[c].exchange(kNoControl);
+    if (volume == kNoControl) {
       continue;
     }
-    const int volume = *controls.channelVolume[c];
     // A channel that is silent already (a cut or key-off note) is left alone, so the next
     // note on it is heard from its first tick.
     if (volume >= 64 || (volume == 0 && !sounding_[c])) {
@@ -173,24 +176,24 @@ void Player::TakeControls(bool& repositioned) {
   }
 }
 
+// A full ring means the reader has stopped asking for seconds; the tick is dropped rather than
+// waited for, and the reader catches up with the ticks queued after it.
 void Player::Publish(const TickStatus& status, std::uint64_t startFrame) {
-  std::lock_guard lock(statusMutex_);
-  queue_.push_back({startFrame, status});
-  if (queue_.size() > kMaxQueuedStatuses) {
-    current_ = std::move(queue_.front().status);
-    queue_.pop_front();
-  }
+  ring_->Push({startFrame, status});
 }
 
 void Player::CatchUp(std::uint64_t framesPlayed) {
-  while (!queue_.empty() && queue_.front().startFrame < framesPlayed) {
-    current_ = std::move(queue_.front().status);
-    queue_.pop_front();
+  while (const QueuedStatus* next = ring_->Peek(0)) {
+    if (!IsTickHeard(next->startFrame, framesPlayed)) {
+      break;
+    }
+    current_ = next->status;
+    currentStartFrame_ = next->startFrame;
+    ring_->Pop();
   }
 }
 
 std::uint64_t Player::ReadStatus(std::uint64_t framesPlayed, PlayerStatus& status) {
-  std::lock_guard lock(statusMutex_);
   CatchUp(framesPlayed);
   status = current_.status;
   status.newRow = current_.rowsPlayed != rowsReported_ ? 1 : 0;
@@ -202,14 +205,30 @@ std::uint64_t Player::ReadStatus(std::uint64_t framesPlayed, PlayerStatus& statu
 }
 
 std::int16_t Player::ChannelPanning(std::uint64_t framesPlayed, int channel) {
-  std::lock_guard lock(statusMutex_);
   CatchUp(framesPlayed);
   return current_.panning.at(channel);
 }
 
+std::uint64_t Player::MicrosecondsUntilNextTickHeard(std::uint64_t framesPlayed) const {
+  // The first queued tick not heard yet; the ones before it are heard and wait to be read.
+  if (current_.tick == 0 && ring_->Size() == 0) {
+    return MicrosecondsUntilHeard(0, framesPlayed);  // the song's first tick starts at frame 0
+  }
+  std::uint64_t heardStart = currentStartFrame_;
+  int heardTempo = current_.status.tempo;
+  for (std::size_t i = 0; const QueuedStatus* next = ring_->Peek(i); ++i) {
+    if (!IsTickHeard(next->startFrame, framesPlayed)) {
+      return MicrosecondsUntilHeard(next->startFrame, framesPlayed);
+    }
+    heardStart = next->startFrame;
+    heardTempo = next->status.status.tempo;
+  }
+  return MicrosecondsUntilHeard(
+      heardStart + static_cast<std::uint64_t>(SilentTickFrames(heardTempo)), framesPlayed);
+}
+
 void Player::SetMasterVolume(int volume) {
-  std::lock_guard lock(controlsMutex_);
-  controls_.masterVolume = std::clamp(volume, 0, 64);
+  masterVolume_ = std::clamp(volume, 0, 64);
 }
 
 SoundError Player::SetPlayPosition(int position) {
@@ -218,10 +237,9 @@ SoundError Player::SetPlayPosition(int position) {
   if (position < 0 || position >= length) {
     return SoundError::kInvalidArguments;
   }
-  std::lock_guard lock(controlsMutex_);
-  controls_.position = position;
-  controls_.jumpSerial = ++jumpsRequested_;
   requestedPosition_ = position;
+  jump_.store(std::uint64_t{++jumpsRequested_} << 32 | static_cast<std::uint32_t>(position),
+              std::memory_order_release);
   return SoundError::kOk;
 }
 
@@ -229,8 +247,7 @@ SoundError Player::SetChannelVolume(int channel, int volume) {
   if (channel < 0 || channel >= std::min<int>(module_.channelCount, kMaxChannels)) {
     return SoundError::kInvalidChannelNumber;
   }
-  std::lock_guard lock(controlsMutex_);
-  controls_.channelVolume[channel] = std::clamp(volume, 0, 64);
+  channelVolume_[channel] = std::clamp(volume, 0, 64);
   return SoundError::kOk;
 }
 

@@ -2,13 +2,13 @@
 // One playback: a libxmp context advanced one tick at a time on the audio thread, with the
 // status of every tick queued under the number of its first frame. The main thread reads the
 // newest status whose sound has started and sends the controls, which the audio thread takes
-// in before its next tick.
+// in before its next tick. The two threads share only a preallocated ring (statuses out) and
+// atomics (controls in): the audio thread never allocates, locks or waits.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -16,6 +16,7 @@
 #include "sound/Module.h"
 #include "sound/PlayerStatus.h"
 #include "sound/SoundError.h"
+#include "sound/SpscRing.h"
 #include "sound/StatusTracker.h"
 #include "sound/XmpContext.h"
 
@@ -35,10 +36,15 @@ class Player final : public AudioSource {
 
   void RenderAudio(std::int16_t* samples, int frames) override;
 
-  // Main thread. framesPlayed: what the device says the listener has heard. Returns the
-  // number of the tick the status belongs to (0 before the first).
+  // Main thread (one thread: it is the ring's only reader). framesPlayed: what the device says
+  // the listener has heard. Returns the number of the tick the status belongs to (0 before
+  // the first).
   std::uint64_t ReadStatus(std::uint64_t framesPlayed, PlayerStatus& status);
   std::int16_t ChannelPanning(std::uint64_t framesPlayed, int channel);
+  // Main thread: microseconds until the listener hears the start of the next tick after the
+  // one heard now (0 when it is due already), from the queued ticks' first frames; when the
+  // next tick is not rendered yet, from the length of the one heard now.
+  std::uint64_t MicrosecondsUntilNextTickHeard(std::uint64_t framesPlayed) const;
   void SetMasterVolume(int volume);
   SoundError SetPlayPosition(int position);
   SoundError SetChannelVolume(int channel, int volume);
@@ -55,12 +61,10 @@ class Player final : public AudioSource {
     std::uint64_t startFrame = 0;
     TickStatus status;
   };
-  struct Controls {
-    std::optional<int> masterVolume;
-    std::optional<int> position;
-    std::uint32_t jumpSerial = 0;
-    std::array<std::optional<int>, kMaxChannels> channelVolume{};
-  };
+  // Enough for several seconds of ticks: far more than any device buffers ahead. When a reader
+  // stops asking, the ticks past that are dropped, never waited for.
+  using StatusRing = SpscRing<QueuedStatus, 512>;
+  static constexpr int kNoControl = -1;
 
   Player(const Module& module, std::unique_ptr<XmpContext> xmp);
   void MoveToNextTick();
@@ -76,8 +80,9 @@ class Player final : public AudioSource {
   // Audio thread only.
   StatusTracker tracker_;
   RenderedTick playing_;
-  std::optional<RenderedTick> ahead_;  // rendered before `playing_` is heard: it finishes it
-  std::size_t playedSamples_ = 0;      // of playing_
+  RenderedTick ahead_;  // rendered before `playing_` is heard: it finishes it
+  bool aheadRendered_ = false;
+  std::size_t playedSamples_ = 0;  // of playing_
   std::uint64_t framesHandedOut_ = 0;
   int leadInTicks_ = 0;
   int leadInTickFrames_ = 0;
@@ -86,17 +91,21 @@ class Player final : public AudioSource {
   TickStatus lastStatus_;
   std::array<bool, kMaxChannels> sounding_{};  // libxmp had the channel audible last tick
   std::array<bool, kMaxChannels> silenced_{};
+  std::uint32_t jumpsTaken_ = 0;
 
-  // Main thread to audio thread.
-  std::mutex controlsMutex_;
-  Controls controls_;
+  // Main thread to audio thread: each control waits here until the audio thread exchanges it
+  // for kNoControl. A jump is its serial number (high half) and position (low half) in one
+  // word, so the two always arrive together.
+  std::atomic<int> masterVolume_{kNoControl};
+  std::atomic<std::uint64_t> jump_{0};
+  std::array<std::atomic<int>, kMaxChannels> channelVolume_{};
 
   // Audio thread to main thread.
-  std::mutex statusMutex_;
-  std::deque<QueuedStatus> queue_;
-  TickStatus current_;
+  std::unique_ptr<StatusRing> ring_;
 
   // Main thread only.
+  TickStatus current_;
+  std::uint64_t currentStartFrame_ = 0;
   std::uint32_t jumpsRequested_ = 0;
   int requestedPosition_ = 0;
   std::uint64_t rowsReported_ = 0;

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "sound/HeardClock.h"
+
 namespace orvesta::sound {
 namespace {
 
@@ -90,22 +92,14 @@ void SdlAudioDevice::Fill(std::int16_t* samples, int frames) {
   lastCallbackNanos_ = NowNanos();
 }
 
-// SDL does not say how much is still queued in front of the listener. After a callback the
-// chunk just written waits behind the one playing, so the estimate is what was consumed less
-// two buffers, moved on by the time since that callback, never past the chunk now playing and
-// never backwards.
+// SDL does not say how much is still queued in front of the listener: the estimate comes from
+// the frames consumed and the time since the last callback (FramesHeard), and never goes back
+// even when two threads ask at once.
 std::uint64_t SdlAudioDevice::FramesPlayed() const {
-  const std::uint64_t consumed = framesConsumed_.load();
-  const auto buffer = static_cast<std::uint64_t>(bufferFrames_);
-  if (consumed <= buffer) {
-    return lastReported_.load();
-  }
-  const std::int64_t sinceCallback = std::max<std::int64_t>(0, NowNanos() - lastCallbackNanos_);
-  const auto moved = std::min<std::uint64_t>(
-      buffer, static_cast<std::uint64_t>(sinceCallback) * kSampleRate / 1'000'000'000ULL);
-  const std::uint64_t base = consumed >= 2 * buffer ? consumed - 2 * buffer : 0;
-  const std::uint64_t estimate = std::min(base + moved, consumed - buffer);
-  std::uint64_t previous = lastReported_.load();
+  const CallbackClock clock{framesConsumed_.load(), static_cast<std::uint64_t>(bufferFrames_),
+                            NowNanos() - lastCallbackNanos_.load(), lastReported_.load()};
+  const std::uint64_t estimate = FramesHeard(clock);
+  std::uint64_t previous = clock.lastReported;
   while (estimate > previous && !lastReported_.compare_exchange_weak(previous, estimate)) {
   }
   return std::max(previous, estimate);

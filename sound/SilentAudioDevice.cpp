@@ -29,6 +29,7 @@ SoundError SilentAudioDevice::Open() {
     return SoundError::kOk;
   }
   stopping_ = false;
+  scratch_.assign(kChunkFrames * kOutputChannels, 0);
   thread_ = std::thread([this] { Run(); });
   return SoundError::kOk;
 }
@@ -66,11 +67,10 @@ void SilentAudioDevice::Run() {
 
 // Runs with the mutex held, so Attach waits until the source is no longer in use.
 void SilentAudioDevice::RenderDue(std::uint64_t dueFrames) {
-  std::vector<std::int16_t> scratch(kChunkFrames * kOutputChannels);
   while (framesPlayed_.load() < dueFrames) {
     const int frames =
         static_cast<int>(std::min<std::uint64_t>(kChunkFrames, dueFrames - framesPlayed_.load()));
-    source_->RenderAudio(scratch.data(), frames);
+    source_->RenderAudio(scratch_.data(), frames);
     framesPlayed_ += static_cast<std::uint64_t>(frames);
   }
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "sound/AudioDevice.h"
 
@@ -35,6 +36,7 @@ class SilentAudioDevice : public AudioDevice {
   AudioSource* source_ = nullptr;
   std::uint64_t attachedAtNanos_ = 0;
   std::atomic<std::uint64_t> framesPlayed_{0};
+  std::vector<std::int16_t> scratch_;  // made once, so rendering never allocates
 };
 
 }  // namespace orvesta::sound

@@ -138,6 +138,13 @@ SoundError SoundSystem::GetChannelPanning(int channel, std::int16_t& panning) {
   return SoundError::kOk;
 }
 
+std::optional<std::uint64_t> SoundSystem::MicrosecondsUntilNextTickHeard() const {
+  if (!impl_->player) {
+    return std::nullopt;
+  }
+  return impl_->player->MicrosecondsUntilNextTickHeard(impl_->FramesPlayed());
+}
+
 SoundError SoundSystem::StopModule(const Module& /*module*/) {
   impl_->Stop();
   return SoundError::kOk;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "sound/Module.h"
 #include "sound/PlayerStatus.h"
@@ -37,6 +38,11 @@ class SoundSystem {
   SoundError SetMasterVolume(int volume);
   SoundError SetChannelVolume(int channel, int volume);
   SoundError GetChannelPanning(int channel, std::int16_t& panning);
+  // How long the caller may rest before the listener hears the next tick (whose status
+  // GetPlayerStatus will then give): microseconds from now, from the device's frames played
+  // and the queued ticks' first frames at 44100 Hz, 0 when it is due already; nullopt when no
+  // song plays. Lock-free; call it from the thread that calls GetPlayerStatus.
+  std::optional<std::uint64_t> MicrosecondsUntilNextTickHeard() const;
   SoundError StopModule(const Module& module);
   SoundError FreeModule(std::unique_ptr<Module>& module);
   SoundError SoundClose();

@@ -489,6 +489,49 @@ TEST_F(PlayerStatusTest, ChannelsOutOfRangeGiveCode18) {
   EXPECT_EQ(sound_->SetChannelVolume(2, 0), SoundError::kOk);
 }
 
+// How long the screen may rest: until the first frame of the next tick is heard, from the
+// queued ticks when the device has taken more than it has played, else from the length of
+// the tick heard now (882 frames at tempo 125).
+TEST(PlayerRest, MicrosecondsUntilTheNextTickIsHeard) {
+  S3mWriter writer = BasicSong(1);
+  writer.SetEvent(0, 0, 0, Note(S3mNote(4, 0)));
+  Module module;
+  ASSERT_EQ(ReadS3m(writer.Build().bytes, module), SoundError::kOk);
+  struct Case {
+    int framesTaken;   // by the device, in all
+    int framesPlayed;  // heard
+    std::uint64_t microseconds;
+  };
+  const Case cases[] = {
+      {0, 0, 23},           // the first tick starts at frame 0
+      {1, 1, 20000},        // tick 1 heard; tick 2 (not rendered yet) 882 frames on
+      {882, 882, 23},       // one frame before tick 2
+      {1323, 1323, 10023},  // tick 2 heard from 882: tick 3 at 1764, 442 frames on
+      {4000, 1323, 10023},  // the same, tick 3 queued already
+      {4000, 100, 17756},   // tick 2 queued, 783 frames on
+      {4000, 4000, 9320},   // tick 5 heard from 3528, tick 6 estimated at 4410
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.framesTaken << " " << c.framesPlayed);
+    std::unique_ptr<Player> player;
+    ASSERT_EQ(Player::Create(module, player), SoundError::kOk);
+    std::vector<std::int16_t> buffer(static_cast<std::size_t>(c.framesTaken + 1) * 2);
+    player->RenderAudio(buffer.data(), c.framesTaken);
+    EXPECT_EQ(player->MicrosecondsUntilNextTickHeard(static_cast<std::uint64_t>(c.framesPlayed)),
+              c.microseconds);
+  }
+}
+
+TEST_F(PlayerStatusTest, NoRestFigureWithoutASongPlaying) {
+  S3mWriter writer = BasicSong(1);
+  sound_ = std::make_unique<SoundSystem>([] { return std::make_unique<ManualAudioDevice>(); });
+  EXPECT_EQ(sound_->MicrosecondsUntilNextTickHeard(), std::nullopt);
+  ASSERT_TRUE(Play(writer));
+  EXPECT_EQ(sound_->MicrosecondsUntilNextTickHeard(), 23u);
+  sound_->StopModule(*module_);
+  EXPECT_EQ(sound_->MicrosecondsUntilNextTickHeard(), std::nullopt);
+}
+
 TEST_F(PlayerStatusTest, SpeedAndTempoFollowTheSong) {
   S3mWriter writer = BasicSong(1);
   writer.SetInitialSpeed(3);
