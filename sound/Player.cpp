@@ -64,6 +64,7 @@ Player::Player(const Module& module, std::unique_ptr<XmpContext> xmp)
     volume = kNoControl;
   }
   ring_ = std::make_unique<StatusRing>();
+  newest_ = std::make_unique<LatestSlot<QueuedStatus>>();
 }
 
 Player::~Player() = default;
@@ -180,6 +181,8 @@ void Player::TakeControls(bool& repositioned) {
 // waited for, and the reader catches up with the ticks queued after it.
 void Player::Publish(const TickStatus& status, std::uint64_t startFrame) {
   ring_->Push({startFrame, status});
+  newest_->Back() = {startFrame, status};
+  newest_->Publish();
 }
 
 void Player::CatchUp(std::uint64_t framesPlayed) {
@@ -190,6 +193,17 @@ void Player::CatchUp(std::uint64_t framesPlayed) {
     current_ = next->status;
     currentStartFrame_ = next->startFrame;
     ring_->Pop();
+  }
+  // Only when ticks were dropped does the newest one reach past the ring.
+  if (ring_->Size() == 0) {
+    if (const QueuedStatus* newest = newest_->Take()) {
+      newestTaken_ = *newest;
+    }
+    if (newestTaken_.status.tick > current_.tick &&
+        IsTickHeard(newestTaken_.startFrame, framesPlayed)) {
+      current_ = newestTaken_.status;
+      currentStartFrame_ = newestTaken_.startFrame;
+    }
   }
 }
 
@@ -222,6 +236,10 @@ std::uint64_t Player::MicrosecondsUntilNextTickHeard(std::uint64_t framesPlayed)
     }
     heardStart = next->startFrame;
     heardTempo = next->status.status.tempo;
+  }
+  if (ring_->Size() == 0 && newestTaken_.status.tick > current_.tick &&
+      !IsTickHeard(newestTaken_.startFrame, framesPlayed)) {
+    return MicrosecondsUntilHeard(newestTaken_.startFrame, framesPlayed);
   }
   return MicrosecondsUntilHeard(
       heardStart + static_cast<std::uint64_t>(SilentTickFrames(heardTempo)), framesPlayed);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "sound/AudioDevice.h"
+#include "sound/LatestSlot.h"
 #include "sound/Module.h"
 #include "sound/PlayerStatus.h"
 #include "sound/SoundError.h"
@@ -62,7 +63,8 @@ class Player final : public AudioSource {
     TickStatus status;
   };
   // Enough for several seconds of ticks: far more than any device buffers ahead. When a reader
-  // stops asking, the ticks past that are dropped, never waited for.
+  // stops asking, the ticks past that are dropped, never waited for; the newest tick is also
+  // kept on its own, so a reader that comes back still finds where the song is.
   using StatusRing = SpscRing<QueuedStatus, 512>;
   static constexpr int kNoControl = -1;
 
@@ -102,10 +104,12 @@ class Player final : public AudioSource {
 
   // Audio thread to main thread.
   std::unique_ptr<StatusRing> ring_;
+  std::unique_ptr<LatestSlot<QueuedStatus>> newest_;
 
   // Main thread only.
   TickStatus current_;
   std::uint64_t currentStartFrame_ = 0;
+  QueuedStatus newestTaken_;  // from newest_, while the ring has nothing newer
   std::uint32_t jumpsRequested_ = 0;
   int requestedPosition_ = 0;
   std::uint64_t rowsReported_ = 0;
