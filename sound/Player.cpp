@@ -60,7 +60,7 @@ Player::Player(const Module& module, std::unique_ptr<XmpContext> xmp)
   leadInTicksLeft_ = leadInTicks_;
   playing_.samples.reserve(kMaxTickSamples);
   ahead_.samples.reserve(kMaxTickSamples);
-  for (std::atomic<int>& volume : channelVolume_) {
+  for (std::atomic<std::int64_t>& volume : channelVolume_) {
     volume = kNoControl;
   }
   ring_ = std::make_unique<StatusRing>();
@@ -132,6 +132,7 @@ void Player::RenderTick(RenderedTick& tick, bool& looped) {
   lastStatus_ = tick.status;
   for (int c = 0; c < std::min(kMaxChannels, XMP_MAX_CHANNELS); ++c) {
     sounding_[c] = info.channel_info[c].volume > 0;
+    if (tick.status.noteStarted[c]) lastNoteTick_[c] = tick.status.tick;
     if (silenced_[c] && tick.status.noteStarted[c]) {
       xmp_channel_vol(xmp_->Handle(), c, 100);
       silenced_[c] = false;
@@ -159,8 +160,14 @@ void Player::TakeControls(bool& repositioned) {
     tracker_.SetJumpsApplied(serial);
   }
   for (int c = 0; c < kMaxChannels; ++c) {
-    const int volume = channelVolume_[c].exchange(kNoControl);
-    if (volume == kNoControl) {
+    const std::int64_t control = channelVolume_[c].exchange(kNoControl);
+    if (control == kNoControl) {
+      continue;
+    }
+    const int volume = static_cast<int>(control & 0xFF);
+    // The program decides from the status it hears, which trails what has been rendered: a
+    // note that started after that status is not the one the request was about.
+    if (volume < 64 && lastNoteTick_[c] > static_cast<std::uint64_t>(control >> 8)) {
       continue;
     }
     // A channel that is silent already (a cut or key-off note) is left alone, so the next
@@ -215,6 +222,7 @@ std::uint64_t Player::ReadStatus(std::uint64_t framesPlayed, PlayerStatus& statu
   if (current_.jumpsApplied != jumpsRequested_) {
     status.position = static_cast<std::uint16_t>(requestedPosition_);
   }
+  tickRead_ = current_.tick;
   return current_.tick;
 }
 
@@ -265,7 +273,7 @@ SoundError Player::SetChannelVolume(int channel, int volume) {
   if (channel < 0 || channel >= std::min<int>(module_.channelCount, kMaxChannels)) {
     return SoundError::kInvalidChannelNumber;
   }
-  channelVolume_[channel] = std::clamp(volume, 0, 64);
+  channelVolume_[channel] = static_cast<std::int64_t>(tickRead_ << 8) | std::clamp(volume, 0, 64);
   return SoundError::kOk;
 }
 

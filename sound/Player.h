@@ -93,6 +93,7 @@ class Player final : public AudioSource {
   TickStatus lastStatus_;
   std::array<bool, kMaxChannels> sounding_{};  // libxmp had the channel audible last tick
   std::array<bool, kMaxChannels> silenced_{};
+  std::array<std::uint64_t, kMaxChannels> lastNoteTick_{};  // last rendered tick a note started
   std::uint32_t jumpsTaken_ = 0;
 
   // Main thread to audio thread: each control waits here until the audio thread exchanges it
@@ -100,7 +101,9 @@ class Player final : public AudioSource {
   // word, so the two always arrive together.
   std::atomic<int> masterVolume_{kNoControl};
   std::atomic<std::uint64_t> jump_{0};
-  std::array<std::atomic<int>, kMaxChannels> channelVolume_{};
+  // A channel volume comes with the tick of the status the program had read when it asked
+  // (volume in the low byte), so a note that started after that status keeps its sound.
+  std::array<std::atomic<std::int64_t>, kMaxChannels> channelVolume_{};
 
   // Audio thread to main thread.
   std::unique_ptr<StatusRing> ring_;
@@ -113,6 +116,7 @@ class Player final : public AudioSource {
   std::uint32_t jumpsRequested_ = 0;
   int requestedPosition_ = 0;
   std::uint64_t rowsReported_ = 0;
+  std::uint64_t tickRead_ = 0;  // the tick of the status ReadStatus gave last
 };
 
 }  // namespace orvesta::sound

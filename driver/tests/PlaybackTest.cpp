@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "driver/tests/PlaybackHarness.h"
 
 namespace orvesta::driver {
@@ -318,6 +321,45 @@ TEST_F(PlaybackTest, EverySongEndsBackInTheMenuWithTheSameSongHighlighted) {
       EXPECT_TRUE(menuAtOnce) << "stopped in the pass that read the Esc";
     }
   }
+}
+
+TEST_F(PlaybackTest, AKeyOffChannelStaysSilentUntilItsNextNote) {
+  // Channel 0 holds a looping note, is keyed off on row 2 and plays again on row 8; channel 1
+  // only makes the song two channels wide, so every sample heard comes from channel 0.
+  S3mWriter song = SongWith(2);
+  song.SetEvent(0, 0, 0, Note(S3mNote(4, 0), 1));
+  song.SetEvent(0, 2, 0, Note(sound::kNoteOff, 0));
+  song.SetEvent(0, 8, 0, Note(S3mNote(4, 0), 1));
+  song.SetEvent(0, 0, 1, Command('D', 0));
+  WriteSongs({{1, song}});
+  std::size_t rowOneHeard = 0, rowFourHeard = 0;
+  const auto loudest = [this](std::size_t from, std::size_t to) {
+    int peak = 0;
+    const auto& samples = Device()->Samples();
+    for (std::size_t i = from; i < to && i < samples.size(); ++i) {
+      peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+    }
+    return peak;
+  };
+  ASSERT_EQ(
+      Run({ChooseSong(1),
+           {[this] { return AtRow(0, 1); }, [&] { rowOneHeard = Device()->Samples().size(); }},
+           {[this] { return AtRow(0, 4); }, [&] { rowFourHeard = Device()->Samples().size(); }},
+           {[this] { return AtRow(0, 7); },
+            [&] {
+              EXPECT_GT(loudest(0, rowOneHeard), 0);
+              EXPECT_EQ(loudest(rowFourHeard, Device()->Samples().size()), 0);
+            }},
+           {[this] { return AtRow(0, 9); },
+            [&] {
+              EXPECT_GT(loudest(Device()->Samples().size() - 1000, Device()->Samples().size()), 0)
+                  << "the next note is heard";
+              Press(kEsc);
+              Press(kEsc);
+            }},
+           LeaveMenu()},
+          {.keepSamples = true}),
+      0);
 }
 
 TEST_F(PlaybackTest, TheFlashLightsAFrameForEveryStrikeHeard) {
