@@ -19,18 +19,24 @@ constexpr std::uint8_t kBlack = 0;
 constexpr std::uint8_t kSpace = ' ';
 
 // A tick lasts 2.5 s / tempo. Resting at most half of one between passes means every tick the
-// listener hears is seen by a pass, so a one-tick full-volume strike is never missed.
-std::uint64_t RestBetweenPasses(std::uint16_t tempo) {
+// listener hears is seen by a pass, so a one-tick full-volume strike is never missed: the bound
+// for when the sound system cannot say when its next tick is heard.
+std::uint64_t HalfATick(std::uint16_t tempo) {
   constexpr std::uint64_t kTickMicrosecondsAtTempo1 = 2'500'000;
   constexpr std::uint16_t kSlowestTempo = 32;
   return kTickMicrosecondsAtTempo1 / std::max(tempo, kSlowestTempo) / 2;
 }
 
-// The key polls of the passes wake up in time for the next tick while it is in place.
+// While it is in place, the key polls of the passes wake up when the listener hears the next
+// tick, so the pass after the rest shows it.
 class PassPacing {
  public:
-  PassPacing(screen::TextLayer& text, const sound::PlayerStatus& status) : text_(text) {
-    text_.SetWakeUpSource([&status] { return RestBetweenPasses(status.tempo); });
+  PassPacing(screen::TextLayer& text, const sound::SoundSystem& sound,
+             const sound::PlayerStatus& status)
+      : text_(text) {
+    text_.SetWakeUpSource([&sound, &status] {
+      return sound.MicrosecondsUntilNextTickHeard().value_or(HalfATick(status.tempo));
+    });
   }
   ~PassPacing() { text_.SetWakeUpSource({}); }
   PassPacing(const PassPacing&) = delete;
@@ -49,7 +55,7 @@ void Program::PlaySong(const PlaybackSong& song) {
   const SongLimits limits{.commentLineCount = static_cast<int>(song.commentLines.size()),
                           .songLength = playback_.module->songLength};
   {
-    const PassPacing pacing(text_, playback_.status);
+    const PassPacing pacing(text_, sound_, playback_.status);
     do {
       RunPlaybackPass(song, limits);
     } while (!PlaybackOver(playback_));
