@@ -87,6 +87,12 @@ void TerminalFrontEnd::RequestEnd(screen::VgaText& vga, int signal) {
 }
 
 void TerminalFrontEnd::ReadInput(screen::VgaText& vga) {
+  // A rest that ran out found nothing to read a moment ago; a byte arriving since ends the
+  // next rest at once and is read then. One poll fewer for every pass.
+  if (restFoundNothing_) {
+    restFoundNothing_ = false;
+    return;
+  }
   char buffer[256];
   while (!inputClosed_ && InputWaiting(inputFd_, 0, inputClosed_)) {
     const ssize_t count = read(inputFd_, buffer, sizeof buffer);
@@ -160,9 +166,9 @@ void TerminalFrontEnd::Idle(std::uint64_t timeoutMicroseconds) {
     const timespec timeout = Duration(timeoutMicroseconds);
     ppoll(nullptr, 0, &timeout, nullptr);
   } else {
-    bool closed = inputClosed_;
-    InputWaiting(inputFd_, timeoutMicroseconds, closed);
-    inputClosed_ = closed;
+    pollfd in{inputFd_, POLLIN, 0};
+    const timespec timeout = Duration(timeoutMicroseconds);
+    restFoundNothing_ = ppoll(&in, 1, &timeout, nullptr) == 0;
   }
 }
 

@@ -44,6 +44,7 @@ class TerminalFrontEnd final : public screen::FrontEnd {
   int inputFd_;
   int outputFd_;
   bool inputClosed_ = false;
+  bool restFoundNothing_ = false;  // the last rest ran out with no input waiting
   TerminalInputDecoder decoder_;
   TerminalPainter painter_;
   screen::ShownFrame shownFrame_{false};

@@ -226,16 +226,15 @@ std::uint8_t TextLayer::ReadKeyChar() {
 
 void TextLayer::RestUntilSomethingIsDue() {
   // Nothing the program shows can change before the next retrace or the next wake-up, so the
-  // front end may rest until then unless a key comes first. A loop that only polls changes
-  // nothing between polls, so while the page is as presented and nothing blinks on it, the
-  // next retrace would show the same picture: the rest can go on until a key.
-  if (!wakeUpSource_ && presented_.Matches(vga_) && !BlinkShows(vga_)) {
-    frontEnd_.Idle(kLongestRestMicroseconds);
-    return;
+  // front end may rest until then unless a key comes first. A loop changes nothing between
+  // its polls, so while the page is as presented and nothing blinks on it, the next retrace
+  // would show the same picture: then only a key or the wake-up ends the rest.
+  std::uint64_t timeout = kLongestRestMicroseconds;
+  if (!presented_.Matches(vga_) || BlinkShows(vga_)) {
+    const std::uint64_t now = clock_.MonotonicMicroseconds();
+    const std::uint64_t nextRetrace = RetraceStart(LatestRetraceBegun(now) + 1);
+    timeout = nextRetrace > now ? nextRetrace - now : 0;
   }
-  const std::uint64_t now = clock_.MonotonicMicroseconds();
-  const std::uint64_t nextRetrace = RetraceStart(LatestRetraceBegun(now) + 1);
-  std::uint64_t timeout = nextRetrace > now ? nextRetrace - now : 0;
   if (wakeUpSource_) {
     timeout = std::min(timeout, std::max(wakeUpSource_(), kShortestWakeUpMicroseconds));
   }

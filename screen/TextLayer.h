@@ -64,9 +64,8 @@ class TextLayer {
   // The keyboard poll counts as a keyboard read for the break key, so a loop that only polls
   // still reacts to it. When no key is waiting the front end rests until a key may have
   // arrived, the next retrace begins or the wake-up source's time has come, whichever is first;
-  // when the next retrace would show nothing new (the page is as last presented and nothing on
-  // it blinks) and no wake-up source is set, until a key comes, for kLongestRestMicroseconds at
-  // most.
+  // the retrace only when it would show something new (the page changed since it was last
+  // presented, or something on it blinks). kLongestRestMicroseconds at most.
   bool KeyAvailable();
   std::uint8_t ReadKeyChar();
   // Returns at once inside a retrace that no earlier call has used, else waits for the next.

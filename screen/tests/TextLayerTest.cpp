@@ -532,6 +532,9 @@ TEST_F(TextLayerTest, AWaitForAKeyRestsUntilTheNextRetraceOrWakeUp) {
       {"a page written since it was shown", kChangedSincePresented, kRetrace1 + 10, std::nullopt,
        kRetrace2 - kRetrace1 - 10},
       {"a tick heard before the retrace", kStill, kRetrace1 + 10, 5000, 5000},
+      {"a still page waits for the tick, not the retrace", kStill, kRetrace1 + 10, 20000, 20000},
+      {"a changed page is presented before the tick", kChangedSincePresented, kRetrace1 + 10, 20000,
+       kRetrace2 - kRetrace1 - 10},
       {"a tick heard after the retrace", kCursorShown, 1000, 20000, kRetrace1 - 1000},
       {"a tick already due does not make the wait a spin", kStill, 1000, 0, 500},
   };
