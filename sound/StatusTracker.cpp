@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "sound/St3Events.h"
+
 namespace orvesta::sound {
 namespace {
 
@@ -106,12 +108,7 @@ StatusTracker::StatusTracker(const Module& module, std::vector<std::uint8_t> ins
   for (int c = 0; c < channelCount_; ++c) {
     channels_[c].panning = InitialPanning(module, c);
   }
-  // Files made by version 3.00, or with the header's fast-slides flag, slide on every tick.
-  constexpr std::size_t kFlagsOffset = 0x26;
-  constexpr std::uint8_t kFastSlidesFlag = 0x40;
-  fastSlides_ =
-      module.trackerVersion == 0x1300 || (module.fileBytes.size() > kFlagsOffset &&
-                                          (module.fileBytes[kFlagsOffset] & kFastSlidesFlag) != 0);
+  fastSlides_ = HasFastSlides(module);
 }
 
 TickStatus StatusTracker::Initial() const {
@@ -234,7 +231,8 @@ void StatusTracker::ReadRowEvent(Channel& channel, const PatternEvent& event, in
   if (SharesMemory(event.command) && parameter != 0) {
     channel.memory = parameter;
   }
-  if (IsVolumeSlide(event.command)) {
+  // K and L slide only on the later ticks of a row, never on its first.
+  if (event.command == Letter('D')) {
     SlideVolume(channel, 0);
   } else if (event.command == Letter('V')) {
     masterVolume_ = std::min<int>(parameter, 64);
@@ -301,12 +299,16 @@ void StatusTracker::RunTickEffects(Channel& channel, int frame) {
 // - D0F and DF0 slide by 15 on every tick, the first one included;
 // - otherwise the slide runs on every later tick (and the first as well with fast slides),
 //   down when the low nibble is set, even if the high one is too;
-// a zero parameter repeats the last one.
+// a zero parameter repeats the last one. K and L never run on the first tick, so their fine
+// forms do nothing at all.
 void StatusTracker::SlideVolume(Channel& channel, int frame) {
   const int up = High(channel.memory);
   const int down = Low(channel.memory);
+  const bool fine = (down == 0xF && up != 0) || (up == 0xF && down != 0);
   int change = 0;
-  if (down == 0xF && up != 0) {
+  if (channel.event.command != Letter('D')) {
+    change = fine || frame == 0 ? 0 : (down != 0 ? -down : up);
+  } else if (down == 0xF && up != 0) {
     change = frame == 0 ? up : 0;
   } else if (up == 0xF && down != 0) {
     change = frame == 0 ? -down : 0;

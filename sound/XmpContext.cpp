@@ -39,7 +39,7 @@ bool XmpContext::Load(const Module& module) {
     loaded_ = false;
     return false;
   }
-  MendForSt3(*info.mod);
+  MendForSt3(*info.mod, HasFastSlides(module));
   return true;
 }
 

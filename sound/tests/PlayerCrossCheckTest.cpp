@@ -36,6 +36,7 @@ TEST(PlayerCrossCheck, ChannelVolumesAgreeWithLibxmpsMixingVolumes) {
                          "PortaSmpChange.s3m",
                          "OxxMemoryWithRetrig.s3m",
                          "NoCombinedSlidesOnFirstTick-Normal.s3m",
+                         "NoCombinedSlidesOnFirstTick-Fast.s3m",
                          "ParamMemory.s3m"};
   for (const char* file : files) {
     SCOPED_TRACE(file);

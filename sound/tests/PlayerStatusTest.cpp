@@ -269,6 +269,37 @@ TEST_F(PlayerStatusTest, RetriggerAfterACutNoteDoesNothing) {
   }
 }
 
+// In both files channel 0 plays D, K and L slides (fine ones among them) and channel 1 the same
+// rows with the volumes Scream Tracker 3 ends up with written out instead of the fine
+// slides, which do nothing there: K and L never slide on the first tick of a row. The two
+// channels must show the same volume on every tick, and libxmp must mix them at it.
+TEST(PlayerRealModuleStatus, CombinedSlidesNeverRunOnTheFirstTick) {
+  for (const char* file :
+       {"NoCombinedSlidesOnFirstTick-Normal.s3m", "NoCombinedSlidesOnFirstTick-Fast.s3m"}) {
+    SCOPED_TRACE(file);
+    const std::filesystem::path path = std::filesystem::path(ORVESTA_SHARED_MODULES) / file;
+    constexpr int kLeadIn = 4;
+    constexpr int kTicks = 16 * 4;  // rows 0..15 at speed 4
+    const std::vector<PlayerStatus> ticks = StatusOfEachTick(path, kLeadIn + kTicks);
+    Module module;
+    ASSERT_EQ(LoadS3mFile(path, module), SoundError::kOk);
+    const std::vector<int> heard0 = HeardVolumes(module.fileBytes, 0, kTicks);
+    const std::vector<int> heard1 = HeardVolumes(module.fileBytes, 1, kTicks);
+    ASSERT_EQ(ticks.size(), static_cast<std::size_t>(kLeadIn + kTicks));
+    ASSERT_EQ(heard0.size(), static_cast<std::size_t>(kTicks));
+    for (int tick = 0; tick < kTicks; ++tick) {
+      const PlayerStatus& status = ticks[kLeadIn + tick];
+      SCOPED_TRACE(::testing::Message() << "row " << status.row << " tick " << tick % 4);
+      EXPECT_EQ(status.channels[0].volume, status.channels[1].volume);
+      EXPECT_EQ(heard0[tick], status.channels[0].volume);
+      EXPECT_EQ(heard1[tick], status.channels[1].volume);
+    }
+    // K0F on row 4: the full volume holds on the row's first tick.
+    EXPECT_EQ(ticks[kLeadIn + 16].row, 4);
+    EXPECT_EQ(ticks[kLeadIn + 16].channels[0].volume, 63);
+  }
+}
+
 TEST_F(PlayerStatusTest, CommandsAreReportedAsThePatternGaveThem) {
   S3mWriter writer = BasicSong(4);
   writer.SetEvent(0, 0, 0, Note(S3mNote(4, 0), 1, kEmptyVolume, 'S', 0xC3));
