@@ -54,10 +54,13 @@ struct Layout {
   std::size_t patternPointers = 0;
 };
 
+// The fixed part of the header says whether this is an S3M file at all.
+bool IsS3mHeader(const Bytes& file) {
+  return file.Holds(0, kHeaderSize) && file.Matches(0x2C, "SCRM") && file.Get8(0x1D) == 16;
+}
+
 SoundError ReadHeader(const Bytes& file, Module& module, Layout& layout) {
-  if (!file.Holds(0, kHeaderSize) || !file.Matches(0x2C, "SCRM") || file.Get8(0x1D) != 16) {
-    return SoundError::kInvalidModule;
-  }
+  if (!IsS3mHeader(file)) return SoundError::kInvalidModule;
   const std::size_t orderCount = file.Get16(0x20);
   const std::size_t instrumentCount = file.Get16(0x22);
   const std::size_t patternCount = file.Get16(0x24);
@@ -276,8 +279,15 @@ SoundError LoadS3mFile(const std::filesystem::path& path, Module& module) {
   const std::streamoff size = in.tellg();
   if (size < 0) return SoundError::kUnableToReadFile;
   if (static_cast<std::uintmax_t>(size) > kMaxFileSize) return SoundError::kInvalidModule;
+  // The header first: a file that is no module is refused before it is read whole.
+  std::vector<std::uint8_t> bytes(std::min(static_cast<std::size_t>(size), kHeaderSize));
   in.seekg(0, std::ios::beg);
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+    return SoundError::kUnableToReadFile;
+  }
+  if (!IsS3mHeader(Bytes(bytes))) return SoundError::kInvalidModule;
+  in.seekg(0, std::ios::beg);
+  bytes.resize(static_cast<std::size_t>(size));
   if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return SoundError::kUnableToReadFile;
   Module read;
   if (const SoundError error = ParseS3m(bytes, read); error != SoundError::kOk) return error;
