@@ -96,7 +96,12 @@ std::string UsageText() {
          "  --version    show the version\n"
          "\n"
          "Keys in the menu: Up/Down choose a song, Enter plays it, Esc quits.\n"
-         "With FILEs: Esc fades the song out and goes on to the next one; Ctrl-C quits.\n";
+         "With FILEs: Esc fades the song out and goes on to the next one; Ctrl-C quits.\n"
+         "\n"
+         "Exit status: 0 after the farewell; 1 for a missing or corrupt song, a skipped file,\n"
+         "a sound error, no display or demo songs that could not be written; 2 for a bad\n"
+         "argument; 255 after the break key (Ctrl-C); 143 when ended by SIGTERM; 129 when the\n"
+         "terminal hangs up.\n";
 }
 
 std::string VersionText() {
