@@ -94,7 +94,8 @@ TEST_F(WriterTest, PanningFillsThreeCellsWithDotsOnTheLeft) {
 }
 
 TEST_F(WriterTest, DotIsDarkGreyAndLeavesTheTextColourWhite) {
-  for (const std::uint8_t before : {std::uint8_t{0}, std::uint8_t{3}, std::uint8_t{7}, std::uint8_t{8}, std::uint8_t{15}}) {
+  for (const std::uint8_t before :
+       {std::uint8_t{0}, std::uint8_t{3}, std::uint8_t{7}, std::uint8_t{8}, std::uint8_t{15}}) {
     text.SetTextColour(before);
     text.SetCursor(10, 5);
     WriteDot(text);

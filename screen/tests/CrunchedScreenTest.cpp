@@ -28,7 +28,9 @@ struct DecodeCase {
 };
 
 // Named in test listings by its case name rather than by its bytes.
-void PrintTo(const DecodeCase& decodeCase, std::ostream* out) { *out << decodeCase.name; }
+void PrintTo(const DecodeCase& decodeCase, std::ostream* out) {
+  *out << decodeCase.name;
+}
 
 std::vector<std::uint8_t> Repeat(std::uint8_t byte, int count) {
   return std::vector<std::uint8_t>(static_cast<std::size_t>(count), byte);

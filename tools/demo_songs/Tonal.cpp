@@ -250,7 +250,8 @@ SynthSample Organ(const std::string& name, double seconds, int sampleRate) {
     const double rotor = 0.004 * std::sin(2 * kPi * 5.8 * t);
     double sum = 0.0;
     for (std::size_t k = 0; k < kDrawbars.size(); ++k) {
-      sum += kDrawbars[k] * std::sin(2 * kPi * f0 * kHarmonics[k] * t + rotor * static_cast<double>(k + 1) * 6.0);
+      sum += kDrawbars[k] *
+             std::sin(2 * kPi * f0 * kHarmonics[k] * t + rotor * static_cast<double>(k + 1) * 6.0);
     }
     const double click = t < 0.004 ? 0.4 * std::sin(2 * kPi * 2200 * t) : 0.0;
     out[i] =
@@ -274,7 +275,8 @@ SynthSample Violin(const std::string& name, double seconds, std::uint32_t seed, 
     const double v = saw.Next(hz / sampleRate) + 0.04 * rng.Bipolar();
     double sum = 0.0;
     for (std::size_t k = 0; k < body.size(); ++k) {
-      sum += body[k].Process(float(v), kBody[k], 0.6, sampleRate).band / (static_cast<double>(k) + 1.0);
+      sum += body[k].Process(float(v), kBody[k], 0.6, sampleRate).band /
+             (static_cast<double>(k) + 1.0);
     }
     out[i] = float(sum * std::min(1.0, t / 0.12));
   }
