@@ -1,9 +1,12 @@
 // orvesta-demo-songs DIR: composes the six demo songs and writes their module files into DIR.
+// orvesta-demo-songs --list: the file name and size of each of the disk's six songs, one song
+// a line, so scripts look for the songs the disk looks for.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "catalogue/SongCatalogue.h"
 #include "tools/demo_songs/SongFile.h"
 #include "tools/demo_songs/Songs.h"
 
@@ -12,7 +15,9 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: orvesta-demo-songs DIR\n"
-               "Writes the disk's six songs (KELVRANE.S3M ... ABOVE.S3M) into DIR.\n");
+               "       orvesta-demo-songs --list\n"
+               "Writes the disk's six songs (KELVRANE.S3M ... ABOVE.S3M) into DIR, or lists\n"
+               "the file name and size in bytes of each.\n");
   return 2;
 }
 
@@ -23,10 +28,19 @@ bool WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t
   return static_cast<bool>(out);
 }
 
+int ListSongs() {
+  for (const orvesta::catalogue::SongEntry& song : orvesta::catalogue::SongCatalogue) {
+    std::printf("%.*s %u\n", static_cast<int>(song.fileName.size()), song.fileName.data(),
+                static_cast<unsigned>(song.expectedSize));
+  }
+  return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2 || std::string(argv[1]) == "--help") return Usage();
+  if (std::string(argv[1]) == "--list") return ListSongs();
   const std::filesystem::path dir = argv[1];
   std::error_code error;
   std::filesystem::create_directories(dir, error);

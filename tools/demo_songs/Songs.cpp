@@ -1,5 +1,7 @@
 #include "tools/demo_songs/Songs.h"
 
+#include "catalogue/SongCatalogue.h"
+
 namespace orvesta::demo_songs {
 
 std::vector<Song> ComposeAllSongs() {
@@ -10,6 +12,11 @@ std::vector<Song> ComposeAllSongs() {
   songs.push_back(ComposeNoGoodForever());
   songs.push_back(ComposeBrainWave());
   songs.push_back(ComposeAboveTheClouds());
+  // Each song is written under the name and at the size the disk checks for.
+  for (std::size_t i = 0; i < songs.size(); ++i) {
+    songs[i].fileName = catalogue::SongCatalogue[i].fileName;
+    songs[i].expectedSize = catalogue::SongCatalogue[i].expectedSize;
+  }
   return songs;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The six demo songs of the disk, in menu order.
+// The six demo songs of the disk, in menu order, with the file names and sizes of the song
+// catalogue.
 
 #include <vector>
 

@@ -238,9 +238,7 @@ PatternGrid FinalChorus() {
 
 Song ComposeAboveTheClouds() {
   Song song;
-  song.fileName = "ABOVE.S3M";
   song.title = "Above the clouds...";
-  song.expectedSize = 387102;
   song.speed = 6;
   song.tempo = 140;
   for (int ch = 0; ch < kChannelCount; ++ch) {

@@ -231,9 +231,7 @@ PatternGrid Outro() {
 
 Song ComposeAncient() {
   Song song;
-  song.fileName = "ANCIENT.S3M";
   song.title = "Ancient";
-  song.expectedSize = 339672;
   song.speed = 6;
   song.tempo = 96;
   for (int ch = 0; ch < kChannelCount; ++ch) {

@@ -279,9 +279,7 @@ PatternGrid Outro() {
 
 Song ComposeBirth() {
   Song song;
-  song.fileName = "KELVRANE.S3M";
   song.title = "Birth";
-  song.expectedSize = 574730;
   song.speed = 6;
   song.tempo = 138;
   for (int ch = 0; ch < kChannelCount; ++ch) {

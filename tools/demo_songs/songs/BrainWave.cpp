@@ -229,9 +229,7 @@ PatternGrid Outro() {
 
 Song ComposeBrainWave() {
   Song song;
-  song.fileName = "BRAIN.S3M";
   song.title = "Brain wave";
-  song.expectedSize = 339278;
   song.speed = 6;
   song.tempo = 124;
   for (int ch = 0; ch < kChannelCount; ++ch) {

@@ -212,9 +212,7 @@ PatternGrid Outro() {
 
 Song ComposeDataPhobia() {
   Song song;
-  song.fileName = "DATA.S3M";
   song.title = "Data-phobia";
-  song.expectedSize = 256561;
   song.speed = 6;
   song.tempo = 135;
   for (int ch = 0; ch < kChannelCount; ++ch) {

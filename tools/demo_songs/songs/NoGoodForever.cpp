@@ -258,9 +258,7 @@ PatternGrid Outro() {
 
 Song ComposeNoGoodForever() {
   Song song;
-  song.fileName = "NO_GOOD.S3M";
   song.title = "No good forever";
-  song.expectedSize = 463490;
   song.speed = 6;
   song.tempo = 118;
   for (int ch = 0; ch < kChannelCount; ++ch) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/SongCatalogue.h"
 #include "sound/Module.h"
 #include "sound/S3mReader.h"
 #include "sound/S3mWriter.h"
@@ -25,24 +26,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// What each song is, in menu order; its file name and size are the song catalogue's.
 struct SongFacts {
-  const char* fileName;
   const char* title;
-  std::uint32_t size;
   int channels;
   int instruments;
   bool instrumentTenIsTheBassDrum;
 };
 
-// The disk's song table, in menu order.
 constexpr SongFacts kSongs[] = {
-    {"KELVRANE.S3M", "Birth", 574730, 14, 16, true},
-    {"ANCIENT.S3M", "Ancient", 339672, 14, 17, true},
-    {"DATA.S3M", "Data-phobia", 256561, 14, 10, true},
-    {"NO_GOOD.S3M", "No good forever", 463490, 10, 18, false},
-    {"BRAIN.S3M", "Brain wave", 339278, 12, 22, true},
-    {"ABOVE.S3M", "Above the clouds...", 387102, 16, 16, false},
+    {"Birth", 14, 16, true},       {"Ancient", 14, 17, true},
+    {"Data-phobia", 14, 10, true}, {"No good forever", 10, 18, false},
+    {"Brain wave", 12, 22, true},  {"Above the clouds...", 16, 16, false},
 };
+
+std::string FileName(std::size_t song) {
+  return std::string(catalogue::SongCatalogue[song].fileName);
+}
 
 std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -88,10 +88,10 @@ TEST_F(DemoSongsTest, ToolWritesTheSixFilesAtTheirExactSizesTheSameEveryRun) {
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }
   for (std::size_t i = 0; i < std::size(kSongs); ++i) {
-    SCOPED_TRACE(kSongs[i].fileName);
-    const auto first = ReadBytes(base / "first" / kSongs[i].fileName);
-    EXPECT_EQ(first.size(), kSongs[i].size);
-    EXPECT_EQ(first, ReadBytes(base / "second" / kSongs[i].fileName));
+    SCOPED_TRACE(FileName(i));
+    const auto first = ReadBytes(base / "first" / FileName(i));
+    EXPECT_EQ(first.size(), catalogue::SongCatalogue[i].expectedSize);
+    EXPECT_EQ(first, ReadBytes(base / "second" / FileName(i)));
     EXPECT_EQ(first, (*files_)[i]) << "the tool and the library disagree";
   }
   fs::remove_all(base);
@@ -101,15 +101,14 @@ TEST_F(DemoSongsTest, ComposingAgainInTheSameProcessGivesEqualBytes) {
   const std::vector<Song> again = ComposeAllSongs();
   ASSERT_EQ(again.size(), files_->size());
   for (std::size_t i = 0; i < again.size(); ++i) {
-    EXPECT_EQ(BuildSongFile(again[i]).bytes, (*files_)[i]) << kSongs[i].fileName;
+    EXPECT_EQ(BuildSongFile(again[i]).bytes, (*files_)[i]) << FileName(i);
   }
 }
 
 TEST_F(DemoSongsTest, OurReaderFindsTheMenuLineFacts) {
   for (std::size_t i = 0; i < std::size(kSongs); ++i) {
-    SCOPED_TRACE(kSongs[i].fileName);
+    SCOPED_TRACE(FileName(i));
     const sound::Module& module = (*modules_)[i];
-    EXPECT_EQ((*songs_)[i].fileName, kSongs[i].fileName);
     EXPECT_STREQ(module.songName.data(), kSongs[i].title);
     EXPECT_EQ(module.channelCount, kSongs[i].channels);
     EXPECT_EQ(module.instrumentCount, kSongs[i].instruments);
@@ -124,7 +123,7 @@ TEST_F(DemoSongsTest, OurReaderFindsTheMenuLineFacts) {
 TEST_F(DemoSongsTest, InstrumentTenIsStruckAtFullVolumeOnTheBeat) {
   for (std::size_t i = 0; i < std::size(kSongs); ++i) {
     if (!kSongs[i].instrumentTenIsTheBassDrum) continue;
-    SCOPED_TRACE(kSongs[i].fileName);
+    SCOPED_TRACE(FileName(i));
     const sound::Module& module = (*modules_)[i];
     int fullStrikes = 0;
     for (std::uint8_t order : module.orders) {
@@ -234,7 +233,7 @@ Rendering RenderWithXmp(const std::vector<std::uint8_t>& bytes, double limitSeco
 
 TEST_F(DemoSongsTest, EverySongPlaysOneToTwoAndAHalfMinutesAudiblyWithoutClipping) {
   for (std::size_t i = 0; i < std::size(kSongs); ++i) {
-    SCOPED_TRACE(kSongs[i].fileName);
+    SCOPED_TRACE(FileName(i));
     const Rendering r = RenderWithXmp((*files_)[i], 200.0);
     EXPECT_TRUE(r.ended);
     EXPECT_GE(r.seconds, 60.0);
