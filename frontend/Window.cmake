@@ -29,7 +29,6 @@ foreach(font IN ITEMS "Uni2-VGA16:kVga16Psf" "Uni2-VGA8:kVga8Psf"
 endforeach()
 
 target_sources(orvesta_frontend PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/Cp437.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Font.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FontGlyphs.cpp
   ${orvesta_font_sources}

@@ -5,7 +5,7 @@ add_library(orvesta_modinfo
   ${CMAKE_CURRENT_LIST_DIR}/modinfo/StatusDump.cpp
 )
 target_include_directories(orvesta_modinfo PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(orvesta_modinfo PUBLIC orvesta_sound orvesta_frontend)
+target_link_libraries(orvesta_modinfo PUBLIC orvesta_sound orvesta_codepage)
 
 add_executable(orvesta-modinfo ${CMAKE_CURRENT_LIST_DIR}/modinfo/Main.cpp)
 target_link_libraries(orvesta-modinfo PRIVATE orvesta_modinfo)

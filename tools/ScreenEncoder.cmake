@@ -3,11 +3,10 @@
 add_library(orvesta_screen_encoder STATIC
   ${CMAKE_CURRENT_LIST_DIR}/screen_encoder/ScreenSource.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screen_encoder/Encoder.cpp
-  # Only the code-page table of the front ends, so the tool does not depend on the screen it
-  # helps to build.
-  ${CMAKE_SOURCE_DIR}/frontend/Cp437.cpp
 )
 target_include_directories(orvesta_screen_encoder PUBLIC ${CMAKE_SOURCE_DIR})
+# The code-page library only, so the tool does not depend on the screen it helps to build.
+target_link_libraries(orvesta_screen_encoder PUBLIC orvesta_codepage)
 
 add_executable(orvesta-screen-encoder ${CMAKE_CURRENT_LIST_DIR}/screen_encoder/main.cpp)
 target_link_libraries(orvesta-screen-encoder PRIVATE orvesta_screen_encoder)

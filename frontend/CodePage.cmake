@@ -1,0 +1,8 @@
+# Code page 437 and UTF-8: a small library of its own, so the screen-image encoder (which the
+# build runs before the screen exists) and orvesta-modinfo use the tables without the front
+# ends.
+add_library(orvesta_codepage STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/Cp437.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Utf8.cpp
+)
+target_include_directories(orvesta_codepage PUBLIC ${CMAKE_SOURCE_DIR})
