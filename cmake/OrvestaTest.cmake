@@ -13,7 +13,8 @@ function(orvesta_add_test)
   cmake_parse_arguments(ARG "OPENS_WINDOWS" "NAME" "SOURCES;LIBRARIES;LABELS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   set_target_properties(${ARG_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBRARIES} orvesta_test_support GTest::gtest
+                                               GTest::gtest_main GTest::gmock)
   target_compile_definitions(${ARG_NAME} PRIVATE
     ORVESTA_SHARED_MODULES="${ORVESTA_SHARED_MODULES}"
     ORVESTA_BINARY_DIR="${CMAKE_BINARY_DIR}")

@@ -13,6 +13,8 @@
 #include "driver/ProgramExit.h"
 #include "frontend/Headless.h"
 #include "sound/ManualAudioDevice.h"
+#include "testsupport/ScreenCells.h"
+#include "testsupport/SharedModules.h"
 
 namespace orvesta::driver {
 namespace {
@@ -49,11 +51,7 @@ class SoundErrorExitTest : public ::testing::Test {
     EXPECT_EQ(frontEnd_.ConsoleLines()[0].text, line);
     EXPECT_TRUE(frontEnd_.ConsoleLines()[0].isError);
     EXPECT_EQ(vga_.rows, 25) << "plain 80x25 text";
-    std::string shown;
-    for (int column = 0; column < static_cast<int>(line.size()); ++column) {
-      shown += static_cast<char>(vga_.CharacterAt(column, 0));
-    }
-    EXPECT_EQ(shown, line);
+    EXPECT_EQ(testsupport::TextAt(vga_, 1, 1, static_cast<int>(line.size())), line);
   }
 
   fs::path folder_;
@@ -75,6 +73,7 @@ TEST_F(SoundErrorExitTest, ADeviceThatDoesNotOpen) {
 }
 
 TEST_F(SoundErrorExitTest, ModulesThatDoNotLoad) {
+  ORVESTA_SKIP_WITHOUT_SHARED_MODULES();
   const std::vector<char> song = ReadFile(fs::path(ORVESTA_SHARED_MODULES) / "inside_out.s3m");
   ASSERT_GT(song.size(), 2000u);
   struct Case {
@@ -111,6 +110,7 @@ TEST_F(SoundErrorExitTest, ModulesThatDoNotLoad) {
 }
 
 TEST_F(SoundErrorExitTest, ATruncatedModuleNeverLoads) {
+  ORVESTA_SKIP_WITHOUT_SHARED_MODULES();
   const std::vector<char> song = ReadFile(fs::path(ORVESTA_SHARED_MODULES) / "inside_out.s3m");
   const fs::path path = folder_ / "BRAIN.S3M";
   sound::SoundSystem sound([] { return std::make_unique<sound::ManualAudioDevice>(); });

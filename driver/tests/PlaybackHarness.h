@@ -21,6 +21,7 @@
 #include "frontend/Headless.h"
 #include "sound/ManualAudioDevice.h"
 #include "sound/tests/PlayerFixture.h"
+#include "testsupport/ScreenCells.h"
 
 namespace orvesta::driver {
 
@@ -164,14 +165,10 @@ class PlaybackTest : public ::testing::Test {
     return TextOf(Screen(), column, row, length);
   }
   static std::string TextOf(const screen::VgaText& vga, int column, int row, int length) {
-    std::string text;
-    for (int c = column; c < column + length; ++c) {
-      text += static_cast<char>(vga.CharacterAt(c - 1, row - 1));
-    }
-    return text;
+    return testsupport::TextAt(vga, column, row, length);
   }
   std::uint8_t Colour(int column, int row) const {
-    return Screen().AttributeAt(column - 1, row - 1) & 0x0F;
+    return testsupport::ColourAt(Screen(), column, row);
   }
 
   // The menu with the highlight on `menuRow`, and no song playing.

@@ -7,6 +7,7 @@
 #include "driver/Flash.h"
 #include "driver/Playback.h"
 #include "frontend/Headless.h"
+#include "testsupport/ScreenCells.h"
 
 namespace orvesta::driver {
 namespace {
@@ -263,10 +264,8 @@ TEST_F(FlashTestOnScreen, AStrikeWritesTheColourAndAtOnceBlack) {
 TEST_F(FlashTestOnScreen, TheMarkerShowsTheStateInWhite) {
   vga_.rows = 50;
   const auto word = [this](int column, int length) {
-    std::string text;
-    for (int i = 0; i < length; ++i)
-      text += static_cast<char>(vga_.CharacterAt(column - 1 + i, 28));
-    return text + "/" + std::to_string(vga_.AttributeAt(column - 1, 28));
+    return testsupport::TextAt(vga_, column, 29, length) + "/" +
+           std::to_string(vga_.AttributeAt(column - 1, 28));
   };
   DrawFlashMarker(text_, false);
   EXPECT_EQ(word(72, 2), "On/7");

@@ -13,25 +13,19 @@
 #include "catalogue/SongCatalogue.h"
 #include "driver/Program.h"
 #include "frontend/Headless.h"
+#include "testsupport/ScreenCells.h"
 
 namespace orvesta::driver {
 namespace {
 
 namespace fs = std::filesystem;
 using screen::DacColour;
+using testsupport::TextAt;
 
 struct Frame {
   std::array<DacColour, 64> dac;
   screen::VgaText vga;
 };
-
-std::string RowText(const screen::VgaText& vga, int row, int firstColumn, int length) {
-  std::string text;
-  for (int column = firstColumn; column < firstColumn + length; ++column) {
-    text += static_cast<char>(vga.CharacterAt(column - 1, row - 1));
-  }
-  return text;
-}
 
 class DiskTest : public ::testing::Test {
  protected:
@@ -122,9 +116,9 @@ TEST_F(DiskTest, AFailedCheckNamesTheFirstBadFileInCheckOrder) {
     // Nothing was shown: no window or terminal screen appears for a failed check.
     EXPECT_EQ(frontEnd.FramesPresented(), 0);
     // The screen was cleared and the message written where the cursor stood.
-    EXPECT_EQ(RowText(program.Display(), 1, 1, static_cast<int>(c.message.size())), c.message);
+    EXPECT_EQ(TextAt(program.Display(), 1, 1, static_cast<int>(c.message.size())), c.message);
     EXPECT_EQ(program.Display().AttributeAt(0, 0), 0x07);
-    EXPECT_EQ(RowText(program.Display(), 3, 1, 80), std::string(80, ' '));
+    EXPECT_EQ(TextAt(program.Display(), 1, 3, 80), std::string(80, ' '));
   }
 }
 
@@ -178,7 +172,7 @@ TEST_F(DiskTest, TheMenuFadesInWithAllSixSongsAndTheFirstHighlighted) {
   const screen::VgaText& fadingIn = frames_[45].vga;
   EXPECT_EQ(fadingIn.rows, 25);
   for (const catalogue::SongEntry& song : catalogue::SongCatalogue) {
-    EXPECT_EQ(RowText(fadingIn, static_cast<int>(song.menuRow), 2, 78), song.menuLine);
+    EXPECT_EQ(TextAt(fadingIn, 2, static_cast<int>(song.menuRow), 78), song.menuLine);
   }
   EXPECT_NE(fadingIn.AttributeAt(1, 3), 0x70);
 
@@ -187,7 +181,7 @@ TEST_F(DiskTest, TheMenuFadesInWithAllSixSongsAndTheFirstHighlighted) {
   for (int column = 2; column <= 79; ++column) {
     EXPECT_EQ(highlighted->vga.AttributeAt(column - 1, 3), 0x70) << "column " << column;
   }
-  EXPECT_EQ(RowText(highlighted->vga, 4, 2, 78), catalogue::SongByNumber(1).menuLine);
+  EXPECT_EQ(TextAt(highlighted->vga, 2, 4, 78), catalogue::SongByNumber(1).menuLine);
   EXPECT_EQ(highlighted->vga.cursorStart & 0x20, 0x20) << "the cursor stays hidden";
 }
 
@@ -232,7 +226,7 @@ TEST_F(DiskTest, MenuKeysMoveAndWrapTheHighlight) {
       const bool isSelected = static_cast<int>(song.menuRow) == c.row;
       EXPECT_EQ(lastMenu.AttributeAt(40, static_cast<int>(song.menuRow) - 1) == 0x70, isSelected)
           << "menu row " << song.menuRow;
-      EXPECT_EQ(RowText(lastMenu, static_cast<int>(song.menuRow), 2, 78), song.menuLine);
+      EXPECT_EQ(TextAt(lastMenu, 2, static_cast<int>(song.menuRow), 78), song.menuLine);
     }
   }
 }
@@ -246,7 +240,7 @@ TEST_F(DiskTest, EscLeavesWithTheFarewellLineFadedIn) {
   const auto farewellFadeIn = frames_.end() - 31;
   const Frame& firstFarewellFrame = *farewellFadeIn;
   EXPECT_EQ(firstFarewellFrame.vga.rows, 25);
-  EXPECT_EQ(RowText(firstFarewellFrame.vga, 1, 1, 31), "Thanks for listening Orvesta...");
+  EXPECT_EQ(TextAt(firstFarewellFrame.vga, 1, 1, 31), "Thanks for listening Orvesta...");
   EXPECT_EQ(firstFarewellFrame.vga.AttributeAt(0, 0), 0x07);
   for (const DacColour& colour : firstFarewellFrame.dac) EXPECT_EQ(colour, (DacColour{0, 0, 0}));
   EXPECT_EQ(frames_.back().dac[63], (DacColour{60, 60, 60}));
@@ -281,7 +275,7 @@ TEST_F(DiskTest, EscDuringTheStartUpFadeCutsItShortAndSkipsTheClosingFades) {
 
   // No closing fades: the farewell line stands at once in the palette of the mode set.
   const screen::VgaText& last = program_->Display();
-  EXPECT_EQ(RowText(last, 1, 1, 31), "Thanks for listening Orvesta...");
+  EXPECT_EQ(TextAt(last, 1, 1, 31), "Thanks for listening Orvesta...");
   screen::VgaText defaults;
   screen::ResetToMode3Defaults(defaults);
   EXPECT_EQ(last.dac, defaults.dac);
@@ -300,7 +294,7 @@ TEST_F(DiskTest, EscDuringTheClosingFadeOutShowsTheFarewellUnfaded) {
   screen::VgaText defaults;
   screen::ResetToMode3Defaults(defaults);
   EXPECT_EQ(program_->Display().dac, defaults.dac);
-  EXPECT_EQ(RowText(program_->Display(), 1, 1, 31), "Thanks for listening Orvesta...");
+  EXPECT_EQ(TextAt(program_->Display(), 1, 1, 31), "Thanks for listening Orvesta...");
 }
 
 TEST_F(DiskTest, TheBreakKeyEndsWithItsMarkAndStatus255) {

@@ -15,6 +15,7 @@
 #include "sound/SilentAudioDevice.h"
 #include "sound/XmpContext.h"
 #include "sound/tests/PlayerFixture.h"
+#include "testsupport/SharedModules.h"
 
 namespace orvesta::sound::testing {
 namespace {
@@ -151,6 +152,7 @@ std::vector<std::filesystem::path> SharedModules() {
 }
 
 TEST(PlayerRealModules, EachPlaysForSecondsWithSaneStatus) {
+  ORVESTA_SKIP_WITHOUT_SHARED_MODULES();
   const std::vector<std::filesystem::path> paths = SharedModules();
   ASSERT_GE(paths.size(), 4u);
   int played = 0;
@@ -195,6 +197,7 @@ TEST(PlayerRealModules, EachPlaysForSecondsWithSaneStatus) {
 // Left alone, a song plays to the end of its order list and reports loop count 1 there: the
 // song time up to that tick is the playing time other players give for these songs.
 TEST(PlayerRealModules, SongsReachLoopCountOneAtTheirEnd) {
+  ORVESTA_SKIP_WITHOUT_SHARED_MODULES();
   struct Case {
     const char* file;
     double seconds;  // as xmp and openmpt123 report it

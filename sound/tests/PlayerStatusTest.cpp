@@ -10,6 +10,7 @@
 
 #include "sound/PlayerStatus.h"
 #include "sound/tests/PlayerFixture.h"
+#include "testsupport/SharedModules.h"
 
 namespace orvesta::sound::testing {
 namespace {
@@ -433,6 +434,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A break on the only position of the song (C03 on row 0) wraps to the start: the song ends
 // there instead of playing a whole extra pattern.
 TEST(PlayerRealModuleStatus, BreakOnTheOnlyOrderEndsTheSong) {
+  ORVESTA_SKIP_WITHOUT_SHARED_MODULES();
   const std::vector<PlayerStatus> ticks =
       StatusOfEachTick(std::filesystem::path(ORVESTA_SHARED_MODULES) / "weirdloop.s3m", 13);
   ASSERT_EQ(ticks.size(), 13u);

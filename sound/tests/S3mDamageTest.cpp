@@ -12,6 +12,7 @@
 
 #include "sound/S3mReader.h"
 #include "sound/S3mWriter.h"
+#include "testsupport/SharedModules.h"
 
 namespace orvesta::sound {
 namespace {
@@ -168,6 +169,7 @@ TEST(S3mDamage, SampleStartingPastTheEndIsRefused) {
 }
 
 TEST(S3mDamage, RealSongsCutShortOrWithChangedBytesNeverCrash) {
+  ORVESTA_SKIP_WITHOUT_SHARED_MODULES();
   std::mt19937 random(1994);
   for (const char* name : {"inside_out.s3m", "mm2flash.s3m", "stereo.s3m", "basket.s3m"}) {
     std::ifstream in(kModules / name, std::ios::binary);

@@ -16,6 +16,7 @@
 
 #include "sound/S3mReader.h"
 #include "sound/S3mWriter.h"
+#include "testsupport/SharedModules.h"
 
 namespace orvesta::sound {
 namespace {
@@ -298,6 +299,7 @@ const RealModule kRealModules[] = {
 };
 
 TEST(S3mReaderRealModules, FactsMatchOurReadingOfTheBytes) {
+  ORVESTA_SKIP_WITHOUT_SHARED_MODULES();
   for (const RealModule& expected : kRealModules) {
     SCOPED_TRACE(expected.file);
     Module module;
@@ -316,6 +318,7 @@ TEST(S3mReaderRealModules, FactsMatchOurReadingOfTheBytes) {
 }
 
 TEST(S3mReaderRealModules, LibxmpCountsTheSameInstrumentsAndPlayedPatterns) {
+  ORVESTA_SKIP_WITHOUT_SHARED_MODULES();
   xmp_context context = xmp_create_context();
   for (const RealModule& expected : kRealModules) {
     SCOPED_TRACE(expected.file);
@@ -341,6 +344,7 @@ TEST(S3mReaderRealModules, LibxmpCountsTheSameInstrumentsAndPlayedPatterns) {
 }
 
 TEST(S3mReaderRealModules, NoteAndCommandOfAKnownEvent) {
+  ORVESTA_SKIP_WITHOUT_SHARED_MODULES();
   // stereo.s3m, pattern 0 row 0, channel 0: C-5, instrument 1 as the tracker shows it.
   Module module;
   ASSERT_EQ(LoadS3mFile(kModules / "stereo.s3m", module), SoundError::kOk);
@@ -354,6 +358,7 @@ TEST(S3mReaderRealModules, NoteAndCommandOfAKnownEvent) {
 }
 
 TEST(S3mReaderBrokenFiles, FuzzerMadeFilesGiveACleanAnswer) {
+  ORVESTA_SKIP_WITHOUT_SHARED_MODULES();
   Module module;
   // 242 instruments in the header: more than the format allows.
   EXPECT_EQ(LoadS3mFile(kModules / "load_s3m_invalid_sample_size.s3m", module),
@@ -366,6 +371,7 @@ TEST(S3mReaderBrokenFiles, FuzzerMadeFilesGiveACleanAnswer) {
 }
 
 TEST(S3mReaderFiles, LoadReportsMissingAndUnopenableFiles) {
+  ORVESTA_SKIP_WITHOUT_SHARED_MODULES();
   Module module;
   EXPECT_EQ(LoadS3mFile(kModules / "no-such-module.s3m", module), SoundError::kFileDoesNotExist);
   EXPECT_EQ(LoadS3mFile(kModules, module), SoundError::kUnableToOpenFile);

@@ -7,6 +7,7 @@
 #include "catalogue/SongCatalogue.h"
 #include "screen/CrunchedScreen.h"
 #include "screen/VgaText.h"
+#include "testsupport/ScreenCells.h"
 
 namespace orvesta::screen {
 namespace {
@@ -43,11 +44,9 @@ class PaintedImage : public ::testing::Test {
     PaintCrunchedScreen(vga, image);
   }
   std::uint8_t Char(int column, int row) const { return vga.CharacterAt(column - 1, row - 1); }
-  int Colour(int column, int row) const { return vga.AttributeAt(column - 1, row - 1) & 0x0F; }
+  int Colour(int column, int row) const { return testsupport::ColourAt(vga, column, row); }
   std::string Text(int column, int row, int count) const {
-    std::string text;
-    for (int i = 0; i < count; ++i) text += static_cast<char>(Char(column + i, row));
-    return text;
+    return testsupport::TextAt(vga, column, row, count);
   }
 
   void ExpectSpan(const Span& span) const {
