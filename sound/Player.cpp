@@ -20,15 +20,7 @@ int XmpVolume(int volume) {
 // The default volumes as our reader found them in the instrument headers (empty slots
 // included); libxmp's own copy only where the reader has none.
 std::vector<std::uint8_t> InstrumentVolumes(const Module& module, const XmpContext& xmp) {
-  if (module.instruments.empty()) {
-    return xmp.InstrumentVolumes();
-  }
-  std::vector<std::uint8_t> volumes;
-  for (const InstrumentInfo& instrument : module.instruments) {
-    volumes.push_back(instrument.type == 0 ? kNoDefaultVolume
-                                           : std::min<std::uint8_t>(instrument.volume, 64));
-  }
-  return volumes;
+  return module.instruments.empty() ? xmp.InstrumentVolumes() : DefaultVolumes(module);
 }
 
 }  // namespace

@@ -82,6 +82,15 @@ int RetriggerVolume(int volume, int kind) {
 
 }  // namespace
 
+std::vector<std::uint8_t> DefaultVolumes(const Module& module) {
+  std::vector<std::uint8_t> volumes;
+  for (const InstrumentInfo& instrument : module.instruments) {
+    volumes.push_back(instrument.type == 0 ? kNoDefaultVolume
+                                           : std::min<std::uint8_t>(instrument.volume, 64));
+  }
+  return volumes;
+}
+
 std::int16_t PanningOfNibble(int nibble) {
   return static_cast<std::int16_t>((std::clamp(nibble, 0, 15) * 128 + 7) / 15 - 64);
 }

@@ -42,6 +42,10 @@ std::int16_t InitialPanning(const Module& module, int channel);
 // In the instrument volumes: an instrument without a sample, whose number changes nothing.
 inline constexpr std::uint8_t kNoDefaultVolume = 255;
 
+// The default volume of each instrument as our reader found it in the headers, index 0 for
+// instrument 1: 0..64, and kNoDefaultVolume for an empty slot.
+std::vector<std::uint8_t> DefaultVolumes(const Module& module);
+
 class StatusTracker {
  public:
   // instrumentVolumes: default volume of each instrument (0..64 or kNoDefaultVolume), index 0

@@ -10,6 +10,7 @@
 #include "sound/S3mReader.h"
 #include "sound/StatusTracker.h"
 #include "sound/XmpContext.h"
+#include "testsupport/SharedModules.h"
 
 namespace orvesta::sound {
 namespace {
@@ -17,16 +18,8 @@ namespace {
 constexpr std::uint8_t kTremor = 9;    // I
 constexpr std::uint8_t kTremolo = 18;  // R
 
-std::vector<std::uint8_t> ReaderVolumes(const Module& module) {
-  std::vector<std::uint8_t> volumes;
-  for (const InstrumentInfo& instrument : module.instruments) {
-    volumes.push_back(instrument.type == 0 ? kNoDefaultVolume
-                                           : std::min<std::uint8_t>(instrument.volume, 64));
-  }
-  return volumes;
-}
-
 TEST(PlayerCrossCheck, ChannelVolumesAgreeWithLibxmpsMixingVolumes) {
+  ORVESTA_SKIP_WITHOUT_SHARED_MODULES();
   // Each of these exercises slides, retriggers, parameter memory, delays or empty slots.
   const char* files[] = {"inside_out.s3m",
                          "basket.s3m",
@@ -45,7 +38,7 @@ TEST(PlayerCrossCheck, ChannelVolumesAgreeWithLibxmpsMixingVolumes) {
               SoundError::kOk);
     XmpContext xmp;
     ASSERT_TRUE(xmp.Load(module) && xmp.Start());
-    StatusTracker tracker(module, ReaderVolumes(module));
+    StatusTracker tracker(module, DefaultVolumes(module));
     xmp_frame_info info{};
     int compared = 0;
     int differing = 0;
