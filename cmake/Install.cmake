@@ -55,6 +55,7 @@ if(ORVESTA_BUILD_TESTS)
     add_test(NAME ${testName}
              COMMAND bash "${CMAKE_SOURCE_DIR}/packaging/tests/${script}" "${CMAKE_BINARY_DIR}"
                      "${CMAKE_SOURCE_DIR}" "${PROJECT_VERSION}")
-    set_tests_properties(${testName} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+    # Labelled, so the sanitizer runs can leave out checks of packaging that test no code.
+    set_tests_properties(${testName} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS packaging)
   endforeach()
 endif()
