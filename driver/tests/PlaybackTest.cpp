@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 
 #include "driver/tests/PlaybackHarness.h"
@@ -511,13 +512,35 @@ TEST_F(PlaybackTest, TwoPlaybacksInARowStartAfresh) {
             0);
 }
 
-TEST_F(PlaybackTest, TheBreakKeyStopsTheSoundAndEndsWithItsMark) {
+// The break key, and the end asked for from outside (SIGTERM, a hang-up), which leaves no mark.
+TEST_F(PlaybackTest, TheBreakKeyAndAnEndFromOutsideStopTheSound) {
+  struct Case {
+    const char* name;
+    int signal;  // 0: the break key
+    int status;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"break key", 0, 255, {"^C"}},
+      {"SIGTERM", SIGTERM, 143, {}},
+      {"hang-up", SIGHUP, 129, {}},
+  };
   WriteSongs();
-  EXPECT_EQ(Run({ChooseSong(1), WhenPlaying([this] { frontEnd_->RequestBreakAfterFrames(0); })}),
-            255);
-  ASSERT_EQ(frontEnd_->ConsoleLines().size(), 1u);
-  EXPECT_EQ(frontEnd_->ConsoleLines()[0].text, "^C");
-  EXPECT_EQ(program_->Sound().Device(), nullptr) << "the sound system was closed";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Run({ChooseSong(1), WhenPlaying([this, &c] {
+                     if (c.signal == 0) {
+                       frontEnd_->RequestBreakAfterFrames(0);
+                     } else {
+                       frontEnd_->RequestEndAfterFrames(0, c.signal);
+                     }
+                   })}),
+              c.status);
+    std::vector<std::string> lines;
+    for (const frontend::ConsoleLine& line : frontEnd_->ConsoleLines()) lines.push_back(line.text);
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(program_->Sound().Device(), nullptr) << "the sound system was closed";
+  }
 }
 
 TEST_F(PlaybackTest, ASoundErrorAtTheStartEndsWithItsMessage) {
