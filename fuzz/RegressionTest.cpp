@@ -34,6 +34,7 @@ const Target kTargets[] = {
 
 std::vector<fs::path> Inputs(const fs::path& folder) {
   std::vector<fs::path> inputs;
+  if (!fs::is_directory(folder)) return inputs;  // git keeps no empty folder
   for (const auto& entry : fs::directory_iterator(folder)) {
     // Notes on the inputs live beside them as Markdown.
     if (entry.is_regular_file() && entry.path().extension() != ".md") {
