@@ -109,9 +109,10 @@ void TextLayer::StoreCells(std::int64_t firstCell, std::uint8_t character, std::
   const std::int64_t begin = std::max<std::int64_t>(firstCell, 0);
   const std::int64_t end =
       std::min<std::int64_t>(firstCell + std::max<std::int64_t>(count, 0), kCells);
+  std::uint8_t* at = vga_.textMemory.data() + begin * 2;
   for (std::int64_t cell = begin; cell < end; ++cell) {
-    vga_.textMemory[static_cast<std::size_t>(cell) * 2] = character;
-    vga_.textMemory[static_cast<std::size_t>(cell) * 2 + 1] = attribute;
+    *at++ = character;
+    *at++ = attribute;
   }
 }
 
@@ -154,11 +155,29 @@ void TextLayer::SetTextBackground(std::uint8_t colour) {
 
 void TextLayer::WriteText(std::string_view text) {
   CheckBreak();
+  // Every pass of the playback writes its values through here: one cell at a time, without
+  // the general clipping of StoreCells, and the cursor kept in locals (a byte store could
+  // otherwise alias it, and it would be read back after every cell).
+  int column = vga_.cursorColumn;
+  int row = vga_.cursorRow;
+  const std::uint8_t attribute = textAttribute_;
   for (char c : text) {
-    StoreCells(std::int64_t{vga_.cursorRow} * kColumns + vga_.cursorColumn,
-               static_cast<std::uint8_t>(c), textAttribute_, 1);
-    if (++vga_.cursorColumn >= kColumns) LineEnd();
+    const std::int64_t cell = std::int64_t{row} * kColumns + column;
+    if (cell >= 0 && cell < kCells) {
+      std::uint8_t* at = vga_.textMemory.data() + cell * 2;
+      at[0] = static_cast<std::uint8_t>(c);
+      at[1] = attribute;
+    }
+    if (++column >= kColumns) {
+      vga_.cursorColumn = column;
+      vga_.cursorRow = row;
+      LineEnd();
+      column = vga_.cursorColumn;
+      row = vga_.cursorRow;
+    }
   }
+  vga_.cursorColumn = column;
+  vga_.cursorRow = row;
 }
 
 void TextLayer::WriteLine(std::string_view text) {
