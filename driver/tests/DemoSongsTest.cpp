@@ -9,6 +9,7 @@
 
 #include "catalogue/SongCatalogue.h"
 #include "driver/DemoSongs.h"
+#include "testsupport/ScratchFolder.h"
 
 namespace orvesta::driver {
 namespace {
@@ -60,14 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
 class PrepareDemoSongsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    top_ = fs::temp_directory_path() /
-           ("orvesta-demo-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(top_);
-    fs::create_directories(top_);
+    top_ = scratch_.Path();
     folder_ = top_ / "cache" / "demo-songs";
   }
-  void TearDown() override { fs::remove_all(top_); }
 
   // Stands in for the composer, which takes a second: each song is its size in one repeated
   // byte, so a test sees which files it wrote.
@@ -92,6 +88,7 @@ class PrepareDemoSongsTest : public ::testing::Test {
   }
 
   static constexpr std::uint8_t kComposedByte = 0x5A;
+  testsupport::ScratchFolder scratch_{"demo"};
   fs::path top_;
   fs::path folder_;
   int composeCalls_ = 0;

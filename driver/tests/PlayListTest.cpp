@@ -7,6 +7,7 @@
 
 #include "driver/PlayList.h"
 #include "sound/S3mWriter.h"
+#include "testsupport/ScratchFolder.h"
 
 namespace orvesta::driver {
 namespace {
@@ -15,14 +16,7 @@ namespace fs = std::filesystem;
 
 class PlayListTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("orvesta-playlist-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
+  void SetUp() override { folder_ = scratch_.Path(); }
 
   std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
     const fs::path path = folder_ / name;
@@ -45,6 +39,7 @@ class PlayListTest : public ::testing::Test {
     return writer.Build().bytes;
   }
 
+  testsupport::ScratchFolder scratch_{"playlist"};
   fs::path folder_;
 };
 

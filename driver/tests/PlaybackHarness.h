@@ -21,6 +21,7 @@
 #include "frontend/Headless.h"
 #include "sound/ManualAudioDevice.h"
 #include "sound/tests/PlayerFixture.h"
+#include "testsupport/ScratchFolder.h"
 #include "testsupport/ScreenCells.h"
 
 namespace orvesta::driver {
@@ -78,15 +79,10 @@ class PlaybackTest : public ::testing::Test {
   static constexpr int kIdleLimit = 400'000;
 
   void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("orvesta-playback-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
+    folder_ = scratch_.Path();
     clock_.date = {.year = 2026, .month = 12, .day = 16, .weekday = 3};
     clock_.time = {.hour = 13, .minute = 45, .second = 7};
   }
-  void TearDown() override { fs::remove_all(folder_); }
 
   // The six songs under their catalogue names and at their exact sizes: the given ones by song
   // number, the default song for the others.
@@ -211,6 +207,7 @@ class PlaybackTest : public ::testing::Test {
     return {[this] { return InMenu(); }, [this] { Press(kEsc); }};
   }
 
+  testsupport::ScratchFolder scratch_{"playback"};
   fs::path folder_;
   // Files named to play instead of the disk, and what the program says about those it skips.
   std::vector<std::string> playFiles_;

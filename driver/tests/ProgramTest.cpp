@@ -13,6 +13,7 @@
 #include "catalogue/SongCatalogue.h"
 #include "driver/Program.h"
 #include "frontend/Headless.h"
+#include "testsupport/ScratchFolder.h"
 #include "testsupport/ScreenCells.h"
 
 namespace orvesta::driver {
@@ -30,11 +31,7 @@ struct Frame {
 class DiskTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("orvesta-disk-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
+    folder_ = scratch_.Path();
     frontEnd_.onPresent = [this](const screen::VgaText& vga) {
       Frame frame{{}, vga};
       std::copy_n(vga.dac.begin(), 64, frame.dac.begin());
@@ -47,7 +44,6 @@ class DiskTest : public ::testing::Test {
       if (++idles_ == kIdleLimit) frontEnd_.RequestBreakAfterFrames(0);
     };
   }
-  void TearDown() override { fs::remove_all(folder_); }
 
   void WriteSongs(const std::set<std::string>& missing = {}) {
     for (const catalogue::SongEntry& song : catalogue::SongCatalogue) {
@@ -81,6 +77,7 @@ class DiskTest : public ::testing::Test {
   static constexpr int kStartFadeInFrames = 31;
   static constexpr int kMenuFrame = kStartFadeOutFrames + kStartFadeInFrames + 1;
 
+  testsupport::ScratchFolder scratch_{"disk"};
   fs::path folder_;
   frontend::HeadlessFrontEnd frontEnd_;
   screen::ManualClock clock_;

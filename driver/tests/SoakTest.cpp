@@ -18,6 +18,7 @@
 #include "driver/Program.h"
 #include "frontend/Headless.h"
 #include "sound/ManualAudioDevice.h"
+#include "testsupport/ScratchFolder.h"
 #include "tools/demo_songs/SongFile.h"
 #include "tools/demo_songs/Songs.h"
 
@@ -46,18 +47,16 @@ struct MenuLook {
 class SoakTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("orvesta-soak-" + std::to_string(::getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
+    const fs::path& folder = scratch_.Path();
     for (const demo_songs::Song& song : demo_songs::ComposeAllSongs()) {
       const demo_songs::SongFileResult file = demo_songs::BuildSongFile(song);
       ASSERT_TRUE(file.Ok()) << file.error;
-      std::ofstream(folder_ / song.fileName, std::ios::binary)
+      std::ofstream(folder / song.fileName, std::ios::binary)
           .write(reinterpret_cast<const char*>(file.bytes.data()),
                  static_cast<std::streamsize>(file.bytes.size()));
     }
   }
-  void TearDown() override { fs::remove_all(folder_); }
+  const fs::path& Folder() const { return scratch_.Path(); }
 
   MenuLook Look() const {
     const screen::VgaText& vga = program_->Display();
@@ -135,7 +134,7 @@ class SoakTest : public ::testing::Test {
     if (InMenu() && KeysTaken()) OnMenuRest();
   }
 
-  fs::path folder_;
+  testsupport::ScratchFolder scratch_{"soak"};
   screen::ManualClock clock_;
   frontend::HeadlessFrontEnd frontEnd_;
   std::unique_ptr<Program> program_;
@@ -153,7 +152,7 @@ class SoakTest : public ::testing::Test {
 
 TEST_F(SoakTest, EveryDemoSongToItsEndThreeTimesThenEsc) {
   frontEnd_.onIdle = [this] { OnIdle(); };
-  ProgramEnvironment environment{.frontEnd = frontEnd_, .clock = clock_, .songFolder = folder_};
+  ProgramEnvironment environment{.frontEnd = frontEnd_, .clock = clock_, .songFolder = Folder()};
   environment.audioDeviceFactory = [this] {
     auto device = std::make_unique<sound::ManualAudioDevice>();
     device_ = device.get();

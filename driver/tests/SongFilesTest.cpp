@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "driver/SongFiles.h"
+#include "testsupport/ScratchFolder.h"
 
 namespace orvesta::driver {
 namespace {
@@ -13,14 +14,7 @@ namespace fs = std::filesystem;
 
 class SongFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("orvesta-songfiles-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
+  void SetUp() override { folder_ = scratch_.Path(); }
 
   fs::path MakeFile(const std::string& name, std::uintmax_t size) {
     const fs::path path = folder_ / name;
@@ -29,6 +23,7 @@ class SongFilesTest : public ::testing::Test {
     return path;
   }
 
+  testsupport::ScratchFolder scratch_{"songfiles"};
   fs::path folder_;
 };
 
