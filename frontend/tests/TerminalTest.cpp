@@ -585,6 +585,14 @@ TEST_P(TerminalRestoreTest, ModesAndMainScreenComeBack) {
   }
 }
 
+// The signal twice, the first one not yet taken: the program no longer listens.
+EndChild RaisedTwice(int signal) {
+  return [signal](TerminalFrontEnd*, VgaText&) {
+    raise(signal);
+    raise(signal);
+  };
+}
+
 const Ending kEndings[] = {
     {"Destructor",
      [](TerminalFrontEnd* frontEnd, VgaText&) {
@@ -603,26 +611,11 @@ const Ending kEndings[] = {
        _exit(code);
      },
      0, true},
-    {"SecondSigtermNobodyTook",
-     [](TerminalFrontEnd*, VgaText&) {
-       raise(SIGTERM);
-       raise(SIGTERM);
-     },
-     SIGTERM, false},
-    {"SecondSighupNobodyTook",
-     [](TerminalFrontEnd*, VgaText&) {
-       raise(SIGHUP);
-       raise(SIGHUP);
-     },
-     SIGHUP, false},
+    {"SecondSigtermNobodyTook", RaisedTwice(SIGTERM), SIGTERM, false},
+    {"SecondSighupNobodyTook", RaisedTwice(SIGHUP), SIGHUP, false},
     {"Sigsegv", [](TerminalFrontEnd*, VgaText&) { raise(SIGSEGV); }, SIGSEGV, false},
     {"Abort", [](TerminalFrontEnd*, VgaText&) { std::abort(); }, SIGABRT, false},
-    {"SecondSigintNobodyTook",
-     [](TerminalFrontEnd*, VgaText&) {
-       raise(SIGINT);
-       raise(SIGINT);
-     },
-     SIGINT, false},
+    {"SecondSigintNobodyTook", RaisedTwice(SIGINT), SIGINT, false},
     {"SigintTakenAsBreak",
      [](TerminalFrontEnd* frontEnd, VgaText& vga) {
        raise(SIGINT);
