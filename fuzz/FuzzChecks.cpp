@@ -55,7 +55,8 @@ void CheckModuleFacts(const sound::Module& module, std::size_t fileSize) {
 }
 
 void CheckStatus(const sound::PlayerStatus& status, const sound::Module& module) {
-  Require(status.channelCount <= sound::kMaxChannels, "at most 32 channels in the status");
+  // The player screen draws one row per channel of the status: the module's count.
+  Require(status.channelCount == module.channelCount, "the status has the module's channels");
   Require(status.row < sound::kRowsPerPattern, "the row lies inside a pattern");
   Require(status.position < module.orders.size(), "the position lies inside the order list");
   for (const sound::ChannelStatus& channel : status.channels) {
