@@ -1,4 +1,4 @@
-// Ten seconds of a real song rendered by bare libxmp and by our player with its status
+// A minute of a real song rendered by bare libxmp and by our player with its status
 // tracking and a status read per device buffer, as the program runs it. The player should
 // cost less than 5 % more than libxmp alone. Wall-clock figures are noisy on a shared machine;
 // an instruction count (valgrind --tool=callgrind) compares the two more steadily.
@@ -20,7 +20,8 @@ namespace orvesta::sound {
 namespace {
 
 constexpr int kBufferFrames = 1024;
-constexpr int kSeconds = 10;
+// Long enough that loading, which is left out of the timing, is not what gets compared.
+constexpr int kSeconds = 60;
 
 const Module& Song() {
   static const Module module = [] {
@@ -40,10 +41,12 @@ const Module& Song() {
 void BareLibxmp(benchmark::State& state) {
   const Module& module = Song();
   for (auto _ : state) {
+    state.PauseTiming();
     XmpContext xmp;
     xmp.Load(module);
     xmp.Start();
     std::vector<std::int16_t> buffer(kBufferFrames * kOutputChannels);
+    state.ResumeTiming();
     for (int i = 0; i < kSeconds * kSampleRate / kBufferFrames; ++i) {
       xmp_play_buffer(xmp.Handle(), buffer.data(), static_cast<int>(buffer.size() * 2), 0);
       benchmark::DoNotOptimize(buffer.data());
@@ -55,11 +58,13 @@ void BareLibxmp(benchmark::State& state) {
 void OurPlayer(benchmark::State& state) {
   const Module& module = Song();
   for (auto _ : state) {
+    state.PauseTiming();
     std::unique_ptr<Player> player;
     Player::Create(module, player);
     std::vector<std::int16_t> buffer(kBufferFrames * kOutputChannels);
     PlayerStatus status;
     std::uint64_t played = 0;
+    state.ResumeTiming();
     for (int i = 0; i < kSeconds * kSampleRate / kBufferFrames; ++i) {
       player->RenderAudio(buffer.data(), kBufferFrames);
       played += kBufferFrames;
