@@ -26,6 +26,7 @@ struct DacColour {
 struct Key {
   std::uint8_t character = 0;
   std::uint8_t scanCode = 0;
+  friend bool operator==(const Key&, const Key&) = default;
 };
 
 // PC scan codes of the keys the disk reacts to.

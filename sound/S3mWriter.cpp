@@ -7,8 +7,6 @@
 namespace orvesta::sound {
 namespace {
 
-constexpr std::size_t kHeaderSize = 0x60;
-constexpr std::size_t kInstrumentSize = 0x50;
 constexpr std::uint8_t kDefaultPanningFlag = 252;
 // Parapointers count 16-byte paragraphs in 16 bits, so headers and patterns must start
 // within the first MiB; sample segments have 24 bits.
