@@ -5,8 +5,9 @@
 namespace orvesta::driver {
 namespace {
 
-constexpr std::uint8_t kKeyF1 = 59;  // F1..F8 scan codes, or the characters ";" to "B"
-constexpr std::uint8_t kKeyF8 = 66;
+// F1..F8 scan codes, or the characters ";" to "B".
+constexpr std::uint8_t kKeyF1 = screen::scan::kF1;
+constexpr std::uint8_t kKeyF8 = screen::scan::kF1 + 7;
 
 constexpr std::uint8_t kWhite = 15;
 constexpr std::uint8_t kLightGrey = 7;

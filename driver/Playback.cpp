@@ -1,14 +1,17 @@
 #include "driver/Playback.h"
 
+#include "screen/VgaText.h"
+
 namespace orvesta::driver {
 namespace {
 
 constexpr std::uint8_t kKeyPlus = '+';
 constexpr std::uint8_t kKeyMinus = '-';
-constexpr std::uint8_t kKeyDown = 80;   // Down's scan code, or "P"
-constexpr std::uint8_t kKeyUp = 72;     // Up's scan code, or "H"
-constexpr std::uint8_t kKeyRight = 77;  // Right's scan code, or "M"
-constexpr std::uint8_t kKeyLeft = 75;   // Left's scan code, or "K"
+// Scan codes are read as characters of their own, so each also stands for a capital letter.
+constexpr std::uint8_t kKeyDown = screen::scan::kDown;    // or "P"
+constexpr std::uint8_t kKeyUp = screen::scan::kUp;        // or "H"
+constexpr std::uint8_t kKeyRight = screen::scan::kRight;  // or "M"
+constexpr std::uint8_t kKeyLeft = screen::scan::kLeft;    // or "K"
 constexpr std::uint8_t kKeyEsc = 27;
 
 }  // namespace
