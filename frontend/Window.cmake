@@ -34,8 +34,13 @@ target_sources(orvesta_frontend PRIVATE
   ${orvesta_font_sources}
 )
 
+target_sources(orvesta_frontend PRIVATE ${CMAKE_CURRENT_LIST_DIR}/Renderer.cpp)
+# The page draws the rendered frames itself: SDL and libpng stay out of the web build.
+if(ORVESTA_WEB)
+  return()
+endif()
+
 target_sources(orvesta_frontend PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/Renderer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SharpScaler.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Png.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WindowKeys.cpp

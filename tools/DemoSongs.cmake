@@ -16,6 +16,9 @@ add_library(orvesta_demo_songs STATIC
 target_include_directories(orvesta_demo_songs PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(orvesta_demo_songs PUBLIC orvesta_sound orvesta_catalogue)
 
+if(ORVESTA_WEB)
+  return()
+endif()
 add_executable(orvesta-demo-songs ${CMAKE_CURRENT_LIST_DIR}/demo_songs/Main.cpp)
 target_link_libraries(orvesta-demo-songs PRIVATE orvesta_demo_songs)
 

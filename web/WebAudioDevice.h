@@ -1,0 +1,45 @@
+#pragma once
+// Sound in the page. A browser gives a page no audio thread of its own that can call into the
+// program, so the program renders ahead on its own thread, whenever it rests, and hands the
+// frames to the page's AudioWorklet, which plays them and counts what was heard.
+
+#include <cstdint>
+#include <vector>
+
+#include "sound/AudioDevice.h"
+
+namespace orvesta::web {
+
+class WebAudioDevice;
+
+// The device of the running song, for the rests that keep its sound fed.
+class SoundFeed {
+ public:
+  // Renders up to the amount the page should have queued ahead; nothing without a device.
+  void TopUp();
+
+ private:
+  friend class WebAudioDevice;
+  WebAudioDevice* device_ = nullptr;
+};
+
+class WebAudioDevice final : public sound::AudioDevice {
+ public:
+  explicit WebAudioDevice(SoundFeed& feed);
+  ~WebAudioDevice() override;
+
+  sound::SoundError Open() override;
+  void Close() override;
+  void Attach(sound::AudioSource* source) override;
+  std::uint64_t FramesPlayed() const override;
+  const char* Name() const override { return "webaudio"; }
+
+  void TopUp();
+
+ private:
+  SoundFeed& feed_;
+  sound::AudioSource* source_ = nullptr;
+  std::vector<std::int16_t> chunk_;
+};
+
+}  // namespace orvesta::web

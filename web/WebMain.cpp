@@ -1,0 +1,138 @@
+// The entry of the page: the disk runs as the program does on a console, started again by a key
+// when it has ended, with the songs the listener chose (the demo songs until files are given).
+
+#include <emscripten.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "driver/DemoSongs.h"
+#include "driver/Program.h"
+#include "driver/ProgramExit.h"
+#include "web/PageBridge.h"
+#include "web/PageRest.h"
+#include "web/WebAudioDevice.h"
+#include "web/WebFrontEnd.h"
+
+namespace {
+
+using namespace orvesta;
+
+// In the page's memory file system, written once per page load.
+const std::filesystem::path kDemoFolder = "/demo-songs";
+constexpr std::uint64_t kWaitSliceMicroseconds = 50'000;
+
+void WriteText(screen::VgaText& vga, int row, std::string_view text, std::uint8_t attribute) {
+  for (std::size_t column = 0; column < text.size(); ++column) {
+    vga.CharacterAt(static_cast<int>(column), row) = static_cast<std::uint8_t>(text[column]);
+    vga.AttributeAt(static_cast<int>(column), row) = attribute;
+  }
+}
+
+// The console the disk starts from in a page: what a browser needs before it plays sound.
+screen::VgaText StartPrompt() {
+  screen::VgaText vga;
+  WriteText(vga, 0, "Orvesta", 0x0F);
+  WriteText(vga, 2, "Press a key or click to start.", 0x07);
+  vga.cursorRow = 3;
+  return vga;
+}
+
+void ShowStartPrompt(web::SoundFeed& sound, const screen::VgaText& prompt) {
+  web::WebFrontEnd frontEnd(sound);
+  frontEnd.Present(prompt);
+  while (!web::SoundAllowed()) web::RestInPage(sound, kWaitSliceMicroseconds, false);
+}
+
+bool PrepareDemoSongs() {
+  if (std::filesystem::is_directory(kDemoFolder)) return true;
+  std::string error;
+  const std::vector<driver::DemoSongFile> songs = driver::ComposeDemoSongs(error);
+  if (!error.empty()) {
+    web::ShowConsoleLine("orvesta: " + error, true);
+    return false;
+  }
+  std::filesystem::create_directory(kDemoFolder);
+  for (const driver::DemoSongFile& song : songs) {
+    std::ofstream out(kDemoFolder / song.fileName, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(song.bytes.data()),
+              static_cast<std::streamsize>(song.bytes.size()));
+  }
+  return true;
+}
+
+struct RunResult {
+  int status = driver::kExitFailure;
+  bool newChoice = false;
+  screen::VgaText display;
+};
+
+RunResult RunProgram(web::SoundFeed& sound, screen::Clock& clock,
+                     const screen::VgaText& initialDisplay) {
+  const web::PlayChoice choice = web::CurrentPlayChoice();
+  RunResult result;
+  result.display = initialDisplay;
+  web::WebFrontEnd frontEnd(sound);
+  std::ostringstream problems;
+  std::filesystem::path songFolder = kDemoFolder;
+  std::vector<std::string> files;
+  switch (choice.kind) {
+    case web::PlayChoice::Kind::kDemo:
+      if (!PrepareDemoSongs()) return result;
+      break;
+    case web::PlayChoice::Kind::kSongFolder:
+      songFolder = choice.folder;
+      break;
+    case web::PlayChoice::Kind::kFiles:
+      // The names as given, so a message names the file as the listener knows it.
+      chdir(choice.folder.c_str());
+      files = choice.files;
+      break;
+  }
+  driver::Program program(
+      {.frontEnd = frontEnd,
+       .clock = clock,
+       .songFolder = songFolder,
+       .audioDeviceFactory = [&sound] { return std::make_unique<web::WebAudioDevice>(sound); },
+       .initialDisplay = initialDisplay,
+       .playFiles = files,
+       .problems = &problems});
+  result.status = program.Run();
+  result.newChoice = frontEnd.NewChoiceArrived();
+  result.display = program.Display();
+  std::istringstream lines(problems.str());
+  for (std::string line; std::getline(lines, line);) web::ShowConsoleLine(line, true);
+  return result;
+}
+
+// After the end, the screen stays as the program left it until a key (or new songs) starts
+// the disk again.
+void WaitForRestart(web::SoundFeed& sound) {
+  for (;;) {
+    web::RestInPage(sound, kWaitSliceMicroseconds, true);
+    const web::PageInput input = web::TakePageInput();
+    if (input.kind == web::PageInput::Kind::kKey || input.kind == web::PageInput::Kind::kNewChoice)
+      return;
+  }
+}
+
+}  // namespace
+
+int main() {
+  web::SoundFeed sound;
+  web::PageClock clock(sound);
+  screen::VgaText display = StartPrompt();
+  ShowStartPrompt(sound, display);
+  for (;;) {
+    web::ClearConsoleLines();
+    RunResult result = RunProgram(sound, clock, display);
+    display = result.display;
+    if (result.newChoice) continue;
+    web::ShowProgramEnded(result.status);
+    WaitForRestart(sound);
+  }
+}
