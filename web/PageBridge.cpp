@@ -11,6 +11,10 @@
 EM_JS(void, orvesta_draw_picture, (const std::uint8_t* rgba, int x, int y, int w, int h), {
   Module.page.drawPicture(HEAPU8, rgba, x, y, w, h);
 });
+EM_JS(void, orvesta_show_display_state, (const std::uint8_t* memory, int rows,
+                                        const std::uint8_t* dac), {
+  Module.page.showDisplayState(memory, rows, dac);
+});
 EM_JS(int, orvesta_take_input, (int* fields), {
   return Module.page.takeInput(HEAP32, fields >> 2);
 });
@@ -57,6 +61,10 @@ namespace orvesta::web {
 
 void DrawPicture(const std::uint8_t* rgba, int x, int y, int width, int height) {
   orvesta_draw_picture(rgba, x, y, width, height);
+}
+
+void ShowDisplayState(const std::uint8_t* textMemory, int rows, const std::uint8_t* dac) {
+  orvesta_show_display_state(textMemory, rows, dac);
 }
 
 PageInput TakePageInput() {

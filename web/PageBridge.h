@@ -13,6 +13,10 @@ namespace orvesta::web {
 // Copies the rectangle (x, y, width, height) of a 720x400 RGBA picture to the canvas.
 void DrawPicture(const std::uint8_t* rgba, int x, int y, int width, int height);
 
+// Where the text memory and the DAC of the screen presented last are, so the page can read
+// them (the tests read the screen as the program wrote it, and see when a fade has ended).
+void ShowDisplayState(const std::uint8_t* textMemory, int rows, const std::uint8_t* dac);
+
 // One thing the listener did since the last call.
 struct PageInput {
   enum class Kind { kNone, kKey, kBreak, kNewChoice };

@@ -48,6 +48,8 @@ std::uint64_t WebFrontEnd::DisplayFrameNumber() const {
 }
 
 void WebFrontEnd::Present(const screen::VgaText& vga) {
+  static_assert(sizeof(screen::DacColour) == 3, "the page reads the DAC as bytes");
+  ShowDisplayState(vga.textMemory.data(), vga.rows, &vga.dac[0].red);
   const std::uint64_t frameNumber = DisplayFrameNumber();
   // The canvas keeps its picture, so a frame that would look the same costs nothing.
   if (!shownFrame_.Update(vga, frameNumber) && drawn_) return;

@@ -45,6 +45,35 @@
     if (page.firstDrawAt === null) page.firstDrawAt = performance.now();
   };
 
+  // The text on the screen presented last (printable ASCII; anything else as a space) and
+  // the attribute of a cell: the tests read what the program wrote.
+  page.showDisplayState = function (address, rows, dacAddress) {
+    page.textAddress = address;
+    page.textRows = rows;
+    page.dacAddress = dacAddress;
+  };
+  // A DAC entry as [red, green, blue], 6 bits each.
+  page.dacAt = function (index) {
+    const at = page.dacAddress + index * 3;
+    return Array.from(Module.HEAPU8.subarray(at, at + 3));
+  };
+  page.screenText = function () {
+    const heap = Module.HEAPU8;
+    const lines = [];
+    for (let row = 0; row < page.textRows; row++) {
+      let line = '';
+      for (let column = 0; column < 80; column++) {
+        const code = heap[page.textAddress + (row * 80 + column) * 2];
+        line += code >= 0x20 && code < 0x7F ? String.fromCharCode(code) : ' ';
+      }
+      lines.push(line);
+    }
+    return lines;
+  };
+  page.attributeAt = function (column, row) {
+    return Module.HEAPU8[page.textAddress + (row * 80 + column) * 2 + 1];
+  };
+
   // The canvas as drawn, for the tests: a digest to wait on and the bytes to compare.
   page.canvasDigest = async function () {
     const pixels = context.getImageData(0, 0, kWidth, kHeight).data;

@@ -1,0 +1,249 @@
+#!/usr/bin/env python3
+"""The disk's page in a real browser (Debian's chromium, headless).
+
+  page_tests.py CASE --page BUILD_WEB --reference PAGE_REFERENCE_TOOL --scratch DIR
+
+CASE: menu (the canvas after the fade-in equals the native renderer's PNG, byte for byte),
+keys (Down, Enter, the player screen, Esc, Esc, the menu), sound (the first seconds of a demo
+song as played), damaged_file (a dropped damaged file gets the program's message and the page
+goes on), underruns (a song played for --seconds, the underruns counted: a measurement).
+Exit status 77 (a skip, with the reason) when chromium or the built page is missing."""
+
+import argparse
+import hashlib
+import json
+import os
+import struct
+import subprocess
+import sys
+import time
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import browser  # noqa: E402
+
+SKIP = 77
+WIDTH, HEIGHT = 720, 400
+# Rows of the menu (0-based) where songs 1 and 2 are highlighted: black on light grey.
+SONG_ROWS = {1: 3, 2: 6}
+HIGHLIGHT = 0x70
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def read_png_rgba(path):
+    """The pixels of an 8-bit RGBA PNG without interlacing (what WritePng writes)."""
+    data = open(path, "rb").read()
+    check(data[:8] == b"\x89PNG\r\n\x1a\n", path + " is not a PNG file")
+    at, idat, width, height = 8, b"", 0, 0
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            check((depth, colour, interlace) == (8, 6, 0), path + ": not 8-bit RGBA")
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    raw = zlib.decompress(idat)
+    stride = width * 4
+    pixels = bytearray(stride * height)
+    previous = bytearray(stride)
+    for y in range(height):
+        line = raw[y * (stride + 1):(y + 1) * (stride + 1)]
+        kind, row = line[0], bytearray(line[1:])
+        for x in range(stride):
+            left = row[x - 4] if x >= 4 else 0
+            up = previous[x]
+            corner = previous[x - 4] if x >= 4 else 0
+            if kind == 1:
+                row[x] = (row[x] + left) & 0xFF
+            elif kind == 2:
+                row[x] = (row[x] + up) & 0xFF
+            elif kind == 3:
+                row[x] = (row[x] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                predictor = left if pa <= pb and pa <= pc else up if pb <= pc else corner
+                row[x] = (row[x] + predictor) & 0xFF
+        pixels[y * stride:(y + 1) * stride] = row
+        previous = row
+    return width, height, bytes(pixels)
+
+
+class Page:
+    """One browser with the page loaded, sound allowed without a gesture."""
+
+    def __init__(self, options):
+        self.options = options
+        self.server = browser.PageServer(options.page)
+        self.browser = browser.Browser(["--autoplay-policy=no-user-gesture-required"])
+        self.browser.open_page(self.server.url)
+
+    def close(self):
+        self.browser.close()
+        self.server.close()
+
+    def evaluate(self, expression):
+        return self.browser.evaluate(expression)
+
+    def wait_for(self, expression, timeout=10):
+        return self.browser.wait_for(expression, timeout)
+
+    def press(self, key, key_code, text=None):
+        self.browser.press(key, key_code=key_code, text=text)
+
+    def wait_for_menu(self, highlighted_song=1):
+        """The menu with that song highlighted, faded in: keys pressed during a fade are read
+        by the fade (Esc cuts it short), as they were on the original console."""
+        column, row = 40, SONG_ROWS[highlighted_song]
+        self.wait_for("window.orvestaPage && orvestaPage.state === 'running' && "
+                      "orvestaPage.textRows === 25 && "
+                      "orvestaPage.attributeAt(%d, %d) === %d && "
+                      "orvestaPage.dacAt(7).join() === '42,42,42'" % (column, row, HIGHLIGHT))
+
+    def screen_text(self):
+        return self.evaluate("orvestaPage.screenText()")
+
+    def wait_for_text(self, text, timeout=10):
+        self.wait_for("orvestaPage.screenText().some((line) => line.includes(%s))"
+                      % json.dumps(text), timeout)
+
+    def reference_menu(self):
+        path = os.path.join(self.options.scratch, "page-reference-menu.png")
+        subprocess.run([self.options.reference, "menu", path], check=True)
+        width, height, pixels = read_png_rgba(path)
+        check((width, height) == (WIDTH, HEIGHT), "the reference is %dx%d" % (width, height))
+        return pixels
+
+    def wait_for_canvas(self, pixels, timeout=10):
+        """Waits until the canvas holds exactly these pixels; returns the page's time then."""
+        digest = hashlib.sha256(pixels).hexdigest()
+        try:
+            self.wait_for("orvestaPage.canvasDigest().then((d) => d === '%s')" % digest, timeout)
+        except browser.BrowserError:
+            canvas = browser.decode_base64(self.evaluate("orvestaPage.canvasBase64()"))
+            differing = sum(1 for i in range(0, len(pixels), 4) if canvas[i:i + 4] != pixels[i:i + 4])
+            raise Failure("the canvas differs from the native renderer's PNG in %d of %d pixels"
+                          % (differing, WIDTH * HEIGHT))
+        return self.evaluate("performance.now()")
+
+
+def case_menu(page):
+    pixels = page.reference_menu()
+    shown_at = page.wait_for_canvas(pixels)
+    print("the menu as the native renderer draws it, %.0f ms after the page began loading"
+          % shown_at)
+
+
+def case_keys(page):
+    page.wait_for_menu(highlighted_song=1)
+    page.press("ArrowDown", 40)
+    page.wait_for_menu(highlighted_song=2)
+    page.press("Enter", 13, text="\r")
+    # The player screen with the song's fields, and its clock running.
+    page.wait_for("orvestaPage.textRows === 50")
+    page.wait_for_text("Filename : (ANCIENT .S3M)")
+    page.wait_for_text("Songname : (Ancient")
+    page.wait_for_text("TimePlayed : (OO:O1)", timeout=5)
+    check(not any("Thanks for listening" in line for line in page.screen_text()),
+          "the player screen shows the farewell")
+    page.press("Escape", 27, text="\x1b")
+    page.press("Escape", 27, text="\x1b")
+    page.wait_for_menu(highlighted_song=2)
+    page.press("Escape", 27, text="\x1b")
+    page.wait_for("orvestaPage.state === 'ended'")
+    check(page.evaluate("orvestaPage.exitStatus") == 0, "the disk ended with a failure")
+    lines = page.evaluate("orvestaPage.consoleLines")
+    check(lines == [{"text": "Thanks for listening Orvesta...", "isError": False}],
+          "console lines at the end: %r" % lines)
+    # A key starts the disk again.
+    page.press("a", 65, text="a")
+    page.wait_for_menu(highlighted_song=1)
+
+
+def case_damaged_file(page):
+    page.wait_for_menu()
+    # A module header cut short: the reader refuses it as the program would.
+    page.evaluate("""(() => {
+        const bytes = new Uint8Array(200);
+        bytes.set([...'SCRM'].map((c) => c.charCodeAt(0)), 44);
+        const files = new DataTransfer();
+        files.items.add(new File([bytes], 'BROKEN.S3M'));
+        document.dispatchEvent(new DragEvent('drop', { dataTransfer: files, bubbles: true,
+                                                       cancelable: true }));
+        return true;
+    })()""")
+    page.wait_for("orvestaPage.state === 'ended'")
+    check(page.evaluate("orvestaPage.exitStatus") == 1, "a damaged file did not end with 1")
+    lines = page.evaluate("orvestaPage.consoleLines")
+    check(lines == [{"text": "BROKEN.S3M: not an S3M module", "isError": True}],
+          "console lines for a damaged file: %r" % lines)
+    # The page goes on: the demo songs play again. The new run starts from the screen the
+    # last one left (the menu) and fades it out first.
+    page.evaluate("document.getElementById('demo').click(), true")
+    page.wait_for("orvestaPage.dacAt(7)[0] < 42")
+    page.wait_for_menu()
+    page.press("Enter", 13, text="\r")
+    page.wait_for_text("Filename : (KELVRANE.S3M)")
+
+
+def case_sound(page):
+    raise Failure("not built yet")
+
+
+def case_underruns(page):
+    page.wait_for_menu()
+    page.press("Enter", 13, text="\r")
+    page.wait_for("orvestaPage.textRows === 50")
+    started = time.monotonic()
+    while time.monotonic() - started < page.options.seconds:
+        time.sleep(1)
+    underruns = page.evaluate("orvestaPage.sound.underruns")
+    heard = page.evaluate("orvestaPage.sound.framesHeard()")
+    print("%d underruns in %.0f s of song (%d frames heard)"
+          % (underruns, time.monotonic() - started, heard))
+
+
+CASES = {"menu": case_menu, "keys": case_keys, "sound": case_sound,
+         "damaged_file": case_damaged_file, "underruns": case_underruns}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("--page", required=True, help="the built page (build-web)")
+    parser.add_argument("--reference", help="orvesta-web-page-reference")
+    parser.add_argument("--scratch", default="/tmp")
+    parser.add_argument("--seconds", type=float, default=180)
+    options = parser.parse_args()
+    if not os.access(browser.CHROMIUM, os.X_OK):
+        print("SKIP: chromium is not installed (Debian package chromium)")
+        return SKIP
+    if not os.path.exists(os.path.join(options.page, "orvesta.wasm")):
+        print("SKIP: the page is not built in %s (emscripten missing?)" % options.page)
+        return SKIP
+    page = Page(options)
+    try:
+        CASES[options.case](page)
+    except (Failure, browser.BrowserError) as error:
+        print("FAILED: %s" % error)
+        print("screen:\n" + "\n".join(page.screen_text() or []) if page.evaluate(
+            "!!(window.orvestaPage && orvestaPage.textRows)") else "no screen")
+        return 1
+    finally:
+        page.close()
+    print("passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
