@@ -14,7 +14,7 @@ namespace orvesta::display {
 inline constexpr int kChannelRowCount = 16;  // channel rows 4..19 of the player screen
 
 struct ChannelRowData {
-  std::uint8_t note = 0;  // octave*16+semitone; 254 key-off
+  std::uint8_t note = 0;  // octave*16+semitone; sound::kKeyOffNote (254) key-off
   std::uint8_t instrument = 0;
   std::uint8_t volume = 0;         // 0..63
   std::uint8_t volumeBar = 0;      // 0..63
@@ -22,8 +22,6 @@ struct ChannelRowData {
   std::string_view sampleName{};   // the song's display name for `instrument` (may be empty)
   std::int16_t panning = 0;        // as GetChannelPanning read it for this channel
 };
-
-inline constexpr std::uint8_t kKeyOffNote = 254;
 
 // Sounding or running a command, and not released.
 bool IsChannelActive(const ChannelRowData& channel);

@@ -1,18 +1,20 @@
 #include "display/Clocks.h"
 
 #include "display/Formatting.h"
+#include "display/PlayerScreenFields.h"
 
 namespace orvesta::display {
 namespace {
 
+void WriteTwoDigits(screen::TextLayer& text, const ScreenField& place, int value) {
+  MoveToField(text, place);
+  text.WriteText(FormatTwoDigits(static_cast<std::uint16_t>(value)));
+}
+
 void DrawTimeOfDay(screen::TextLayer& text, const screen::TimeOfDay& now) {
-  text.SetTextColour(kValueColour);
-  text.SetCursor(54, 34);
-  text.WriteText(FormatTwoDigits(static_cast<std::uint16_t>(now.hour)));
-  text.SetCursor(57, 34);
-  text.WriteText(FormatTwoDigits(static_cast<std::uint16_t>(now.minute)));
-  text.SetCursor(60, 34);
-  text.WriteText(FormatTwoDigits(static_cast<std::uint16_t>(now.second)));
+  WriteTwoDigits(text, field::kTimeHour, now.hour);
+  WriteTwoDigits(text, field::kTimeMinute, now.minute);
+  WriteTwoDigits(text, field::kTimeSecond, now.second);
 }
 
 }  // namespace
@@ -34,10 +36,8 @@ void UpdateClocks(screen::TextLayer& text, PlayClocks& clocks, const screen::Tim
   clocks.playedMinutes =
       static_cast<std::uint8_t>(clocks.playedMinutes + clocks.playedSeconds / 60);
   clocks.playedSeconds = static_cast<std::uint8_t>(clocks.playedSeconds % 60);
-  text.SetCursor(60, 29);
-  text.WriteText(FormatTwoDigits(clocks.playedMinutes));
-  text.SetCursor(63, 29);
-  text.WriteText(FormatTwoDigits(clocks.playedSeconds));
+  WriteTwoDigits(text, field::kPlayedMinutes, clocks.playedMinutes);
+  WriteTwoDigits(text, field::kPlayedSeconds, clocks.playedSeconds);
 }
 
 }  // namespace orvesta::display

@@ -4,22 +4,17 @@
 #include <string_view>
 
 #include "display/Formatting.h"
+#include "display/PlayerScreenFields.h"
 
 namespace orvesta::display {
-namespace {
-
-constexpr int kFirstColumn = 4;
-constexpr int kFirstRow = 29;
-
-}  // namespace
 
 void DrawCommentLines(screen::TextLayer& text, std::span<const std::string> lines,
                       int commentOffset) {
-  text.SetTextColour(kValueColour);
+  text.SetTextColour(field::kComment.colour);
   for (int j = 0; j < kCommentVisibleLines; ++j) {
     const int index = commentOffset + j;
     if (index < 0 || static_cast<std::size_t>(index) >= lines.size()) continue;
-    text.SetCursor(kFirstColumn, kFirstRow + j);
+    text.SetCursor(field::kComment.column, field::kComment.row + j);
     for (char c : lines[static_cast<std::size_t>(index)]) {
       if (c == ' ') {
         WriteDot(text);

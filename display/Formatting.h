@@ -11,10 +11,21 @@
 
 namespace orvesta::display {
 
+// The colours of the text-mode palette the disk writes with.
+inline constexpr std::uint8_t kBlack = 0;
+inline constexpr std::uint8_t kBlue = 1;
+inline constexpr std::uint8_t kLightGrey = 7;
+inline constexpr std::uint8_t kDarkGrey = 8;
+inline constexpr std::uint8_t kLightBlue = 9;
+inline constexpr std::uint8_t kWhite = 15;
+
 inline constexpr std::uint8_t kDotGlyph = 0xFA;
-inline constexpr std::uint8_t kDotColour = 8;     // dark grey
-inline constexpr std::uint8_t kValueColour = 15;  // white
-inline constexpr std::uint8_t kIdleColour = 7;    // light grey
+inline constexpr std::uint8_t kDotColour = kDarkGrey;
+inline constexpr std::uint8_t kValueColour = kWhite;
+inline constexpr std::uint8_t kIdleColour = kLightGrey;
+// The image draws every bracket round a field in this colour; a writer that closes a field
+// itself uses it too.
+inline constexpr std::uint8_t kBracketColour = kLightBlue;
 
 // Decimal, at least two (three) places filled with the letter O, every 0 digit drawn as O.
 // Wider values are returned whole.

@@ -5,25 +5,25 @@
 
 #include "catalogue/SongCatalogue.h"
 #include "display/Formatting.h"
+#include "display/PlayerScreenFields.h"
 
 namespace orvesta::display {
 namespace {
 
-constexpr std::uint8_t kBracketColour = 9;  // light blue, as the image draws its brackets
-constexpr std::size_t kSongNameCells = 27;
-constexpr std::size_t kWeekdayCells = 9;  // "Wednesday", the longest name
-constexpr int kExtensionColumn = 23;
-
-void WriteAt(screen::TextLayer& text, int column, int row, std::string_view value) {
-  text.SetCursor(column, row);
+void WriteField(screen::TextLayer& text, const ScreenField& place, std::string_view value) {
+  MoveToField(text, place);
   text.WriteText(value);
+}
+
+std::size_t Width(const ScreenField& place) {
+  return static_cast<std::size_t>(place.width);
 }
 
 // The name's blanks and its zero padding show as dots; a name stored shorter than its field
 // is padded the same way.
 void DrawSongName(screen::TextLayer& text, std::string_view name) {
-  text.SetCursor(15, 24);
-  for (std::size_t k = 0; k < kSongNameCells; ++k) {
+  MoveToField(text, field::kSongName);
+  for (std::size_t k = 0; k < Width(field::kSongName); ++k) {
     const char c = k < name.size() ? name[k] : '\0';
     if (c == ' ' || c == '\0') {
       WriteDot(text);
@@ -33,15 +33,15 @@ void DrawSongName(screen::TextLayer& text, std::string_view name) {
   }
   text.SetTextColour(kBracketColour);
   text.WriteText(")");
-  text.SetTextColour(kValueColour);
+  text.SetTextColour(field::kSongName.colour);
 }
 
 // NAME.EXT: the extension always sits at the end of the field, so a short name leaves the
 // image's dots between the two parts.
 void DrawFileName(screen::TextLayer& text, std::string_view fileName) {
   const std::size_t dot = fileName.find('.');
-  WriteAt(text, 15, 26, fileName.substr(0, dot));
-  if (dot != std::string_view::npos) WriteAt(text, kExtensionColumn, 26, fileName.substr(dot));
+  WriteField(text, field::kFileName, fileName.substr(0, dot));
+  if (dot != std::string_view::npos) WriteField(text, field::kFileExtension, fileName.substr(dot));
 }
 
 }  // namespace
@@ -56,52 +56,50 @@ std::uint16_t CountSamplesUsed(std::span<const std::uint8_t> instrumentUsed, int
 }
 
 void DrawSongFacts(screen::TextLayer& text, const SongFacts& facts) {
-  text.SetTextColour(kValueColour);
   // Shown as highest position and highest pattern, both counted from 0.
-  WriteAt(text, 64, 23, FormatThreeDigits(static_cast<std::uint16_t>(facts.songLength - 1)));
-  WriteAt(text, 63, 24, FormatTwoDigits(static_cast<std::uint16_t>(facts.patternCount - 1)));
-  WriteAt(text, 60, 28, FormatTwoDigits(facts.samplesUsed));
+  WriteField(text, field::kLastPosition,
+             FormatThreeDigits(static_cast<std::uint16_t>(facts.songLength - 1)));
+  WriteField(text, field::kLastPattern,
+             FormatTwoDigits(static_cast<std::uint16_t>(facts.patternCount - 1)));
+  WriteField(text, field::kSamplesUsed, FormatTwoDigits(facts.samplesUsed));
   DrawSongName(text, facts.songName);
-  if (!facts.composer.empty()) WriteAt(text, 15, 25, facts.composer);
+  if (!facts.composer.empty()) WriteField(text, field::kComposer, facts.composer);
   DrawFileName(text, facts.fileName);
 }
 
 void DrawPanelValues(screen::TextLayer& text, const PanelValues& values) {
-  text.SetTextColour(kValueColour);
-  WriteAt(text, 60, 23, FormatThreeDigits(values.position));
-  WriteAt(text, 60, 24, FormatTwoDigits(values.pattern));
-  WriteAt(text, 60, 25, FormatTwoDigits(values.row));
-  WriteAt(text, 60, 26, FormatTwoDigits(values.speed));
-  WriteAt(text, 60, 27, FormatThreeDigits(values.tempo));
-  WriteAt(text, 76, 25, FormatTwoDigits(values.flashRed));
-  WriteAt(text, 76, 26, FormatTwoDigits(values.flashGreen));
-  WriteAt(text, 76, 27, FormatTwoDigits(values.flashBlue));
+  WriteField(text, field::kPosition, FormatThreeDigits(values.position));
+  WriteField(text, field::kPattern, FormatTwoDigits(values.pattern));
+  WriteField(text, field::kRow, FormatTwoDigits(values.row));
+  WriteField(text, field::kSpeed, FormatTwoDigits(values.speed));
+  WriteField(text, field::kTempo, FormatThreeDigits(values.tempo));
+  WriteField(text, field::kFlashRed, FormatTwoDigits(values.flashRed));
+  WriteField(text, field::kFlashGreen, FormatTwoDigits(values.flashGreen));
+  WriteField(text, field::kFlashBlue, FormatTwoDigits(values.flashBlue));
 }
 
 void DrawDate(screen::TextLayer& text, const screen::CalendarDate& date) {
-  text.SetTextColour(kValueColour);
-  WriteAt(text, 54, 33, FormatTwoDigits(static_cast<std::uint16_t>(date.month)));
-  WriteAt(text, 57, 33, FormatTwoDigits(static_cast<std::uint16_t>(date.day)));
+  WriteField(text, field::kDateMonth, FormatTwoDigits(static_cast<std::uint16_t>(date.month)));
+  WriteField(text, field::kDateDay, FormatTwoDigits(static_cast<std::uint16_t>(date.day)));
   // The one number on the screen in plain digits, and not filled: a year ending in 05 writes
   // only the 5 and leaves the field's second cell as it was.
-  WriteAt(text, 60, 33, std::to_string(date.year % 100));
+  WriteField(text, field::kDateYear, std::to_string(date.year % 100));
 
   const std::string_view weekday =
       date.weekday >= 0 && date.weekday < static_cast<int>(catalogue::WeekdayNames.size())
           ? catalogue::WeekdayNames[static_cast<std::size_t>(date.weekday)]
           : std::string_view{};
-  WriteAt(text, 63, 33, weekday);
+  WriteField(text, field::kDateWeekday, weekday);
   text.SetTextColour(kBracketColour);
   text.WriteText(")");
   // Blanks up to the end of the longest name's bracket clear what a longer name left.
-  if (weekday.size() < kWeekdayCells)
-    text.WriteText(std::string(kWeekdayCells - weekday.size(), ' '));
-  text.SetTextColour(kValueColour);
+  if (weekday.size() < Width(field::kDateWeekday))
+    text.WriteText(std::string(Width(field::kDateWeekday) - weekday.size(), ' '));
+  text.SetTextColour(field::kDateWeekday.colour);
 }
 
 void DrawMasterVolume(screen::TextLayer& text, std::uint8_t masterVolume) {
-  text.SetTextColour(kValueColour);
-  WriteAt(text, 60, 22, FormatTwoDigits(masterVolume));
+  WriteField(text, field::kMasterVolume, FormatTwoDigits(masterVolume));
 }
 
 }  // namespace orvesta::display

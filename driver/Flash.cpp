@@ -1,5 +1,6 @@
 #include "driver/Flash.h"
 
+#include "display/PlayerScreenFields.h"
 #include "screen/Palette.h"
 
 namespace orvesta::driver {
@@ -9,11 +10,12 @@ namespace {
 constexpr std::uint8_t kKeyF1 = screen::scan::kF1;
 constexpr std::uint8_t kKeyF8 = screen::scan::kF1 + 7;
 
-constexpr std::uint8_t kWhite = 15;
-constexpr std::uint8_t kLightGrey = 7;
-constexpr int kMarkerRow = 29;
-constexpr int kOnColumn = 72;
-constexpr int kOffColumn = 75;
+// The word is its field's label: white when it names the current state, else light grey.
+void DrawMarkerWord(screen::TextLayer& text, const display::ScreenField& word, bool current) {
+  text.SetCursor(word.column, word.row);
+  text.SetTextColour(current ? word.colour : display::kIdleColour);
+  text.WriteText(word.label);
+}
 
 void Lower(std::uint8_t& level) {
   if (level > 0) --level;
@@ -84,12 +86,8 @@ bool HandleFlashKey(BassDrumFlash& flash, std::uint8_t key) {
 }
 
 void DrawFlashMarker(screen::TextLayer& text, bool flashEnabled) {
-  text.SetCursor(kOnColumn, kMarkerRow);
-  text.SetTextColour(flashEnabled ? kWhite : kLightGrey);
-  text.WriteText("On");
-  text.SetCursor(kOffColumn, kMarkerRow);
-  text.SetTextColour(flashEnabled ? kLightGrey : kWhite);
-  text.WriteText("Off");
+  DrawMarkerWord(text, display::field::kFlashOn, flashEnabled);
+  DrawMarkerWord(text, display::field::kFlashOff, !flashEnabled);
 }
 
 }  // namespace orvesta::driver

@@ -12,7 +12,7 @@ constexpr std::uint8_t kKeyDown = screen::scan::kDown;    // or "P"
 constexpr std::uint8_t kKeyUp = screen::scan::kUp;        // or "H"
 constexpr std::uint8_t kKeyRight = screen::scan::kRight;  // or "M"
 constexpr std::uint8_t kKeyLeft = screen::scan::kLeft;    // or "K"
-constexpr std::uint8_t kKeyEsc = 27;
+constexpr std::uint8_t kKeyEsc = screen::ascii::kEsc;
 
 }  // namespace
 
@@ -33,7 +33,7 @@ KeyResult HandlePlaybackKey(PlaybackState& state, std::uint8_t key, const SongLi
       }
       break;
     case kKeyDown:
-      if (state.commentOffset + kVisibleCommentLines < limits.commentLineCount) {
+      if (state.commentOffset + display::kCommentVisibleLines < limits.commentLineCount) {
         ++state.commentOffset;
         result.redrawComment = true;
       }

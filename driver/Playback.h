@@ -9,6 +9,7 @@
 #include <string>
 
 #include "display/Clocks.h"
+#include "display/CommentPanel.h"
 #include "driver/Flash.h"
 #include "sound/Module.h"
 #include "sound/PlayerStatus.h"
@@ -16,7 +17,6 @@
 namespace orvesta::driver {
 
 inline constexpr std::uint8_t kFullMasterVolume = 64;
-inline constexpr int kVisibleCommentLines = 6;
 
 struct PlaybackState {
   std::unique_ptr<sound::Module> module;
@@ -33,7 +33,7 @@ struct PlaybackState {
 
 // What the song needs beyond the module for the keys to respect their limits.
 struct SongLimits {
-  int commentLineCount = kVisibleCommentLines;
+  int commentLineCount = display::kCommentVisibleLines;
   int songLength = 1;  // order positions
 };
 

@@ -16,9 +16,6 @@ constexpr std::string_view kFarewell = "Thanks for listening Orvesta...";
 constexpr std::string_view kMissingOrCorrupt = " is missing or corrupt.";
 constexpr std::string_view kBreakMark = "^C";
 
-constexpr std::uint8_t kLightGrey = 7;
-constexpr std::uint8_t kBlack = 0;
-
 }  // namespace
 
 Program::Program(ProgramEnvironment environment)
@@ -77,8 +74,8 @@ void Program::VerifySongFiles() {
 
 void Program::CloseProgram() {
   if (!abortRequested_) screen::FadeOut(text_, savedPalette_, abortRequested_);
-  text_.SetTextColour(kLightGrey);
-  text_.SetTextBackground(kBlack);
+  text_.SetTextColour(display::kLightGrey);
+  text_.SetTextBackground(display::kBlack);
   text_.SetTextMode25();
   WriteConsoleLine(text_, kFarewell, false);
   if (!abortRequested_) {

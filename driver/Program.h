@@ -3,6 +3,11 @@
 // whole disk many times in one process. Run() is the entry: start-up, the song check, the
 // menu and the closing sequence, or, given files to play, those one after another instead of
 // the check and the menu; it returns the exit status.
+//
+// Its members are defined by stage, each in a file named after it: Program.cpp (start-up, the
+// song check, the close and the break key), ProgramMenu.cpp, ProgramPlayback.cpp (one song from
+// loading to the sound system's close, pass by pass) and ProgramPlayList.cpp (files named to
+// play).
 
 #include <array>
 #include <cstdint>

@@ -14,8 +14,6 @@ namespace {
 constexpr std::string_view kBeginFrame = "\x1b[?2026h";  // synchronised output: no tearing
 constexpr std::string_view kEndFrame = "\x1b[?2026l";
 constexpr std::string_view kClear = "\x1b[0m\x1b[2J";
-// The rows 32 KiB of text memory can hold; no state can make us read past them.
-constexpr int kMaxRows = static_cast<int>(screen::kTextMemoryBytes / (2 * screen::kColumns));
 
 void AppendNumber(std::string& out, int value) {
   char digits[12];
@@ -66,7 +64,7 @@ int NearestXtermColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue) 
 }
 
 void TerminalPainter::Paint(const screen::VgaText& vga, TerminalSize size, std::string& out) {
-  const int rows = std::clamp(vga.rows, 1, kMaxRows);
+  const int rows = std::clamp(vga.rows, 1, screen::kTextMemoryRows);
   if (size.columns < screen::kColumns || size.rows < rows) {
     PaintNotice(vga, size, out);
     return;
@@ -111,7 +109,7 @@ void TerminalPainter::Paint(const screen::VgaText& vga, TerminalSize size, std::
 }
 
 void TerminalPainter::PaintNotice(const screen::VgaText& vga, TerminalSize size, std::string& out) {
-  const int rows = std::clamp(vga.rows, 1, kMaxRows);
+  const int rows = std::clamp(vga.rows, 1, screen::kTextMemoryRows);
   if (shown_ == Shown::kNotice && shownSize_ == size && shownRows_ == rows) return;
   shown_ = Shown::kNotice;
   shownSize_ = size;

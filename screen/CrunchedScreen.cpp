@@ -4,8 +4,6 @@ namespace orvesta::screen {
 
 namespace {
 
-constexpr std::size_t kCells = kTextMemoryBytes / 2;
-
 // Decoder state of one call; nothing survives it.
 struct Painter {
   VgaText& vga;
@@ -16,7 +14,7 @@ struct Painter {
   void Write(std::uint8_t character, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i, ++position) {
       // An image too long for the page loses its surplus rather than reach past the memory.
-      if (position >= kCells) continue;
+      if (position >= kTextMemoryCells) continue;
       vga.textMemory[position * 2] = character;
       vga.textMemory[position * 2 + 1] = attribute;
     }

@@ -7,7 +7,6 @@ namespace orvesta::screen {
 namespace {
 
 constexpr int kFullLevel = 30;
-constexpr std::uint8_t kEsc = 27;
 
 void StoreDacColour(VgaText& vga, std::uint8_t index, std::uint8_t red, std::uint8_t green,
                     std::uint8_t blue) {
@@ -37,7 +36,7 @@ void WriteFadeStep(TextLayer& text, const SavedPalette& saved, int level) {
 
 // One character per step, after the step's colours; anything but Esc is dropped.
 bool EscPressed(TextLayer& text) {
-  return text.KeyAvailable() && text.ReadKeyChar() == kEsc;
+  return text.KeyAvailable() && text.ReadKeyChar() == ascii::kEsc;
 }
 
 }  // namespace

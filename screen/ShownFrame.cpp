@@ -6,11 +6,8 @@
 namespace orvesta::screen {
 namespace {
 
-// The rows any front end draws from text memory; no state can make them reach past it.
-constexpr int kMaxRows = static_cast<int>(kTextMemoryBytes / (2 * kColumns));
-
 bool AnyCellBlinks(const VgaText& vga) {
-  const int rows = std::clamp(vga.rows, 1, kMaxRows);
+  const int rows = std::clamp(vga.rows, 1, kTextMemoryRows);
   const std::size_t cells = static_cast<std::size_t>(rows) * kColumns;
   for (std::size_t cell = 0; cell < cells; ++cell) {
     if ((vga.textMemory[cell * 2 + 1] & 0x80) != 0) return true;
@@ -50,7 +47,7 @@ ShownFrame::Look ShownFrame::Capture(const VgaText& vga, std::uint64_t frameNumb
 }
 
 std::size_t ShownFrame::PageBytes(const VgaText& vga) {
-  return static_cast<std::size_t>(std::clamp(vga.rows, 1, kMaxRows)) * kColumns * 2;
+  return static_cast<std::size_t>(std::clamp(vga.rows, 1, kTextMemoryRows)) * kColumns * 2;
 }
 
 bool ShownFrame::Same(const VgaText& vga, const Look& look) const {
@@ -84,7 +81,6 @@ bool ShownFrame::Update(const VgaText& vga, std::uint64_t frameNumber) {
 }
 
 void ShownFrame::FindChangedCells(const VgaText& vga) {
-  constexpr std::size_t kRowBytes = kColumns * 2;
   const int rows = static_cast<int>(PageBytes(vga) / kRowBytes);
   for (int row = 0; row < rows; ++row) {
     const std::uint8_t* now = vga.textMemory.data() + static_cast<std::size_t>(row) * kRowBytes;

@@ -7,10 +7,9 @@ namespace orvesta::screen {
 
 namespace {
 
-constexpr std::int64_t kCells = static_cast<std::int64_t>(kTextMemoryBytes / 2);
+constexpr auto kCells = static_cast<std::int64_t>(kTextMemoryCells);  // signed, as cell indexes
 constexpr std::uint64_t kFrames = static_cast<std::uint64_t>(kFramesPerSecond);
 constexpr std::uint64_t kMicrosecondsPerSecond = 1'000'000;
-constexpr std::size_t kRowBytes = kColumns * 2;
 constexpr std::size_t kZeroedBytes = 4000;  // one 80 x 25 page
 // The shortest rest a wake-up source can ask for: a source that says "now" again and again
 // (its event is late) must not turn the wait into a spin.

@@ -13,6 +13,10 @@ namespace orvesta::screen {
 
 inline constexpr int kColumns = 80;
 inline constexpr std::size_t kTextMemoryBytes = 32 * 1024;
+inline constexpr std::size_t kRowBytes = kColumns * 2;  // (character, attribute) per cell
+inline constexpr std::size_t kTextMemoryCells = kTextMemoryBytes / 2;
+// The rows text memory holds: more than any mode shows, the bound of every row loop.
+inline constexpr int kTextMemoryRows = static_cast<int>(kTextMemoryBytes / kRowBytes);
 
 struct DacColour {
   std::uint8_t red = 0;  // 6-bit intensities, 0..63
@@ -37,6 +41,11 @@ inline constexpr std::uint8_t kInsert = 82, kDelete = 83;
 inline constexpr std::uint8_t kF1 = 59;  // F1..F10 are 59..68
 inline constexpr std::uint8_t kEsc = 1, kEnter = 28, kBackspace = 14, kTab = 15;
 }  // namespace scan
+
+// The characters of the keys that have one, as ReadKeyChar returns them.
+namespace ascii {
+inline constexpr std::uint8_t kEnter = 13, kEsc = 27;
+}  // namespace ascii
 
 struct VgaText {
   // A fresh state is the screen an ordinary DOS session leaves: mode 3 with its defaults and

@@ -2,24 +2,13 @@
 #include <string>
 
 #include "display/ChannelRow.h"
+#include "display/PlayerScreenFields.h"
 #include "display/tests/PlayerScreenFixture.h"
 
 namespace orvesta::display {
 namespace {
 
-struct Field {
-  const char* name;
-  int column;
-  int width;
-};
-constexpr std::array<Field, 8> kFields{{{"number", 3, 2},
-                                        {"instrument", 7, 2},
-                                        {"sample", 10, 14},
-                                        {"note", 25, 3},
-                                        {"command", 29, 11},
-                                        {"volume", 41, 2},
-                                        {"bar", 44, 32},
-                                        {"panning", 77, 3}}};
+using field::kChannelFields;
 
 // The bar's colours do not depend on what is lit: blue, light blue, light grey, white.
 const std::string kBandColours =
@@ -65,7 +54,7 @@ TEST_F(ChannelRowTest, EveryFieldAtItsColumnsInItsColours) {
     const char* name;
     int index;
     ChannelRowData channel;
-    std::array<std::string, 8> cells;    // in the order of kFields
+    std::array<std::string, 8> cells;    // in the order of kChannelFields
     std::array<std::string, 8> colours;  // the bar's colours are checked on their own
   };
   const Case cases[] = {
@@ -150,12 +139,13 @@ TEST_F(ChannelRowTest, EveryFieldAtItsColumnsInItsColours) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     DrawChannelRow(text, c.index, c.channel, noteNames);
-    const int row = c.index + 4;
-    for (std::size_t f = 0; f < kFields.size(); ++f) {
-      const Field& field = kFields[f];
-      EXPECT_EQ(Cells(field.column, row, field.width), c.cells[f]) << field.name;
-      const std::string colours = field.column == 44 ? kBandColours : c.colours[f];
-      EXPECT_EQ(Colours(field.column, row, field.width), colours) << field.name;
+    const int row = field::kChannelNumber.row + c.index;
+    for (std::size_t f = 0; f < kChannelFields.size(); ++f) {
+      const ScreenField& place = kChannelFields[f];
+      EXPECT_EQ(Cells(place.column, row, place.width), c.cells[f]) << place.label;
+      const bool bar = place.column == field::kVolumeBar.column;
+      EXPECT_EQ(Colours(place.column, row, place.width), bar ? kBandColours : c.colours[f])
+          << place.label;
     }
   }
 }
@@ -163,7 +153,8 @@ TEST_F(ChannelRowTest, EveryFieldAtItsColumnsInItsColours) {
 TEST_F(ChannelRowTest, CommandNamesAreCutAtTheFieldsEnd) {
   ChannelRowData channel{.volume = 20, .commandName = "Set Global Volume"};
   DrawChannelRow(text, 0, channel, noteNames);
-  EXPECT_EQ(Cells(29, 4, 12), "Set_Global_|");
+  const ScreenField& command = field::kCommandName;
+  EXPECT_EQ(Cells(command.column, command.row, command.width + 1), "Set_Global_|");
 }
 
 TEST_F(ChannelRowTest, LitBarCellsAreHalfTheBarValueRoundedUp) {
@@ -177,8 +168,11 @@ TEST_F(ChannelRowTest, LitBarCellsAreHalfTheBarValueRoundedUp) {
   for (const Case& c : cases) {
     ChannelRowData channel{.volume = 40, .volumeBar = c.volumeBar};
     DrawChannelRow(text, 6, channel, noteNames);
-    EXPECT_EQ(Cells(44, 10, 32), Bar(c.lit)) << "volumeBar " << int{c.volumeBar};
-    EXPECT_EQ(Colours(44, 10, 32), kBandColours) << "volumeBar " << int{c.volumeBar};
+    const ScreenField& bar = field::kVolumeBar;
+    EXPECT_EQ(Cells(bar.column, bar.row + 6, bar.width), Bar(c.lit))
+        << "volumeBar " << int{c.volumeBar};
+    EXPECT_EQ(Colours(bar.column, bar.row + 6, bar.width), kBandColours)
+        << "volumeBar " << int{c.volumeBar};
   }
 }
 
@@ -196,10 +190,11 @@ TEST_F(ChannelRowTest, WritesOnlyTheFieldsOfItsOwnRow) {
     const int column = std::stoi(cell.substr(0, static_cast<std::size_t>(comma)));
     const int row = std::stoi(cell.substr(static_cast<std::size_t>(comma) + 1));
     bool inField = false;
-    for (const Field& field : kFields) {
-      inField = inField || (column >= field.column && column < field.column + field.width);
+    for (const ScreenField& place : kChannelFields) {
+      inField = inField || (column >= place.column && column < place.column + place.width);
     }
-    EXPECT_TRUE(row == 11 && inField) << "changed outside the row's fields: " << cell;
+    EXPECT_TRUE(row == field::kChannelNumber.row + 7 && inField)
+        << "changed outside the row's fields: " << cell;
   }
 }
 

@@ -10,8 +10,10 @@ namespace {
 class ClocksTest : public PlayerScreenFixture {
  protected:
   static screen::TimeOfDay At(int hour, int minute, int second) { return {hour, minute, second}; }
-  std::string TimeOfDay() const { return Cells(53, 34, 10); }
-  std::string TimePlayed() const { return Cells(59, 29, 7); }
+  std::string TimeOfDay() const { return CellsOf(field::kTimeHour, field::kTimeSecond, 1); }
+  std::string TimePlayed() const {
+    return CellsOf(field::kPlayedMinutes, field::kPlayedSeconds, 1);
+  }
   PlayClocks clocks;
 };
 
@@ -19,7 +21,7 @@ TEST_F(ClocksTest, StartShowsTheTimeOfDayAndLeavesTheImagesTimePlayed) {
   clocks = {.lastSecond = 9, .playedMinutes = 3, .playedSeconds = 4};  // an earlier song's
   StartClocks(text, clocks, At(10, 5, 58));
   EXPECT_EQ(TimeOfDay(), "(1O:O5:58)");
-  EXPECT_EQ(Colours(54, 34, 8), "FF8FF8FF");
+  EXPECT_EQ(ColoursOf(field::kTimeHour, field::kTimeSecond), "FF8FF8FF");
   EXPECT_EQ(TimePlayed(), "(OO:OO)");
   EXPECT_EQ(clocks.lastSecond, 58);
   EXPECT_EQ(clocks.playedMinutes, 0);
@@ -53,7 +55,7 @@ TEST_F(ClocksTest, EveryChangeOfTheSecondCountsAsOne) {
     for (int second : c.seconds) UpdateClocks(text, clocks, At(12, 0, second));
     EXPECT_EQ(TimePlayed(), c.played) << c.name;
     EXPECT_EQ(TimeOfDay(), c.timeOfDay) << c.name;
-    EXPECT_EQ(Colours(60, 29, 5), "FF8FF") << c.name;
+    EXPECT_EQ(ColoursOf(field::kPlayedMinutes, field::kPlayedSeconds), "FF8FF") << c.name;
   }
 }
 

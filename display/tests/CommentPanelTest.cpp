@@ -43,11 +43,12 @@ TEST_F(CommentPanelTest, ShowsTheSixLinesFromTheOffset) {
     DrawCommentLines(text, lines, c.offset);
     for (int j = 0; j < 6; ++j) {
       const std::string& line = lines[static_cast<std::size_t>(c.firstShown - 1 + j)];
-      const int row = 29 + j;
-      EXPECT_EQ(Cells(3, row, 40), "(" + Shown(line) + ")") << "row " << row;
+      ScreenField lineField = field::kComment;
+      lineField.row += j;
+      EXPECT_EQ(CellsOf(lineField, 1), "(" + Shown(line) + ")") << "row " << lineField.row;
       std::string colours;
       for (char ch : line) colours += ch == ' ' ? '8' : 'F';
-      EXPECT_EQ(Colours(4, row, 38), colours) << "row " << row;
+      EXPECT_EQ(ColoursOf(lineField), colours) << "row " << lineField.row;
     }
     EXPECT_EQ(TextColour(), 0x0F);
   }
@@ -59,7 +60,10 @@ TEST_F(CommentPanelTest, WritesOnlyTheField) {
     const auto comma = cell.find(',');
     const int column = std::stoi(cell.substr(0, comma));
     const int row = std::stoi(cell.substr(comma + 1));
-    EXPECT_TRUE(column >= 4 && column <= 41 && row >= 29 && row <= 34) << cell;
+    const ScreenField& lines = field::kComment;
+    EXPECT_TRUE(column >= lines.column && column < lines.column + lines.width && row >= lines.row &&
+                row < lines.row + kCommentVisibleLines)
+        << cell;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "display/Formatting.h"
+#include "display/PlayerScreenFields.h"
 #include "frontend/Headless.h"
 #include "screen/Clock.h"
 #include "screen/TextLayer.h"
@@ -78,11 +79,12 @@ TEST_F(WriterTest, PanningFillsThreeCellsWithDotsOnTheLeft) {
     const int shown = lit ? 15 : 7;
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << c.value << (lit ? " lit" : " unlit"));
-      text.SetCursor(77, 4);
+      const ScreenField& panning = field::kPanning;
+      text.SetCursor(panning.column, panning.row);
       WritePanning(text, c.value, lit);
       const int width = static_cast<int>(c.cells.size());
-      EXPECT_EQ(CharactersAt(77, 4, width), c.cells);
-      const std::vector<int> colours = ColoursAt(77, 4, width);
+      EXPECT_EQ(CharactersAt(panning.column, panning.row, width), c.cells);
+      const std::vector<int> colours = ColoursAt(panning.column, panning.row, width);
       for (int i = 0; i < width; ++i) {
         EXPECT_EQ(colours[static_cast<std::size_t>(i)],
                   c.cells[static_cast<std::size_t>(i)] == kDot ? 8 : shown)

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "display/InfoPanel.h"
+#include "display/PlayerScreenFields.h"
 #include "display/tests/PlayerScreenFixture.h"
 
 namespace orvesta::display {
@@ -41,21 +42,22 @@ TEST_F(InfoPanelTest, SongFactsFillTheirFieldsAndLeaveTheImageAround) {
                        .composer = "Dravik/Kelvrane",
                        .fileName = "DATA.S3M"});
 
-  EXPECT_EQ(Cells(59, 23, 9), "(___/O23)") << "highest order position";
-  EXPECT_EQ(Colours(64, 23, 3), "FFF");
-  EXPECT_EQ(Cells(59, 24, 7), "(__/O9)") << "highest pattern";
-  EXPECT_EQ(Colours(63, 24, 2), "FF");
-  EXPECT_EQ(Cells(59, 28, 4), "(O7)") << "samples used";
-  EXPECT_EQ(Colours(60, 28, 2), "FF");
+  EXPECT_EQ(CellsOf(field::kPosition, field::kLastPosition, 1), "(___/O23)")
+      << "highest order position";
+  EXPECT_EQ(ColoursOf(field::kLastPosition), "FFF");
+  EXPECT_EQ(CellsOf(field::kPattern, field::kLastPattern, 1), "(__/O9)") << "highest pattern";
+  EXPECT_EQ(ColoursOf(field::kLastPattern), "FF");
+  EXPECT_EQ(CellsOf(field::kSamplesUsed, 1), "(O7)") << "samples used";
+  EXPECT_EQ(ColoursOf(field::kSamplesUsed), "FF");
 
-  EXPECT_EQ(Cells(14, 24, 30), "(Deep__Blue_Sea_____________) ");
-  EXPECT_EQ(Colours(15, 24, 28),
+  EXPECT_EQ(CellsOf(field::kSongName, 1, 2), "(Deep__Blue_Sea_____________) ");
+  EXPECT_EQ(ColoursOf(field::kSongName, 0, 1),
             "FFFF88FFFF8FFF8888888888888"
             "9");
-  EXPECT_EQ(Cells(14, 25, 22), "(Dravik/Kelvrane_____)");
-  EXPECT_EQ(Colours(15, 25, 20), std::string(15, 'F') + "88888");
-  EXPECT_EQ(Cells(14, 26, 14), "(DATA____.S3M)");
-  EXPECT_EQ(Colours(15, 26, 12), "FFFF8888FFFF");
+  EXPECT_EQ(CellsOf(field::kComposer, 1), "(Dravik/Kelvrane_____)");
+  EXPECT_EQ(ColoursOf(field::kComposer), std::string(15, 'F') + "88888");
+  EXPECT_EQ(CellsOf(field::kFileName, field::kFileExtension, 1), "(DATA____.S3M)");
+  EXPECT_EQ(ColoursOf(field::kFileName, field::kFileExtension), "FFFF8888FFFF");
   EXPECT_EQ(TextColour(), 0x0F);
 }
 
@@ -63,7 +65,7 @@ TEST_F(InfoPanelTest, SongNamesOfEveryLength) {
   struct Case {
     const char* name;
     std::string songName;
-    std::string cells;  // columns 15 to 42
+    std::string cells;  // the field and its closing bracket
   };
   const Case cases[] = {
       {"27 characters fill the field", std::string(27, 'A') + "B", std::string(27, 'A') + ")"},
@@ -74,15 +76,15 @@ TEST_F(InfoPanelTest, SongNamesOfEveryLength) {
   for (const Case& c : cases) {
     DrawSongFacts(
         text, {.songName = c.songName, .songLength = 1, .patternCount = 1, .fileName = "A.S3M"});
-    EXPECT_EQ(Cells(15, 24, 28), c.cells) << c.name;
-    EXPECT_EQ(Colours(42, 24, 1), "9") << c.name;
+    EXPECT_EQ(CellsOf(field::kSongName, 0, 1), c.cells) << c.name;
+    EXPECT_EQ(ColoursOf(field::kSongName, 0, 1).back(), '9') << c.name;
   }
 }
 
 TEST_F(InfoPanelTest, FileNameExtensionSitsAtTheFieldsEnd) {
   struct Case {
     const char* fileName;
-    const char* cells;  // columns 15 to 26
+    const char* cells;  // the name and the extension
   };
   const Case cases[] = {
       {"DATA.S3M", "DATA____.S3M"},
@@ -93,7 +95,7 @@ TEST_F(InfoPanelTest, FileNameExtensionSitsAtTheFieldsEnd) {
     SetUp();  // the image's dots between the parts are what a fresh screen shows
     DrawSongFacts(text,
                   {.songName = "", .songLength = 1, .patternCount = 1, .fileName = c.fileName});
-    EXPECT_EQ(Cells(15, 26, 12), c.cells) << c.fileName;
+    EXPECT_EQ(CellsOf(field::kFileName, field::kFileExtension), c.cells) << c.fileName;
   }
 }
 
@@ -125,46 +127,37 @@ TEST_F(InfoPanelTest, PanelValuesInTheirFormsAndWhite) {
       {{.position = 100, .pattern = 10, .row = 10, .speed = 1, .tempo = 32, .flashRed = 10},
        {"1OO", "1O", "1O", "O1", "O32", "1O", "OO", "OO"}},
   };
-  struct Place {
-    int column, row, width;
-  };
-  constexpr std::array<Place, 8> kPlaces{{{60, 23, 3},
-                                          {60, 24, 2},
-                                          {60, 25, 2},
-                                          {60, 26, 2},
-                                          {60, 27, 3},
-                                          {76, 25, 2},
-                                          {76, 26, 2},
-                                          {76, 27, 2}}};
+  constexpr std::array kPlaces{field::kPosition,   field::kPattern,  field::kRow,
+                               field::kSpeed,      field::kTempo,    field::kFlashRed,
+                               field::kFlashGreen, field::kFlashBlue};
   for (const Case& c : cases) {
     text.SetTextColour(5);
     DrawPanelValues(text, c.values);
     for (std::size_t k = 0; k < kPlaces.size(); ++k) {
-      const Place& p = kPlaces[k];
-      EXPECT_EQ(Cells(p.column, p.row, p.width), c.cells[k])
-          << "(" << p.column << ", " << p.row << ")";
-      EXPECT_EQ(Colours(p.column, p.row, p.width),
-                std::string(static_cast<std::size_t>(p.width), 'F'));
+      const ScreenField& p = kPlaces[k];
+      EXPECT_EQ(CellsOf(p), c.cells[k]) << p.label;
+      EXPECT_EQ(ColoursOf(p), std::string(static_cast<std::size_t>(p.width), 'F')) << p.label;
     }
   }
-  EXPECT_EQ(Cells(59, 23, 9), "(1OO/___)") << "the highest position is not the panel's";
-  EXPECT_EQ(Cells(59, 24, 7), "(1O/__)");
+  EXPECT_EQ(CellsOf(field::kPosition, field::kLastPosition, 1), "(1OO/___)")
+      << "the highest position is not the panel's";
+  EXPECT_EQ(CellsOf(field::kPattern, field::kLastPattern, 1), "(1O/__)");
 }
 
 TEST_F(InfoPanelTest, MasterVolumeInItsBrackets) {
   for (const auto& [volume, shown] : {std::pair{64, "(64)"}, {9, "(O9)"}, {0, "(OO)"}}) {
     text.SetTextColour(5);
     DrawMasterVolume(text, static_cast<std::uint8_t>(volume));
-    EXPECT_EQ(Cells(59, 22, 4), shown);
-    EXPECT_EQ(Colours(59, 22, 4), "9FF9");
+    EXPECT_EQ(CellsOf(field::kMasterVolume, 1), shown);
+    EXPECT_EQ(ColoursOf(field::kMasterVolume, 1), "9FF9");
   }
 }
 
 TEST_F(InfoPanelTest, DateMonthFirstPlainYearAndTheWeekdaysBracket) {
   struct Case {
     screen::CalendarDate date;
-    const char* cells;    // columns 53 to 73
-    const char* colours;  // columns 54 to 72
+    const char* cells;    // the bracket before the month to the cell after the longest name's
+    const char* colours;  // the month to the longest name's bracket
   };
   const Case cases[] = {
       {{.year = 1995, .month = 12, .day = 31, .weekday = 0},
@@ -184,8 +177,8 @@ TEST_F(InfoPanelTest, DateMonthFirstPlainYearAndTheWeekdaysBracket) {
   for (const Case& c : cases) {
     SetUp();
     DrawDate(text, c.date);
-    EXPECT_EQ(Cells(53, 33, 21), c.cells) << c.date.year;
-    EXPECT_EQ(Colours(54, 33, 19), c.colours) << c.date.year;
+    EXPECT_EQ(CellsOf(field::kDateMonth, field::kDateWeekday, 1, 2), c.cells) << c.date.year;
+    EXPECT_EQ(ColoursOf(field::kDateMonth, field::kDateWeekday, 0, 1), c.colours) << c.date.year;
     EXPECT_EQ(TextColour(), 0x0F);
   }
 }
@@ -193,7 +186,7 @@ TEST_F(InfoPanelTest, DateMonthFirstPlainYearAndTheWeekdaysBracket) {
 TEST_F(InfoPanelTest, EachDateOverwritesTheLastOnesLongerWeekdayAndKeepsAShortYearsNeighbour) {
   DrawDate(text, {.year = 2010, .month = 3, .day = 10, .weekday = 3});
   DrawDate(text, {.year = 2005, .month = 3, .day = 13, .weekday = 0});
-  EXPECT_EQ(Cells(53, 33, 21), "(O3/13/50-Sunday)   |");
+  EXPECT_EQ(CellsOf(field::kDateMonth, field::kDateWeekday, 1, 2), "(O3/13/50-Sunday)   |");
 }
 
 }  // namespace

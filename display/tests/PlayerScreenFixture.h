@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "display/PlayerScreenFields.h"
 #include "frontend/Headless.h"
 #include "screen/Clock.h"
 #include "screen/CrunchedScreen.h"
@@ -50,6 +51,23 @@ class PlayerScreenFixture : public ::testing::Test {
   }
   std::uint8_t TextColour() const { return text.TextAttribute(); }
 
+  // The cells of a field, or from the first field to the last on the first's row, with `before`
+  // and `after` more to take in the image's brackets and separators.
+  std::string CellsOf(const ScreenField& first, const ScreenField& last, int before = 0,
+                      int after = -1) const {
+    return Cells(first.column - before, first.row, SpanWidth(first, last, before, after));
+  }
+  std::string CellsOf(const ScreenField& place, int before = 0, int after = -1) const {
+    return CellsOf(place, place, before, after);
+  }
+  std::string ColoursOf(const ScreenField& first, const ScreenField& last, int before = 0,
+                        int after = -1) const {
+    return Colours(first.column - before, first.row, SpanWidth(first, last, before, after));
+  }
+  std::string ColoursOf(const ScreenField& place, int before = 0, int after = -1) const {
+    return ColoursOf(place, place, before, after);
+  }
+
   // Cells (1-based "column,row") whose character or attribute differs from the painted image.
   std::vector<std::string> ChangedCells() const {
     std::vector<std::string> changed;
@@ -62,6 +80,11 @@ class PlayerScreenFixture : public ::testing::Test {
       }
     }
     return changed;
+  }
+
+  // `after` left out is as many as `before`.
+  static int SpanWidth(const ScreenField& first, const ScreenField& last, int before, int after) {
+    return before + (last.column + last.width - first.column) + (after < 0 ? before : after);
   }
 
   screen::VgaText vga;

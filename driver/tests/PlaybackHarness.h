@@ -33,10 +33,14 @@ using sound::S3mWriter;
 using sound::testing::Command;
 using sound::testing::Note;
 
-inline constexpr std::uint8_t kEsc = 27;
-inline constexpr std::uint8_t kEnter = 13;
-inline constexpr std::uint8_t kBlue = 1, kLightBlue = 9, kLightGrey = 7, kDarkGrey = 8, kWhite = 15;
-inline constexpr std::uint8_t kDot = 0xFA, kSquare = 0xFE;
+using display::kBlue;
+using display::kDarkGrey;
+using display::kLightBlue;
+using display::kLightGrey;
+using display::kWhite;
+using screen::ascii::kEnter;
+using screen::ascii::kEsc;
+inline constexpr std::uint8_t kDot = display::kDotGlyph, kSquare = 0xFE;
 
 // A text as the player screen shows it: every space a dot.
 inline std::string Dotted(std::string_view text) {

@@ -52,9 +52,10 @@ BassDrumFlash Levels(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
 }
 
 TEST(PlaybackKeyTable, EachKeyWithinItsLimits) {
-  constexpr std::uint8_t kDown = 80, kUp = 72, kRight = 77, kLeft = 75, kEsc = 27;
-  constexpr std::uint8_t kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64, kF7 = 65,
-                         kF8 = 66;
+  using screen::ascii::kEsc;
+  using screen::scan::kDown, screen::scan::kUp, screen::scan::kRight, screen::scan::kLeft;
+  constexpr std::uint8_t kF1 = screen::scan::kF1, kF2 = kF1 + 1, kF3 = kF1 + 2, kF4 = kF1 + 3,
+                         kF5 = kF1 + 4, kF6 = kF1 + 5, kF7 = kF1 + 6, kF8 = kF1 + 7;
   const KeyResult none{};
   KeyResult send, redraw, marker;
   send.sendMasterVolume = true;

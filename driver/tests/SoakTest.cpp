@@ -28,7 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kRounds = 3;
-constexpr std::uint8_t kEnter = 13, kEsc = 27;
+using screen::ascii::kEnter;
+using screen::ascii::kEsc;
 constexpr unsigned kFirstSongRow = 4;
 // The songs last about a minute and a half; this bounds a disk that never gives the menu back.
 constexpr int kIdleLimit = 5'000'000;

@@ -9,7 +9,7 @@
 namespace orvesta::screen {
 namespace {
 
-constexpr std::uint8_t kEsc = 27;
+using ascii::kEsc;
 
 // What one presented frame showed of the palette.
 struct Frame {

@@ -11,10 +11,11 @@ constexpr int kFirstSongRow = 4;
 constexpr int kLastSongRow = 19;
 constexpr int kRowsPerSong = 3;
 
-constexpr std::uint8_t kKeyDown = 80;  // Down's scan code, or "P"
-constexpr std::uint8_t kKeyUp = 72;    // Up's scan code, or "H"
-constexpr std::uint8_t kKeyEnter = 13;
-constexpr std::uint8_t kKeyEsc = 27;
+// Scan codes are read as characters of their own, so each also stands for a capital letter.
+constexpr std::uint8_t kKeyDown = screen::scan::kDown;  // or "P"
+constexpr std::uint8_t kKeyUp = screen::scan::kUp;      // or "H"
+constexpr std::uint8_t kKeyEnter = screen::ascii::kEnter;
+constexpr std::uint8_t kKeyEsc = screen::ascii::kEsc;
 
 }  // namespace
 
@@ -58,8 +59,8 @@ void Program::ReturnToMenu() {
 }
 
 void Program::HighlightSong() {
-  text_.SetTextColour(0);      // black
-  text_.SetTextBackground(7);  // on light grey
+  text_.SetTextColour(display::kBlack);
+  text_.SetTextBackground(display::kLightGrey);
   text_.SetCursor(2, selectedRow_);
   text_.WriteText(catalogue::SongByMenuRow(static_cast<unsigned>(selectedRow_)).menuLine);
 }

@@ -14,8 +14,6 @@ namespace orvesta::driver {
 namespace {
 
 constexpr std::string_view kLoadingMessage = "Please Wait While Loading The Music...";
-constexpr std::uint8_t kWhite = 15;
-constexpr std::uint8_t kBlack = 0;
 constexpr std::uint8_t kSpace = ' ';
 
 // A tick lasts 2.5 s / tempo. Resting at most half of one between passes means every tick the
@@ -75,8 +73,8 @@ void Program::StartPlayback(const PlaybackSong& song) {
   text_.ZeroTextMemory();
   // Still the 80x25 screen: the message stands while the song loads. Everything the playback
   // writes from here on is on black.
-  text_.SetTextColour(kWhite);
-  text_.SetTextBackground(kBlack);
+  text_.SetTextColour(display::kWhite);
+  text_.SetTextBackground(display::kBlack);
   text_.SetCursor(1, 1);
   text_.WriteText(kLoadingMessage);
   // A frame shows what text memory held when its retrace began. The first wait returns at once
