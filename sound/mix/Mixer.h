@@ -35,6 +35,39 @@ class Mixer {
   bool VoiceActive(int channel) const;
   // Interleaved stereo, left first.
   void Render(std::int16_t* out, int frames);
+
+ private:
+  // One sound being played. Gains are fixed-point with gainBits_ fraction bits, kept 16 bits
+  // finer while a ramp moves them a little every frame.
+  struct Voice {
+    const Sample* sample = nullptr;
+    std::uint64_t position = 0;  // frames, 32 fraction bits
+    std::uint64_t step = 0;      // frames a frame of output, 32 fraction bits
+    std::int32_t left = 0;       // gain now, 16 extra fraction bits
+    std::int32_t right = 0;
+    std::int32_t targetLeft = 0;  // gain the ramp heads for
+    std::int32_t targetRight = 0;
+    std::int32_t rampLeft = 0;  // change a frame while rampFrames > 0
+    std::int32_t rampRight = 0;
+    int rampFrames = 0;
+    bool playing = false;   // has data left to play
+    bool stopping = false;  // ends once the ramp to silence is over
+  };
+  // A channel's voice, and the sound it played before its last trigger fading out beside it.
+  struct Channel {
+    Voice voice;
+    Voice fading;
+  };
+
+  void SetTarget(Voice& voice, int volume, int panning) const;
+  static void StartRamp(Voice& voice);
+  void MixVoice(Voice& voice, std::int32_t* mix, int frames) const;
+
+  std::vector<Channel> channels_;
+  std::vector<std::int32_t> mix_;  // one chunk of interleaved stereo sums
+  int gainBits_ = 11;
+  int preamp_ = 48;  // the mixing volume as it scales the output, /128 for a full-side voice
+  bool stereo_ = true;
 };
 
 }  // namespace orvesta::sound

@@ -14,8 +14,10 @@ namespace orvesta::sound {
 inline constexpr std::uint32_t kSampleGuardFrames = 4;
 
 struct Sample {
-  std::vector<std::int16_t> frames;  // length + kSampleGuardFrames frames
-  std::uint32_t length = 0;          // frames that play; 0 for an instrument without a sample
+  // length + kSampleGuardFrames frames; loopEnd + kSampleGuardFrames for a looped sample,
+  // which never plays past its loop's end.
+  std::vector<std::int16_t> frames;
+  std::uint32_t length = 0;  // frames the file holds; 0 for an instrument without a sample
   std::uint32_t loopBegin = 0;
   std::uint32_t loopEnd = 0;  // valid when looped: loopBegin < loopEnd <= length
   bool looped = false;
