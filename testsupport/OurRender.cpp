@@ -34,14 +34,21 @@ bool RenderWithOurPlayer(const sound::Module& module, RenderedSong& song, std::s
   }
   player->ReadStatus(handedOut, status);
 
+  // This player shows the loop count already on the song's last tick: the song ends with
+  // the first tick after that one.
+  std::uint64_t lastTick = 0;
   const auto longest = static_cast<std::int64_t>(kLongestSongSeconds * kRenderRate);
   while (song.Frames() < longest) {
     const std::int64_t start = song.Frames();
     player->RenderAudio(chunk.data(), kChunkFrames);
     handedOut += kChunkFrames;
-    player->ReadStatus(handedOut, status);
-    if (status.loopCount > 0) break;
-    song.NoteRow(status.position, status.row, start);
+    const std::uint64_t tick = player->ReadStatus(handedOut, status);
+    if (status.loopCount > 0) {
+      if (lastTick == 0) lastTick = tick;
+      if (tick != lastTick) break;
+    } else {
+      song.NoteRow(status.position, status.row, start);
+    }
     song.samples.insert(song.samples.end(), chunk.begin(), chunk.end());
   }
   return true;
