@@ -49,10 +49,12 @@ int WindowCount(std::size_t blocks) {
 LoudnessComparison Compare(const std::vector<double>& ours, const std::vector<double>& theirs) {
   LoudnessComparison result;
   result.windows = static_cast<int>(ours.size());
+  result.differenceDb.resize(ours.size());
   std::vector<double> offsets;
   for (int w = 0; w < result.windows; ++w) {
     const double a = std::max(ours[static_cast<std::size_t>(w)], kSilenceFloorDb);
     const double b = std::max(theirs[static_cast<std::size_t>(w)], kSilenceFloorDb);
+    result.differenceDb[static_cast<std::size_t>(w)] = static_cast<float>(a - b);
     if (std::abs(a - b) <= kAgreementDb) {
       ++result.agreeing;
     } else if (result.firstDisagreement < 0) {

@@ -31,6 +31,8 @@ struct LoudnessComparison {
   int firstDisagreement = -1;  // window index, -1 when all agree
   int firstSilentVsLoud = -1;  // window index, -1 when none
   double levelOffsetDb = 0;    // median of ours minus theirs where both are well above the floor
+  // Ours minus theirs in each window, both held at the floor at least.
+  std::vector<float> differenceDb;
   double FractionAgreeing() const { return windows == 0 ? 1.0 : double(agreeing) / windows; }
 };
 

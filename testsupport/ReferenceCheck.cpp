@@ -1,7 +1,10 @@
 #include "testsupport/ReferenceCheck.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <iterator>
 
 #include "sound/S3mReader.h"
 #include "testsupport/OurRender.h"
@@ -60,6 +63,13 @@ bool CheckAgainstReference(std::span<const std::uint8_t> fileBytes, ReferenceChe
   }
   check.loudness = CompareLoudness(check.ours.samples, check.theirs.samples);
   check.flowDifference = FirstFlowDifference(check.ours.flow, check.theirs.flow);
+  const std::size_t shared = check.flowDifference < 0
+                                 ? check.ours.flow.size()
+                                 : static_cast<std::size_t>(check.flowDifference);
+  for (std::size_t i = 0; i < shared; ++i) {
+    const auto gap = std::abs(check.ours.flow[i].frame - check.theirs.flow[i].frame);
+    check.rowDriftSeconds = std::max(check.rowDriftSeconds, static_cast<double>(gap) / kRenderRate);
+  }
   return true;
 }
 
@@ -73,7 +83,8 @@ std::string SummaryLine(const std::string& name, const ReferenceCheck& check) {
   line += Format("  silent/loud %d", l.silentVsLoud);
   if (l.firstSilentVsLoud >= 0)
     line += Format(" (first at %.2f s)", WindowSeconds(l.firstSilentVsLoud));
-  line += Format("  level %+.1f dB  shift %+d  ", l.levelOffsetDb, l.shiftFrames);
+  line += Format("  level %+.1f dB  shift %+d  drift %.0f ms  ", l.levelOffsetDb, l.shiftFrames,
+                 1000 * check.rowDriftSeconds);
   if (check.flowDifference < 0) {
     line += Format("flow equal (%zu rows)", check.ours.flow.size());
   } else {
@@ -83,6 +94,42 @@ std::string SummaryLine(const std::string& name, const ReferenceCheck& check) {
   }
   line += check.Passes() ? "  PASS" : "  FAIL";
   return line;
+}
+
+std::string WorstSeconds(const ReferenceCheck& check, int count) {
+  struct Second {
+    int index = 0;
+    int disagreeing = 0;
+    double difference = 0;
+  };
+  constexpr int kWindowsPerSecond = kRenderRate / kWindowFrames;
+  const std::vector<float>& difference = check.loudness.differenceDb;
+  std::vector<Second> seconds((difference.size() + kWindowsPerSecond - 1) / kWindowsPerSecond);
+  for (std::size_t w = 0; w < difference.size(); ++w) {
+    Second& second = seconds[w / kWindowsPerSecond];
+    second.index = static_cast<int>(w / kWindowsPerSecond);
+    second.difference += difference[w] / double{kWindowsPerSecond};
+    if (std::abs(difference[w]) > kAgreementDb) ++second.disagreeing;
+  }
+  std::stable_sort(seconds.begin(), seconds.end(),
+                   [](const Second& a, const Second& b) { return a.disagreeing > b.disagreeing; });
+  std::string text;
+  for (int i = 0; i < count && i < static_cast<int>(seconds.size()); ++i) {
+    const Second& second = seconds[static_cast<std::size_t>(i)];
+    if (second.disagreeing == 0) break;
+    const std::int64_t start = std::int64_t{second.index} * kWindowsPerSecond * kWindowFrames;
+    const auto row =
+        std::upper_bound(check.theirs.flow.begin(), check.theirs.flow.end(), start,
+                         [](std::int64_t frame, const RowStart& r) { return frame < r.frame; });
+    std::string where = "(before the first row)";
+    if (row != check.theirs.flow.begin()) {
+      where = Format("from (%d,%d)", std::prev(row)->position, std::prev(row)->row);
+    }
+    text +=
+        Format("  %4d s %-16s %3d of %d windows differ, ours %+.1f dB on average\n", second.index,
+               where.c_str(), second.disagreeing, kWindowsPerSecond, second.difference);
+  }
+  return text;
 }
 
 std::string FlowsSideBySide(const ReferenceCheck& check) {

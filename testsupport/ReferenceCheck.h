@@ -32,6 +32,8 @@ struct ReferenceCheck {
   RenderedSong theirs;
   LoudnessComparison loudness;
   int flowDifference = -1;
+  // The largest gap between the two starts of one row, over the rows both flows share.
+  double rowDriftSeconds = 0;
   bool Passes() const {
     return flowDifference < 0 && loudness.silentVsLoud == 0 &&
            loudness.FractionAgreeing() >= RequiredAgreement(module);
@@ -46,6 +48,10 @@ bool CheckAgainstReference(std::span<const std::uint8_t> fileBytes, ReferenceChe
 // One line: the lengths, the share of windows within 3 dB, the windows silent in one render
 // and loud in the other, the level offset and time shift, the row flow, and the verdict.
 std::string SummaryLine(const std::string& name, const ReferenceCheck& check);
+
+// The seconds with the most windows that disagree, worst first, each with the row the
+// reference played then and how far ours was from it on average.
+std::string WorstSeconds(const ReferenceCheck& check, int count);
 
 // Both flows side by side up to the first difference and a few rows past it.
 std::string FlowsSideBySide(const ReferenceCheck& check);

@@ -35,7 +35,9 @@ struct SharedCase {
 };
 
 // What a failing case and the test list show of it.
-void PrintTo(const SharedCase& test, std::ostream* out) { *out << test.file; }
+void PrintTo(const SharedCase& test, std::ostream* out) {
+  *out << test.file;
+}
 
 // libopenmpt 0.6.9 slides the volume on the first tick of K and L, which Scream Tracker 3
 // does not; these two test cases test exactly that, so there their intent wins (their own

@@ -4,10 +4,12 @@
 // offset (ours minus the reference, median over the windows both play), the time shift that
 // lines the two up best, the row flow (equal, or where it first differs), and the verdict.
 // --flow prints both row flows side by side up to the first difference.
+// --worst N lists the N seconds with the most windows that disagree.
 // --demo also checks the six demo songs, composed in memory.
 // --level prints the reference's level on generated modules that differ in one header field.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -31,13 +33,14 @@ struct Input {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: orvesta-refcheck [--flow] [--demo] [PATH...]\n"
+               "usage: orvesta-refcheck [--flow] [--worst N] [--demo] [PATH...]\n"
                "       orvesta-refcheck --level\n"
                "Renders each module (a file, or every .s3m of a folder) with our player and with\n"
                "libopenmpt and compares their row flows and 5 ms loudness envelopes.\n"
-               "  --flow   print both row flows side by side up to the first difference\n"
-               "  --demo   also check the six demo songs, composed in memory\n"
-               "  --level  print the reference's level on generated modules\n");
+               "  --worst N  list the N seconds with the most windows that disagree\n"
+               "  --flow     print both row flows side by side up to the first difference\n"
+               "  --demo     also check the six demo songs, composed in memory\n"
+               "  --level    print the reference's level on generated modules\n");
   return 2;
 }
 
@@ -84,11 +87,14 @@ bool AddDemoSongs(std::vector<Input>& inputs) {
 int main(int argc, char** argv) {
   bool flow = false;
   bool demo = false;
+  int worst = 0;
   std::vector<fs::path> files;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "--flow") {
       flow = true;
+    } else if (argument == "--worst" && i + 1 < argc) {
+      worst = std::atoi(argv[++i]);
     } else if (argument == "--demo") {
       demo = true;
     } else if (argument == "--level") {
@@ -123,6 +129,7 @@ int main(int argc, char** argv) {
       continue;
     }
     std::printf("%s\n", orvesta::testsupport::SummaryLine(input.name, check).c_str());
+    if (worst > 0) std::printf("%s", orvesta::testsupport::WorstSeconds(check, worst).c_str());
     if (flow) std::printf("%s\n", orvesta::testsupport::FlowsSideBySide(check).c_str());
     std::fflush(stdout);
     ++(check.Passes() ? passed : failed);
