@@ -98,8 +98,8 @@ LoudnessComparison CompareLoudness(std::span<const std::int16_t> ours,
   for (int step = 0; step <= 2 * maxShift; ++step) {
     // 0, -1, +1, -2, +2 ...: among equal results the smallest shift comes first.
     const int shift = (step % 2 == 0 ? 1 : -1) * ((step + 1) / 2);
-    // Our render moved later by `shift` blocks: window w of ours starts `shift` blocks earlier.
-    LoudnessComparison tried = Compare(Envelope(ourBlocks, -shift, windows), theirLevels);
+    // Our render taken as `shift` blocks late: window w of ours starts that much later.
+    LoudnessComparison tried = Compare(Envelope(ourBlocks, shift, windows), theirLevels);
     tried.shiftFrames = shift * kShiftBlockFrames;
     if (!any || tried.agreeing > best.agreeing) {
       best = tried;

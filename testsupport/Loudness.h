@@ -27,7 +27,7 @@ struct LoudnessComparison {
   int windows = 0;       // over the longer render; the shorter one counts as silence past its end
   int agreeing = 0;      // within kAgreementDb, or both below the floor
   int silentVsLoud = 0;  // one below the floor, the other above kLoudDb
-  int shiftFrames = 0;   // ours moved later by this many frames (negative: earlier)
+  int shiftFrames = 0;   // ours lags theirs by this many frames (negative: leads)
   int firstDisagreement = -1;  // window index, -1 when all agree
   int firstSilentVsLoud = -1;  // window index, -1 when none
   double levelOffsetDb = 0;    // median of ours minus theirs where both are well above the floor
