@@ -20,6 +20,7 @@ struct Setting {
   int channels = 1;  // enabled, of which only the first plays
   int sampleVolume = 64;
   int pan = -1;  // default panning nibble of the playing channel, -1 for none
+  bool sixteenBit = false;
 };
 
 // A constant full-scale sample looped for the whole row: the level of the output is the gain
@@ -34,7 +35,8 @@ std::vector<std::uint8_t> BuildModule(const Setting& setting, std::string& error
   }
   sound::S3mInstrument constant;
   constant.name = "constant";
-  for (int i = 0; i < 64; ++i) constant.data.push_back(127);
+  constant.sixteenBit = setting.sixteenBit;
+  for (int i = 0; i < 64; ++i) constant.data.push_back(setting.sixteenBit ? 32767 : 127);
   constant.loop = true;
   constant.loopEnd = 64;
   constant.volume = static_cast<std::uint8_t>(setting.sampleVolume);
@@ -76,8 +78,9 @@ int PrintReferenceLevels() {
   for (int c : {2, 4, 8, 16, 32}) settings.push_back({.channels = c});
   for (int v : {32, 16}) settings.push_back({.sampleVolume = v});
   for (int p : {0, 3, 7, 8, 12, 15}) settings.push_back({.pan = p});
-  std::printf("%-6s %-6s %-6s %-8s %-6s %-4s  %8s %8s  %8s %8s\n", "global", "mixing", "stereo",
-              "channels", "volume", "pan", "ref L", "ref R", "ours L", "ours R");
+  settings.push_back({.pan = 0, .sixteenBit = true});
+  std::printf("%-6s %-6s %-6s %-8s %-6s %-4s %-4s  %8s %8s  %8s %8s\n", "global", "mixing",
+              "stereo", "channels", "volume", "pan", "bits", "ref L", "ref R", "ours L", "ours R");
   for (const Setting& setting : settings) {
     std::string error;
     const std::vector<std::uint8_t> bytes = BuildModule(setting, error);
@@ -93,11 +96,11 @@ int PrintReferenceLevels() {
       std::fprintf(stderr, "orvesta-refcheck: our player: %s\n", error.c_str());
       return 1;
     }
-    std::printf("%-6d %-6d %-6s %-8d %-6d %-4d  %8.2f %8.2f  %8.2f %8.2f\n", setting.globalVolume,
-                setting.mixingVolume, setting.stereo ? "yes" : "no", setting.channels,
-                setting.sampleVolume, setting.pan, SideLevel(theirs.samples, 0),
-                SideLevel(theirs.samples, 1), SideLevel(ours.samples, 0),
-                SideLevel(ours.samples, 1));
+    std::printf("%-6d %-6d %-6s %-8d %-6d %-4d %-4d  %8.2f %8.2f  %8.2f %8.2f\n",
+                setting.globalVolume, setting.mixingVolume, setting.stereo ? "yes" : "no",
+                setting.channels, setting.sampleVolume, setting.pan, setting.sixteenBit ? 16 : 8,
+                SideLevel(theirs.samples, 0), SideLevel(theirs.samples, 1),
+                SideLevel(ours.samples, 0), SideLevel(ours.samples, 1));
   }
   return 0;
 }
