@@ -76,6 +76,7 @@ SoundError ReadHeader(const Bytes& file, Module& module, Layout& layout) {
   module.instrumentCount = static_cast<std::uint16_t>(instrumentCount);
   module.patternCount = static_cast<std::uint16_t>(patternCount);
   module.trackerVersion = file.Get16(0x28);
+  module.flags = file.Get16(0x26);
   module.signedSamples = file.Get16(0x2A) == 1;
   module.globalVolume = file.Get8(0x30);
   module.initialSpeed = file.Get8(0x31);
@@ -288,7 +289,8 @@ SoundError LoadS3mFile(const std::filesystem::path& path, Module& module) {
   if (!IsS3mHeader(Bytes(bytes))) return SoundError::kInvalidModule;
   in.seekg(0, std::ios::beg);
   bytes.resize(static_cast<std::size_t>(size));
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return SoundError::kUnableToReadFile;
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
+    return SoundError::kUnableToReadFile;
   Module read;
   if (const SoundError error = ParseS3m(bytes, read); error != SoundError::kOk) return error;
   read.fileBytes = std::move(bytes);  // the player gets these bytes: no second copy

@@ -3,22 +3,9 @@
 #include "sound/AudioDevice.h"
 #include "sound/Player.h"
 #include "sound/S3mReader.h"
-#include "sound/SdlAudioDevice.h"
-#include "sound/SilentAudioDevice.h"
-#include "sound/XmpContext.h"
+#include "sound/TickRenderer.h"
 
 namespace orvesta::sound {
-
-AudioDeviceFactory DefaultAudioDeviceFactory() {
-  return []() -> std::unique_ptr<AudioDevice> {
-    auto sdl = std::make_unique<SdlAudioDevice>();
-    if (sdl->Open() == SoundError::kOk) {
-      return sdl;
-    }
-    // Without a sound card the song still plays, silently and at its own pace.
-    return std::make_unique<SilentAudioDevice>();
-  };
-}
 
 struct SoundSystem::Impl {
   AudioDeviceFactory deviceFactory;
@@ -72,10 +59,10 @@ SoundError SoundSystem::LoadModule(const std::filesystem::path& fileName,
   if (const SoundError error = LoadS3mFile(fileName, *loaded); error != SoundError::kOk) {
     return error;
   }
-  // Our reader checks the layout; the player library must be able to play it as well.
-  XmpContext check;
-  if (!check.Load(*loaded)) {
-    return SoundError::kInvalidModule;
+  // Our reader checks the layout; there must also be something to play.
+  std::unique_ptr<TickRenderer> check;
+  if (const SoundError error = TickRenderer::Create(*loaded, {}, check); error != SoundError::kOk) {
+    return error;
   }
   module = std::move(loaded);
   return SoundError::kOk;
