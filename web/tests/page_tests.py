@@ -196,8 +196,48 @@ def case_damaged_file(page):
     page.wait_for_text("Filename : (KELVRANE.S3M)")
 
 
+SOUND_SECONDS = 5
+SAMPLE_RATE = 44100
+
+
 def case_sound(page):
-    raise Failure("not built yet")
+    """The first seconds of demo song 1 as the page played them, against the player's own
+    renderer natively: the same samples, but for the rounding of the page's float output."""
+    frames = SOUND_SECONDS * SAMPLE_RATE
+    reference_path = os.path.join(page.options.scratch, "page-reference-song1.raw")
+    subprocess.run([page.options.reference, "sound", "1", str(frames), reference_path], check=True)
+    reference = struct.unpack("<%dh" % (2 * frames), open(reference_path, "rb").read())
+    page.wait_for_menu()
+    page.evaluate("""window.recorded = null;
+        orvestaPage.sound.recordNextSong(%d).then((r) => { window.recorded = r; }), true"""
+                  % frames)
+    page.press("Enter", 13, text="\r")
+    page.wait_for("window.recorded !== null", timeout=SOUND_SECONDS + 20)
+    played = browser.decode_base64(page.evaluate("""(() => {
+        const { left, right } = window.recorded;
+        const samples = new Int16Array(left.length * 2);
+        for (let i = 0; i < left.length; i++) {
+          samples[2 * i] = Math.max(-32768, Math.min(32767, Math.round(left[i] * 32768)));
+          samples[2 * i + 1] = Math.max(-32768, Math.min(32767, Math.round(right[i] * 32768)));
+        }
+        let text = '';
+        const bytes = new Uint8Array(samples.buffer);
+        for (let i = 0; i < bytes.length; i += 0x8000) {
+          text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+        }
+        return btoa(text);
+    })()"""))
+    played = struct.unpack("<%dh" % (len(played) // 2), played)
+    check(len(played) == len(reference), "recorded %d samples, not %d" % (len(played), len(reference)))
+    check(any(reference), "the reference is silent")
+    worst = max(abs(a - b) for a, b in zip(played, reference))
+    if worst > 1:
+        first = next(i for i, (a, b) in enumerate(zip(played, reference)) if abs(a - b) > 1)
+        raise Failure("the sound differs from frame %d on (by up to %d)" % (first // 2, worst))
+    underruns = page.evaluate("orvestaPage.sound.underruns")
+    check(underruns == 0, "%d underruns while the song started" % underruns)
+    print("%d s of song 1 as the native renderer makes it (largest difference %d)"
+          % (SOUND_SECONDS, worst))
 
 
 def case_underruns(page):
