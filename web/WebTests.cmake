@@ -11,7 +11,8 @@ set_target_properties(orvesta-web-page-reference PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 target_link_libraries(orvesta-web-page-reference PRIVATE orvesta_driver orvesta_frontend)
 
-find_program(ORVESTA_PYTHON3 python3)
+# The distribution's Python first: the tests need nothing beyond its standard library.
+find_program(ORVESTA_PYTHON3 python3 HINTS /usr/bin)
 set(orvesta_web_folder "${CMAKE_SOURCE_DIR}/build-web")
 
 add_test(NAME web_build

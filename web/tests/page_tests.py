@@ -13,6 +13,7 @@ import argparse
 import hashlib
 import json
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -265,6 +266,10 @@ def main():
     parser.add_argument("--scratch", default="/tmp")
     parser.add_argument("--seconds", type=float, default=180)
     options = parser.parse_args()
+    # Without emscripten the page in the build folder could be left from older sources.
+    if not shutil.which("emcc"):
+        print("SKIP: emscripten is not installed (Debian package emscripten)")
+        return SKIP
     if not os.access(browser.CHROMIUM, os.X_OK):
         print("SKIP: chromium is not installed (Debian package chromium)")
         return SKIP
