@@ -20,15 +20,20 @@ std::uint64_t Now() {
 }  // namespace
 
 void RestInPage(SoundFeed& sound, std::uint64_t microseconds, bool endOnInput) {
+  // The browser gets at least one turn, even for a rest of nothing: a loop that polls without
+  // resting would otherwise hold the page.
   const std::uint64_t deadline = Now() + microseconds;
   for (;;) {
     sound.TopUp();
     if (endOnInput && PageInputWaiting()) return;
     const std::uint64_t now = Now();
-    if (now >= deadline) return;
-    const std::uint64_t slice = std::min(deadline - now, kSliceMicroseconds);
+    const std::uint64_t slice = std::min(deadline > now ? deadline - now : 0, kSliceMicroseconds);
     // Rounded up: waking a little late costs nothing, waking early costs another turn.
     emscripten_sleep(static_cast<unsigned>((slice + 999) / 1000));
+    if (Now() >= deadline) {
+      sound.TopUp();
+      return;
+    }
   }
 }
 

@@ -10,8 +10,8 @@
 
 namespace orvesta::web {
 
-// Rests for `microseconds`, in short slices that top up the sound; with `endOnInput`, returns
-// as soon as the listener has done something.
+// Rests for `microseconds` (and gives the browser at least one turn), in short slices that top
+// up the sound; with `endOnInput`, returns as soon as the listener has done something.
 void RestInPage(SoundFeed& sound, std::uint64_t microseconds, bool endOnInput);
 
 // The real clock, whose sleeps are rests in the page.

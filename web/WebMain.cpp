@@ -42,9 +42,16 @@ screen::VgaText StartPrompt() {
   return vga;
 }
 
+bool PrepareDemoSongs();
+
+// The demo songs are composed while the prompt shows: a listener's first key or click then
+// starts the disk at once.
 void ShowStartPrompt(web::SoundFeed& sound, const screen::VgaText& prompt) {
   web::WebFrontEnd frontEnd(sound);
   frontEnd.Present(prompt);
+  // One turn for the browser, so the prompt is on the screen before the composing starts.
+  web::RestInPage(sound, 0, false);
+  PrepareDemoSongs();
   while (!web::SoundAllowed()) web::RestInPage(sound, kWaitSliceMicroseconds, false);
 }
 
