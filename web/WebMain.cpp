@@ -6,7 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <ostream>
+#include <streambuf>
 #include <string>
 #include <string_view>
 
@@ -42,19 +43,6 @@ screen::VgaText StartPrompt() {
   return vga;
 }
 
-bool PrepareDemoSongs();
-
-// The demo songs are composed while the prompt shows: a listener's first key or click then
-// starts the disk at once.
-void ShowStartPrompt(web::SoundFeed& sound, const screen::VgaText& prompt) {
-  web::WebFrontEnd frontEnd(sound);
-  frontEnd.Present(prompt);
-  // One turn for the browser, so the prompt is on the screen before the composing starts.
-  web::RestInPage(sound, 0, false);
-  PrepareDemoSongs();
-  while (!web::SoundAllowed()) web::RestInPage(sound, kWaitSliceMicroseconds, false);
-}
-
 bool PrepareDemoSongs() {
   if (std::filesystem::is_directory(kDemoFolder)) return true;
   std::string error;
@@ -72,6 +60,39 @@ bool PrepareDemoSongs() {
   return true;
 }
 
+// The demo songs are composed while the prompt shows: a listener's first key or click then
+// starts the disk at once.
+void ShowStartPrompt(web::SoundFeed& sound, const screen::VgaText& prompt) {
+  web::WebFrontEnd frontEnd(sound);
+  frontEnd.Present(prompt);
+  // One turn for the browser, so the prompt is on the screen before the composing starts.
+  web::RestInPage(sound, 0, false);
+  PrepareDemoSongs();
+  while (!web::SoundAllowed()) web::RestInPage(sound, kWaitSliceMicroseconds, false);
+}
+
+// The program's messages about the files it was given, shown on the page line by line as they
+// are written.
+class ConsoleLines final : public std::streambuf {
+ public:
+  std::ostream stream{this};
+
+ protected:
+  int_type overflow(int_type character) override {
+    if (traits_type::eq_int_type(character, traits_type::eof())) return traits_type::not_eof(0);
+    if (character == '\n') {
+      web::ShowConsoleLine(line_, true);
+      line_.clear();
+    } else {
+      line_.push_back(traits_type::to_char_type(character));
+    }
+    return character;
+  }
+
+ private:
+  std::string line_;
+};
+
 struct RunResult {
   int status = driver::kExitFailure;
   bool newChoice = false;
@@ -84,7 +105,7 @@ RunResult RunProgram(web::SoundFeed& sound, screen::Clock& clock,
   RunResult result;
   result.display = initialDisplay;
   web::WebFrontEnd frontEnd(sound);
-  std::ostringstream problems;
+  ConsoleLines problems;
   std::filesystem::path songFolder = kDemoFolder;
   std::vector<std::string> files;
   switch (choice.kind) {
@@ -107,12 +128,15 @@ RunResult RunProgram(web::SoundFeed& sound, screen::Clock& clock,
        .audioDeviceFactory = [&sound] { return std::make_unique<web::WebAudioDevice>(sound); },
        .initialDisplay = initialDisplay,
        .playFiles = files,
-       .problems = &problems});
+       .problems = &problems.stream});
   result.status = program.Run();
   result.newChoice = frontEnd.NewChoiceArrived();
+  // The next run starts from the screen as this one left it, not from its unread keys.
   result.display = program.Display();
-  std::istringstream lines(problems.str());
-  for (std::string line; std::getline(lines, line);) web::ShowConsoleLine(line, true);
+  result.display.keyboard.clear();
+  result.display.scanCodePending = false;
+  result.display.breakRequested = false;
+  result.display.endSignal = 0;
   return result;
 }
 

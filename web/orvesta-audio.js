@@ -66,7 +66,7 @@ class OrvestaOutput extends AudioWorkletProcessor {
     }
     left.fill(0, filled);
     right.fill(0, filled);
-    this.Record(left, right, filled);
+    this.record(left, right, filled);
     this.consumed += filled;
     const underrun = this.playing && this.fed && filled < frames;
     if (underrun) this.underruns++;
@@ -78,7 +78,7 @@ class OrvestaOutput extends AudioWorkletProcessor {
     return true;
   }
 
-  Record(left, right, filled) {
+  record(left, right, filled) {
     const recording = this.recording;
     if (!recording || filled === 0) return;
     const take = Math.min(filled, recording.left.length - recording.at);

@@ -248,6 +248,7 @@
     consumed: 0,      // frames of this generation the worklet had played when it last said
     reportFrame: 0,   // the context's frame at that report
     underruns: 0,
+    heardBefore: 0,   // frames heard of the sources before this one
     recording: null,
   };
   page.sound = sound;
@@ -305,6 +306,7 @@
 
   sound.open = function () {};
   sound.restart = function (playing) {
+    sound.heardBefore += sound.framesHeard();
     sound.generation++;
     sound.playing = playing;
     sound.queued = 0;

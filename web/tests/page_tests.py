@@ -83,10 +83,11 @@ def read_png_rgba(path):
 class Page:
     """One browser with the page loaded, sound allowed without a gesture."""
 
-    def __init__(self, options):
+    def __init__(self, options, autoplay=True):
         self.options = options
         self.server = browser.PageServer(options.page)
-        self.browser = browser.Browser(["--autoplay-policy=no-user-gesture-required"])
+        self.browser = browser.Browser(
+            ["--autoplay-policy=no-user-gesture-required"] if autoplay else [])
         self.browser.open_page(self.server.url)
 
     def close(self):
@@ -146,6 +147,11 @@ def case_menu(page):
 
 
 def case_keys(page):
+    # Without a key or a click the browser keeps the sound off: the prompt waits for one, and
+    # that key only starts the disk.
+    page.wait_for("window.orvestaPage && orvestaPage.state === 'prompt'")
+    page.wait_for_text("Press a key or click to start.")
+    page.press("ArrowDown", 40)
     page.wait_for_menu(highlighted_song=1)
     page.press("ArrowDown", 40)
     page.wait_for_menu(highlighted_song=2)
@@ -155,6 +161,14 @@ def case_keys(page):
     page.wait_for_text("Filename : (ANCIENT .S3M)")
     page.wait_for_text("Songname : (Ancient")
     page.wait_for_text("TimePlayed : (OO:O1)", timeout=5)
+    # A character and a function key the browser would take for itself: the master volume
+    # down, the red flash level down.
+    page.wait_for_text("Volume : (64)")
+    page.press("-", 189, text="-")
+    page.wait_for_text("Volume : (63)")
+    page.wait_for_text("R : (14)")
+    page.press("F1", 112)
+    page.wait_for_text("R : (13)")
     check(not any("Thanks for listening" in line for line in page.screen_text()),
           "the player screen shows the farewell")
     page.press("Escape", 27, text="\x1b")
@@ -188,8 +202,21 @@ def case_damaged_file(page):
     lines = page.evaluate("orvestaPage.consoleLines")
     check(lines == [{"text": "BROKEN.S3M: not an S3M module", "isError": True}],
           "console lines for a damaged file: %r" % lines)
-    # The page goes on: the demo songs play again. The new run starts from the screen the
-    # last one left (the menu) and fades it out first.
+    # The page goes on. The six songs given together play as the disk's songs (here the
+    # demo songs, written by the page itself).
+    page.evaluate("""(() => {
+        const files = Module.FS.readdir('/demo-songs').filter((name) => name.endsWith('.S3M'))
+            .map((name) => new File([Module.FS.readFile('/demo-songs/' + name)], name));
+        orvestaPage.giveFiles(files);
+        return true;
+    })()""")
+    page.wait_for("orvestaPage.choice.startsWith('songs')")
+    page.wait_for("orvestaPage.dacAt(7)[0] < 42")  # the screen of the last run fading out
+    page.wait_for_menu()
+    page.press("Escape", 27, text="\x1b")
+    page.wait_for("orvestaPage.state === 'ended'")
+    # And the demo songs again. A new run starts from the screen the last one left and fades
+    # it out first.
     page.evaluate("document.getElementById('demo').click(), true")
     page.wait_for("orvestaPage.dacAt(7)[0] < 42")
     page.wait_for_menu()
@@ -242,17 +269,33 @@ def case_sound(page):
 
 
 def case_underruns(page):
+    """A measurement: the demo songs twice over, one after another as `orvesta FILE...` plays
+    them, for --seconds; the underruns the page counted meanwhile."""
     page.wait_for_menu()
-    page.press("Enter", 13, text="\r")
+    page.evaluate("""(() => {
+        const names = Module.FS.readdir('/demo-songs').filter((name) => name.endsWith('.S3M'));
+        const files = [];
+        for (const round of [1, 2]) {
+          for (const name of names) {
+            files.push(new File([Module.FS.readFile('/demo-songs/' + name)], round + name));
+          }
+        }
+        orvestaPage.giveFiles(files);
+        return true;
+    })()""")
     page.wait_for("orvestaPage.textRows === 50")
+    underruns_before = page.evaluate("orvestaPage.sound.underruns")
     started = time.monotonic()
     while time.monotonic() - started < page.options.seconds:
         time.sleep(1)
-    underruns = page.evaluate("orvestaPage.sound.underruns")
-    heard = page.evaluate("orvestaPage.sound.framesHeard()")
-    print("%d underruns in %.0f s of song (%d frames heard)"
-          % (underruns, time.monotonic() - started, heard))
+    underruns = page.evaluate("orvestaPage.sound.underruns") - underruns_before
+    heard = page.evaluate("orvestaPage.sound.heardBefore + orvestaPage.sound.framesHeard()")
+    check(page.evaluate("orvestaPage.state") == "running", "the songs ended before the time was up")
+    print("%d underruns in %.0f s of songs (%.1f s heard)"
+          % (underruns, time.monotonic() - started, heard / SAMPLE_RATE))
 
+
+AUTOPLAY = {"keys": False}
 
 CASES = {"menu": case_menu, "keys": case_keys, "sound": case_sound,
          "damaged_file": case_damaged_file, "underruns": case_underruns}
@@ -276,7 +319,7 @@ def main():
     if not os.path.exists(os.path.join(options.page, "orvesta.wasm")):
         print("SKIP: the page is not built in %s (emscripten missing?)" % options.page)
         return SKIP
-    page = Page(options)
+    page = Page(options, autoplay=AUTOPLAY.get(options.case, True))
     try:
         CASES[options.case](page)
     except (Failure, browser.BrowserError) as error:
