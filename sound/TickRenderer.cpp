@@ -28,6 +28,7 @@ struct TickRenderer::State {
   st3::Song song;
   Mixer mixer;
   std::array<VoiceControl, kMaxChannels> voices{};
+  std::array<bool, kMaxChannels> active{};
   int leadInTicks = 0;
   int leadInLeft = 0;
   int leadInTickFrames = 0;
@@ -68,7 +69,10 @@ int TickRenderer::RenderTick(std::int16_t* out, TickStatus& status) {
                 static_cast<std::size_t>(state.leadInTickFrames) * 2 * sizeof(std::int16_t));
     return state.leadInTickFrames;
   }
-  state.song.PlayTick(state.voices, status);
+  for (int c = 0; c < state.song.ChannelCount(); ++c) {
+    state.active[c] = state.mixer.VoiceActive(c);
+  }
+  state.song.PlayTick(state.active, state.voices, status);
   state.lastStatus = status;
   for (int c = 0; c < state.song.ChannelCount(); ++c) {
     state.mixer.Control(c, state.voices[c]);
