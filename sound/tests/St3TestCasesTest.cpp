@@ -20,6 +20,8 @@
 namespace orvesta::sound::testing {
 namespace {
 
+constexpr double kClock = 8363.0 * 1712.0;  // frequency = kClock / period
+
 struct PlayedTick {
   TickStatus status;
   std::array<TickRenderer::VoiceState, 4> voices;
@@ -186,9 +188,9 @@ TEST(St3TestCases, PitchLimits) {
     double highest;
   };
   const Case cases[] = {
-      {"PeriodLimitUpper.s3m", 14317056.0 / 32767, 14317056.0 / 64},
-      {"PeriodLimit.s3m", 0, 14317056.0 / 64},
-      {"AmigaLimits.s3m", 14317056.0 / 3424, 14317056.0 / 453},
+      {"PeriodLimitUpper.s3m", kClock / 32767, kClock / 64},
+      {"PeriodLimit.s3m", 0, kClock / 64},
+      {"AmigaLimits.s3m", kClock / 3424, kClock / 453},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
