@@ -66,6 +66,7 @@ struct Module {
   std::vector<std::uint32_t> tempoCommands;
   std::vector<InstrumentInfo> instruments;  // instrumentCount headers, index 0 for number 1
   std::uint16_t trackerVersion = 0;
+  std::uint16_t flags = 0;              // bit 4 Amiga limits, bit 6 fast volume slides
   bool signedSamples = false;           // sample format 1; 2 (unsigned) is the usual
   std::vector<std::uint8_t> fileBytes;  // the file as read, for the player library
 };

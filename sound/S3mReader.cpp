@@ -76,6 +76,7 @@ SoundError ReadHeader(const Bytes& file, Module& module, Layout& layout) {
   module.instrumentCount = static_cast<std::uint16_t>(instrumentCount);
   module.patternCount = static_cast<std::uint16_t>(patternCount);
   module.trackerVersion = file.Get16(0x28);
+  module.flags = file.Get16(0x26);
   module.signedSamples = file.Get16(0x2A) == 1;
   module.globalVolume = file.Get8(0x30);
   module.initialSpeed = file.Get8(0x31);

@@ -5,7 +5,7 @@
 #include "sound/S3mReader.h"
 #include "sound/SdlAudioDevice.h"
 #include "sound/SilentAudioDevice.h"
-#include "sound/XmpContext.h"
+#include "sound/TickRenderer.h"
 
 namespace orvesta::sound {
 
@@ -72,10 +72,10 @@ SoundError SoundSystem::LoadModule(const std::filesystem::path& fileName,
   if (const SoundError error = LoadS3mFile(fileName, *loaded); error != SoundError::kOk) {
     return error;
   }
-  // Our reader checks the layout; the player library must be able to play it as well.
-  XmpContext check;
-  if (!check.Load(*loaded)) {
-    return SoundError::kInvalidModule;
+  // Our reader checks the layout; there must also be something to play.
+  std::unique_ptr<TickRenderer> check;
+  if (const SoundError error = TickRenderer::Create(*loaded, {}, check); error != SoundError::kOk) {
+    return error;
   }
   module = std::move(loaded);
   return SoundError::kOk;

@@ -21,7 +21,7 @@ target_link_libraries(orvesta-demo-songs PRIVATE orvesta_demo_songs)
 
 orvesta_add_test(NAME demo_songs_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/demo_songs/tests/DemoSongsTest.cpp
-  LIBRARIES orvesta_demo_songs)
+  LIBRARIES orvesta_demo_songs PkgConfig::XMP)  # libxmp as a peer to check against
 if(TARGET demo_songs_tests)
   # The tests run the tool itself as well as the library.
   add_dependencies(demo_songs_tests orvesta-demo-songs)

@@ -1,0 +1,108 @@
+#include "tools/refcheck/Level.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "sound/S3mReader.h"
+#include "sound/S3mWriter.h"
+#include "testsupport/OurRender.h"
+#include "testsupport/ReferenceRender.h"
+
+namespace orvesta::refcheck {
+namespace {
+
+struct Setting {
+  int globalVolume = 64;
+  int mixingVolume = 48;
+  bool stereo = true;
+  int channels = 1;  // enabled, of which only the first plays
+  int sampleVolume = 64;
+  int pan = -1;  // default panning nibble of the playing channel, -1 for none
+  bool sixteenBit = false;
+};
+
+// A constant full-scale sample looped for the whole row: the level of the output is the gain
+// of the mix itself, with nothing lost to interpolation.
+std::vector<std::uint8_t> BuildModule(const Setting& setting, std::string& error) {
+  sound::S3mWriter writer;
+  writer.SetGlobalVolume(static_cast<std::uint8_t>(setting.globalVolume));
+  writer.SetMasterVolume(static_cast<std::uint8_t>(setting.mixingVolume), setting.stereo);
+  writer.EnableChannels(setting.channels);
+  if (setting.pan >= 0) {
+    writer.SetChannel(0, {true, 0, static_cast<std::uint8_t>(setting.pan)});
+  }
+  sound::S3mInstrument constant;
+  constant.name = "constant";
+  constant.sixteenBit = setting.sixteenBit;
+  for (int i = 0; i < 64; ++i) constant.data.push_back(setting.sixteenBit ? 32767 : 127);
+  constant.loop = true;
+  constant.loopEnd = 64;
+  constant.volume = static_cast<std::uint8_t>(setting.sampleVolume);
+  const int instrument = writer.AddInstrument(constant);
+  const int pattern = writer.AddPattern();
+  sound::PatternEvent note;
+  note.note = sound::S3mNote(4, 0);
+  note.instrument = static_cast<std::uint8_t>(instrument);
+  writer.SetEvent(pattern, 0, 0, note);
+  sound::PatternEvent stop;
+  stop.command = sound::S3mCommand('C');
+  writer.SetEvent(pattern, 3, 0, stop);
+  writer.SetOrders({0, 255});
+  sound::S3mBuildResult built = writer.Build();
+  error = built.error;
+  return built.bytes;
+}
+
+// RMS level in dBFS of one side over the middle of the render, away from the ramps.
+double SideLevel(const std::vector<std::int16_t>& samples, int side) {
+  const std::size_t frames = samples.size() / 2;
+  double power = 0;
+  std::size_t count = 0;
+  for (std::size_t f = frames / 4; f < frames * 3 / 4; ++f) {
+    const double value = samples[2 * f + static_cast<std::size_t>(side)] / 32768.0;
+    power += value * value;
+    ++count;
+  }
+  return count == 0 || power == 0 ? -200.0 : 10.0 * std::log10(power / static_cast<double>(count));
+}
+
+}  // namespace
+
+int PrintReferenceLevels() {
+  std::vector<Setting> settings;
+  for (int g : {64, 48, 32, 16, 8, 0, 65, 127}) settings.push_back({.globalVolume = g});
+  for (int m : {0, 8, 16, 24, 32, 64, 96, 127}) settings.push_back({.mixingVolume = m});
+  for (int m : {8, 16, 24, 48, 64, 127}) settings.push_back({.mixingVolume = m, .stereo = false});
+  for (int c : {2, 4, 8, 16, 32}) settings.push_back({.channels = c});
+  for (int v : {32, 16}) settings.push_back({.sampleVolume = v});
+  for (int p : {0, 3, 7, 8, 12, 15}) settings.push_back({.pan = p});
+  settings.push_back({.pan = 0, .sixteenBit = true});
+  std::printf("%-6s %-6s %-6s %-8s %-6s %-4s %-4s  %8s %8s  %8s %8s\n", "global", "mixing",
+              "stereo", "channels", "volume", "pan", "bits", "ref L", "ref R", "ours L", "ours R");
+  for (const Setting& setting : settings) {
+    std::string error;
+    const std::vector<std::uint8_t> bytes = BuildModule(setting, error);
+    testsupport::RenderedSong theirs;
+    testsupport::RenderedSong ours;
+    sound::Module module;
+    if (bytes.empty() || !testsupport::RenderWithLibopenmpt(bytes, theirs, error)) {
+      std::fprintf(stderr, "orvesta-refcheck: %s\n", error.c_str());
+      return 1;
+    }
+    if (sound::ReadS3m(bytes, module) != sound::SoundError::kOk ||
+        !testsupport::RenderWithOurPlayer(module, ours, error)) {
+      std::fprintf(stderr, "orvesta-refcheck: our player: %s\n", error.c_str());
+      return 1;
+    }
+    std::printf("%-6d %-6d %-6s %-8d %-6d %-4d %-4d  %8.2f %8.2f  %8.2f %8.2f\n",
+                setting.globalVolume, setting.mixingVolume, setting.stereo ? "yes" : "no",
+                setting.channels, setting.sampleVolume, setting.pan, setting.sixteenBit ? 16 : 8,
+                SideLevel(theirs.samples, 0), SideLevel(theirs.samples, 1),
+                SideLevel(ours.samples, 0), SideLevel(ours.samples, 1));
+  }
+  return 0;
+}
+
+}  // namespace orvesta::refcheck
