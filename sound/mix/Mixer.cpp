@@ -201,10 +201,13 @@ void Mixer::Control(int channel, const VoiceControl& control) {
       voice.sample = control.sample;
     }
   }
-  voice.step = static_cast<std::uint64_t>(std::max(control.frequency, 0.0) *
-                                          static_cast<double>(FixedFrames(1)) / kOutputRate);
   if (control.stop) {
     voice.stopping = true;
+  }
+  // A sound being cut keeps its pitch while it ramps out, whatever the control says.
+  if (!voice.stopping || control.frequency > 0) {
+    voice.step = static_cast<std::uint64_t>(std::max(control.frequency, 0.0) *
+                                            static_cast<double>(FixedFrames(1)) / kOutputRate);
   }
   if (voice.stopping) {
     if (voice.targetLeft != 0 || voice.targetRight != 0) {
@@ -232,6 +235,14 @@ void Mixer::MixVoice(Voice& voice, std::int32_t* mix, int frames) const {
   const Sample& sample = *voice.sample;
   const std::int16_t* data = sample.frames.data();
   const std::uint64_t end = FixedFrames(sample.looped ? sample.loopEnd : sample.length);
+  if (voice.step == 0) {
+    // A voice without a pitch holds no sound: mixing its frozen frame would only add an offset.
+    voice.left = voice.targetLeft;
+    voice.right = voice.targetRight;
+    voice.rampFrames = 0;
+    voice.playing = !voice.stopping;
+    return;
+  }
   int done = 0;
   while (done < frames && voice.playing) {
     if (voice.position >= end) {
@@ -242,11 +253,9 @@ void Mixer::MixVoice(Voice& voice, std::int32_t* mix, int frames) const {
       const std::uint64_t loopBegin = FixedFrames(sample.loopBegin);
       voice.position = loopBegin + (voice.position - end) % (end - loopBegin);
     }
-    int run = frames - done;
-    if (voice.step > 0) {
-      const std::uint64_t toEnd = (end - voice.position + voice.step - 1) / voice.step;
-      run = static_cast<int>(std::min<std::uint64_t>(toEnd, static_cast<std::uint64_t>(run)));
-    }
+    const std::uint64_t toEnd = (end - voice.position + voice.step - 1) / voice.step;
+    int run =
+        static_cast<int>(std::min<std::uint64_t>(toEnd, static_cast<std::uint64_t>(frames - done)));
     std::int32_t* at = mix + 2 * done;
     if (voice.rampFrames > 0) {
       run = std::min(run, voice.rampFrames);

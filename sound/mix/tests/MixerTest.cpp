@@ -169,6 +169,10 @@ TEST(Mixer, VoiceActiveUntilTheSampleEndsOrStops) {
   const Sample empty;
   mixer.Control(0, Play(empty));
   EXPECT_FALSE(mixer.VoiceActive(0));
+  // A voice without a pitch plays nothing, not even its frozen frame.
+  const Sample loud = Constant(30000);
+  mixer.Control(0, Play(loud, 0.0));
+  for (const std::int16_t value : Render(mixer, 300)) ASSERT_EQ(value, 0);
   // Starting past the end of an unlooped sample plays nothing.
   VoiceControl late = Play(sample);
   late.offset = 300;
