@@ -1,0 +1,22 @@
+#pragma once
+// `orvesta --render OUT FILE`: the module played from its first row to the end of the song,
+// as fast as it renders, into a sound file instead of the sound card.
+
+#include <cstdio>
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+namespace orvesta::driver {
+
+struct RenderRequest {
+  std::filesystem::path module;
+  std::string output;                // a WAV or FLAC file; "-" for standard output
+  std::ostream* problems = nullptr;  // "NAME: reason" when the module or the output fails
+  std::FILE* progress = nullptr;     // where the progress bar goes; none when null
+};
+
+// The exit status: 0 when the whole song is written, 1 when it cannot be.
+int RunRender(const RenderRequest& request);
+
+}  // namespace orvesta::driver
