@@ -40,6 +40,7 @@ struct InstrumentInfo {
   std::uint32_t loopEnd = 0;
   std::uint8_t volume = 0;
   std::uint8_t flags = 0;  // bit 0 loop, bit 1 stereo, bit 2 16-bit
+  std::uint8_t pack = 0;   // 4: ModPlug's 4-bit ADPCM (8-bit samples only), 0 as stored
   std::uint32_t c2spd = 0;
   bool truncated = false;  // the header asked for more data than the file holds
 };
