@@ -196,6 +196,17 @@ void Channel::UseMemory() {
   if (info_ == 0) info_ = memory_;
 }
 
+// H and U keep their own memory, shared between them, nibble by nibble: a zero speed or depth
+// is the last one given (U1F then H00 vibrates as H1F, H80 after H88 as H88).
+void Channel::UseVibratoMemory() {
+  int speed = High(info_);
+  int depth = Low(info_);
+  if (speed == 0) speed = High(vibratoMemory_);
+  if (depth == 0) depth = Low(vibratoMemory_);
+  info_ = static_cast<std::uint8_t>(speed << 4 | depth);
+  vibratoMemory_ = info_;
+}
+
 void Channel::RunTick(SongContext& song) {
   if (!used_) {
     return;
@@ -331,9 +342,7 @@ void Channel::LaterTickCommands(SongContext& song) {
       TonePortamento(song, false);
       break;
     case Letter('H'):
-      if (info_ == 0) info_ = vibratoMemory_;
-      if (High(info_) == 0) info_ = static_cast<std::uint8_t>((vibratoMemory_ & 0xF0) | Low(info_));
-      vibratoMemory_ = info_;
+      UseVibratoMemory();
       Vibrato(song, info_, song.oldVibrato ? 4 : 5);
       break;
     case Letter('I'):
@@ -367,9 +376,7 @@ void Channel::LaterTickCommands(SongContext& song) {
       }
       break;
     case Letter('U'):
-      if (info_ == 0) info_ = vibratoMemory_;
-      if (High(info_) == 0) info_ = static_cast<std::uint8_t>((vibratoMemory_ & 0xF0) | Low(info_));
-      vibratoMemory_ = info_;
+      UseVibratoMemory();
       Vibrato(song, info_, song.oldVibrato ? 6 : 7);
       break;
     case Letter('V'):

@@ -73,6 +73,7 @@ class Channel {
   void SetPeriod(int period);
   void SetVolume(int volume);
   void UseMemory();
+  void UseVibratoMemory();
   void SlideVolume(const SongContext& song, int tick);
   void SlidePitch(int tick, int direction);
   void TonePortamento(const SongContext& song, bool fromL);

@@ -68,7 +68,7 @@ TEST(St3TestCases, TheTwoChannelsSoundAlike) {
       {"OxxMemoryWithRetrig.s3m", 0},
       {"NoCombinedSlidesOnFirstTick-Normal.s3m", 0},
       {"NoCombinedSlidesOnFirstTick-Fast.s3m", 0},
-      {"ParamMemory.s3m", 64 * 6},  // the first pattern: D, E, F, I, J, K, L, Q, R with 00
+      {"ParamMemory.s3m", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
