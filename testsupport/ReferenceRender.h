@@ -28,7 +28,10 @@
 namespace orvesta::testsupport {
 
 // Renders the bytes of a module file; false with error set when libopenmpt cannot load it.
+//
+// playOnTo > 0: plays on past the song's end, as libopenmpt goes on when asked to repeat, until
+// that many frames are rendered; for a look at where the song would have gone.
 bool RenderWithLibopenmpt(std::span<const std::uint8_t> fileBytes, RenderedSong& song,
-                          std::string& error);
+                          std::string& error, std::int64_t playOnTo = 0);
 
 }  // namespace orvesta::testsupport

@@ -3,7 +3,8 @@
 // whose levels agree within 3 dB, the windows silent in one and loud in the other, the level
 // offset (ours minus the reference, median over the windows both play), the time shift that
 // lines the two up best, the row flow (equal, or where it first differs), and the verdict.
-// --flow prints both row flows side by side up to the first difference.
+// --flow prints both row flows side by side up to the first difference (and, where the
+// reference ended first, its flow as it plays on).
 // --worst N lists the N seconds with the most windows that disagree.
 // --demo also checks the six demo songs, composed in memory.
 // --level prints the reference's level on generated modules that differ in one header field.
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "testsupport/ReferenceCheck.h"
+#include "testsupport/ReferenceRender.h"
 #include "tools/demo_songs/SongFile.h"
 #include "tools/demo_songs/Songs.h"
 #include "tools/refcheck/Level.h"
@@ -82,6 +84,23 @@ bool AddDemoSongs(std::vector<Input>& inputs) {
   return true;
 }
 
+// Where the reference ends the song before ours, its flow as it plays on shows whether ours
+// went where the song goes (an endless loop, which the reference ends at its first repeat)
+// or elsewhere.
+void PrintFlows(const Input& input, const ReferenceCheck& check) {
+  std::printf("%s\n", orvesta::testsupport::FlowsSideBySide(check).c_str());
+  if (check.flowDifference < 0 || check.theirs.Frames() >= check.ours.Frames()) return;
+  constexpr std::int64_t kLongestLook = 60 * orvesta::testsupport::kRenderRate;
+  orvesta::testsupport::RenderedSong playedOn;
+  std::string error;
+  if (!orvesta::testsupport::RenderWithLibopenmpt(input.bytes, playedOn, error,
+                                                  std::min(check.ours.Frames(), kLongestLook))) {
+    return;
+  }
+  std::printf("the reference playing on past its end:\n%s\n",
+              orvesta::testsupport::FlowsSideBySide(check.ours.flow, playedOn.flow).c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -130,7 +149,7 @@ int main(int argc, char** argv) {
     }
     std::printf("%s\n", orvesta::testsupport::SummaryLine(input.name, check).c_str());
     if (worst > 0) std::printf("%s", orvesta::testsupport::WorstSeconds(check, worst).c_str());
-    if (flow) std::printf("%s\n", orvesta::testsupport::FlowsSideBySide(check).c_str());
+    if (flow) PrintFlows(input, check);
     std::fflush(stdout);
     ++(check.Passes() ? passed : failed);
   }
