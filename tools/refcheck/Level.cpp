@@ -17,7 +17,8 @@ struct Setting {
   int globalVolume = 64;
   int mixingVolume = 48;
   bool stereo = true;
-  int channels = 1;  // enabled, of which only the first plays
+  int channels = 1;  // enabled
+  int playing = 1;   // of those, the first this many play the note
   int sampleVolume = 64;
   int pan = -1;  // default panning nibble of the playing channel, -1 for none
   bool sixteenBit = false;
@@ -50,7 +51,9 @@ std::vector<std::uint8_t> BuildModule(const Setting& setting, std::string& error
   sound::PatternEvent note;
   note.note = sound::S3mNote(4, 0);
   note.instrument = static_cast<std::uint8_t>(instrument);
-  writer.SetEvent(pattern, 0, 0, note);
+  for (int channel = 0; channel < setting.playing; ++channel) {
+    writer.SetEvent(pattern, 0, channel, note);
+  }
   if (setting.rows < sound::kRowsPerPattern) {
     sound::PatternEvent stop;
     stop.command = sound::S3mCommand('C');
@@ -116,18 +119,23 @@ int PrintReferenceLevels() {
   for (int m : {0, 8, 16, 24, 32, 64, 96, 127}) settings.push_back({.mixingVolume = m});
   for (int m : {8, 16, 24, 48, 64, 127}) settings.push_back({.mixingVolume = m, .stereo = false});
   for (int c : {2, 4, 8, 16, 32}) settings.push_back({.channels = c});
+  for (int c : {2, 4, 8, 16, 32}) {
+    settings.push_back({.channels = c, .playing = c, .sampleVolume = 64 / c});
+  }
   for (int v : {32, 16}) settings.push_back({.sampleVolume = v});
   for (int p : {0, 3, 7, 8, 12, 15}) settings.push_back({.pan = p});
   settings.push_back({.pan = 0, .sixteenBit = true});
-  std::printf("%-6s %-6s %-6s %-8s %-6s %-4s %-4s  %8s %8s  %8s %8s\n", "global", "mixing",
-              "stereo", "channels", "volume", "pan", "bits", "ref L", "ref R", "ours L", "ours R");
+  std::printf("%-6s %-6s %-6s %-9s %-6s %-4s %-4s  %8s %8s  %8s %8s\n", "global", "mixing",
+              "stereo", "chan/play", "volume", "pan", "bits", "ref L", "ref R", "ours L", "ours R");
   for (const Setting& setting : settings) {
     testsupport::RenderedSong theirs;
     testsupport::RenderedSong ours;
     if (!RenderBoth(setting, theirs, ours)) return 1;
-    std::printf("%-6d %-6d %-6s %-8d %-6d %-4d %-4d  %8.2f %8.2f  %8.2f %8.2f\n",
+    const std::string channels =
+        std::to_string(setting.channels) + "/" + std::to_string(setting.playing);
+    std::printf("%-6d %-6d %-6s %-9s %-6d %-4d %-4d  %8.2f %8.2f  %8.2f %8.2f\n",
                 setting.globalVolume, setting.mixingVolume, setting.stereo ? "yes" : "no",
-                setting.channels, setting.sampleVolume, setting.pan, setting.sixteenBit ? 16 : 8,
+                channels.c_str(), setting.sampleVolume, setting.pan, setting.sixteenBit ? 16 : 8,
                 SideLevel(theirs.samples, 0), SideLevel(theirs.samples, 1),
                 SideLevel(ours.samples, 0), SideLevel(ours.samples, 1));
   }
