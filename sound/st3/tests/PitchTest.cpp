@@ -33,8 +33,8 @@ TEST(Pitch, NotePeriodsFollowTheTrackersIntegerArithmetic) {
 }
 
 TEST(Pitch, FrequencyAndTranspositionAndSemitones) {
-  EXPECT_NEAR(PeriodFrequency(1712), 8362.77, 0.01);
-  EXPECT_NEAR(PeriodFrequency(64), 223704.0, 0.01);
+  EXPECT_DOUBLE_EQ(PeriodFrequency(1712), 8363.0);
+  EXPECT_DOUBLE_EQ(PeriodFrequency(64), 223710.25);
   struct Transposition {
     std::uint8_t note;
     int semitones;

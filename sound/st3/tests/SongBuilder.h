@@ -88,7 +88,7 @@ class SongRun {
   // The period the voice plays at, from its frequency (0 while silent).
   int Period(int channel) const {
     const double frequency = voices_.at(channel).frequency;
-    return frequency > 0 ? static_cast<int>(14317056.0 / frequency + 0.5) : 0;
+    return frequency > 0 ? static_cast<int>(8363.0 * 1712.0 / frequency + 0.5) : 0;
   }
   void SetActive(int channel, bool active) { active_.at(channel) = active; }
   st3::Song& Rules() { return *song_; }
