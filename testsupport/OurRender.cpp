@@ -46,9 +46,9 @@ bool RenderWithOurPlayer(const sound::Module& module, RenderedSong& song, std::s
     if (status.loopCount > 0) {
       if (lastTick == 0) lastTick = tick;
       if (tick != lastTick) break;
-    } else {
-      song.NoteRow(status.position, status.row, start);
     }
+    // The last tick may be its row's first as well (at speed 1).
+    song.NoteRow(status.position, status.row, start);
     song.samples.insert(song.samples.end(), chunk.begin(), chunk.end());
   }
   return true;
