@@ -19,6 +19,7 @@ namespace {
 // called a few times a second of song rather than fifty.
 constexpr int kBlockFrames = 32768;
 constexpr int kBarWidth = 40;
+constexpr int kRenderRate = 44100;
 
 // A bar of how far through the order list the song is. It is drawn again only when it
 // changes, and cleared at the end so the terminal's next line starts clean.
@@ -76,14 +77,20 @@ int RunRender(const RenderRequest& request) {
   std::vector<std::int16_t> block(2 *
                                   static_cast<std::size_t>(kBlockFrames + sound::kMaxTickFrames));
   int blockFrames = 0;
+  const std::int64_t longestFrames = std::int64_t{request.longestSeconds} * kRenderRate;
+  std::int64_t songFrames = 0;
   sound::TickStatus status;
   bool written = true;
+  bool cut = false;
   while (written) {
     const int frames = renderer->RenderTick(block.data() + 2 * blockFrames, status);
-    // The tick that takes the song past its end is the first one of its repeat: left out.
-    const bool ended = renderer->SongEnded();
+    // The song ends with the tick before the first one whose loop count is 1: that one is
+    // left out.
+    cut = !renderer->SongEnded() && songFrames >= longestFrames;
+    const bool ended = renderer->SongEnded() || cut;
     if (!ended) {
       blockFrames += frames;
+      songFrames += frames;
       bar.Show(status.status.position);
     }
     if (blockFrames > 0 && (ended || blockFrames >= kBlockFrames)) {
@@ -96,6 +103,10 @@ int RunRender(const RenderRequest& request) {
   if (!written || !file->Finish(error)) {
     problems << request.output << ": " << error << '\n';
     return kExitFailure;
+  }
+  if (cut) {
+    problems << request.module.string() << ": the song does not end; its first "
+             << request.longestSeconds << " s are written\n";
   }
   return 0;
 }

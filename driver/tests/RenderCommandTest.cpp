@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/RenderCommand.h"
 #include "sound/S3mReader.h"
 #include "sound/S3mWriter.h"
 #include "sound/TickRenderer.h"
@@ -189,6 +190,18 @@ TEST_F(RenderCommandTest, ProblemsAreNamedWithTheirStatus) {
     EXPECT_NE(errors_.find(c.message), std::string::npos) << c.name << ": " << errors_;
     EXPECT_FALSE(fs::exists(Path("a.wav"))) << c.name;
   }
+}
+
+TEST_F(RenderCommandTest, ASongThatGoesOnTooLongIsCutWithANote) {
+  std::ostringstream problems;
+  const std::string output = Path("cut.wav");
+  EXPECT_EQ(
+      RunRender({.module = song_, .output = output, .problems = &problems, .longestSeconds = 1}),
+      0);
+  EXPECT_EQ(problems.str(), song_ + ": the song does not end; its first 1 s are written\n");
+  const SoundFileRead read = ReadSoundFile(output);
+  // Whole ticks, up to the first that reaches a second.
+  EXPECT_EQ(read.frames.size(), 2U * ((44100 + kTickFrames - 1) / kTickFrames) * kTickFrames);
 }
 
 }  // namespace
