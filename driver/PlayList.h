@@ -4,12 +4,14 @@
 // reason and left out, so one bad file in a folder's worth does not stop the others.
 
 #include <filesystem>
+#include <memory>
 #include <ostream>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "driver/PlaybackSong.h"
+#include "sound/Module.h"
 
 namespace orvesta::driver {
 
@@ -17,6 +19,10 @@ struct PlayList {
   std::vector<PlaybackSong> songs;  // in the order named, each loaded from the path as named
   bool anySkipped = false;
 };
+
+// Why a file cannot be played ("no such file", "not an S3M module", ...), or the empty text
+// when it can; module is loaded for a file that can.
+std::string LoadPlayFile(const std::filesystem::path& path, std::unique_ptr<sound::Module>& module);
 
 // Why a file cannot be played ("no such file", "not an S3M module", ...), or the empty text
 // when it can; song is filled for a file that can.

@@ -23,11 +23,6 @@
 
 namespace orvesta::sound {
 
-// Frames of one tick at this tempo that the player renders itself (silence), whole frames.
-constexpr int SilentTickFrames(int tempo) {
-  return kSampleRate * 5 / (2 * (tempo < 32 ? 32 : tempo));
-}
-
 class Player final : public AudioSource {
  public:
   // Starts the song from its lead-in. The module must outlive the player.

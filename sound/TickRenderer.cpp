@@ -12,12 +12,10 @@
 namespace orvesta::sound {
 namespace {
 
-// A tick lasts 2.5 / tempo seconds; the fraction of a frame left over is carried into the
-// next tick, so the song keeps its time exactly whatever the tempo.
-constexpr std::uint32_t kTickFramesTimesTempo = 44100 * 5;
-
-int LeadInFrames(int tempo) {
-  return static_cast<int>(kTickFramesTimesTempo / (2 * static_cast<std::uint32_t>(tempo)));
+// A tick lasts 2.5 / tempo seconds, in whole frames as the reference players count them (the
+// fraction is dropped, not carried: a song at tempo 128 ends 0.04 % early, as theirs do).
+int TickFrames(int tempo) {
+  return SilentTickFrames(tempo);
 }
 
 }  // namespace
@@ -30,10 +28,10 @@ struct TickRenderer::State {
   st3::Song song;
   Mixer mixer;
   std::array<VoiceControl, kMaxChannels> voices{};
+  std::array<bool, kMaxChannels> active{};
   int leadInTicks = 0;
   int leadInLeft = 0;
   int leadInTickFrames = 0;
-  std::uint32_t frameRemainder = 0;
   TickStatus lastStatus;
 };
 
@@ -55,7 +53,7 @@ SoundError TickRenderer::Create(const Module& module, Options options,
       module.initialSpeed == 0 || module.initialSpeed == 255 ? 6 : module.initialSpeed;
   state.leadInTicks = options.leadIn ? speed : 0;
   state.leadInLeft = state.leadInTicks;
-  state.leadInTickFrames = LeadInFrames(state.song.Tempo());
+  state.leadInTickFrames = TickFrames(state.song.Tempo());
   state.lastStatus = state.song.Initial();
   renderer = std::move(made);
   return SoundError::kOk;
@@ -71,15 +69,15 @@ int TickRenderer::RenderTick(std::int16_t* out, TickStatus& status) {
                 static_cast<std::size_t>(state.leadInTickFrames) * 2 * sizeof(std::int16_t));
     return state.leadInTickFrames;
   }
-  state.song.PlayTick(state.voices, status);
+  for (int c = 0; c < state.song.ChannelCount(); ++c) {
+    state.active[c] = state.mixer.VoiceActive(c);
+  }
+  state.song.PlayTick(state.active, state.voices, status);
   state.lastStatus = status;
   for (int c = 0; c < state.song.ChannelCount(); ++c) {
     state.mixer.Control(c, state.voices[c]);
   }
-  const auto twiceTempo = 2 * static_cast<std::uint32_t>(state.song.Tempo());
-  const std::uint32_t total = state.frameRemainder + kTickFramesTimesTempo;
-  const auto frames = static_cast<int>(total / twiceTempo);
-  state.frameRemainder = total % twiceTempo;
+  const int frames = TickFrames(state.song.Tempo());
   state.mixer.Render(out, frames);
   return frames;
 }

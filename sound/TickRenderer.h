@@ -13,6 +13,11 @@
 
 namespace orvesta::sound {
 
+// Frames of one tick at this tempo: 2.5 / tempo seconds, in whole frames.
+constexpr int SilentTickFrames(int tempo) {
+  return 44100 * 5 / (2 * (tempo < 32 ? 32 : tempo));
+}
+
 // The longest tick, at the lowest tempo the rules allow, in stereo frames.
 inline constexpr int kMaxTickFrames = 44100 * 5 / (2 * 32) + 1;
 

@@ -1,55 +1,39 @@
 #include "testsupport/OurRender.h"
 
-#include <array>
 #include <memory>
+#include <vector>
 
-#include "sound/Player.h"
 #include "sound/SoundError.h"
+#include "sound/TickRenderer.h"
 
 namespace orvesta::testsupport {
-namespace {
 
-// Shorter than any tick, so every tick's status is read once at least.
-constexpr int kChunkFrames = 32;
-
-}  // namespace
-
-// The player hands out its frames the way a device takes them, and its statuses by the frame
-// they start at: reading the status after each short chunk gives every row and where it began.
+// The renderer `--render` uses, one tick at a time with no lead-in. The song's last tick
+// shows the raised loop count already, so that a reader of the status knows the song wraps
+// after it: what is heard ends with that tick, where the next row would begin.
 bool RenderWithOurPlayer(const sound::Module& module, RenderedSong& song, std::string& error) {
   song = {};
-  std::unique_ptr<sound::Player> player;
-  if (const sound::SoundError code = sound::Player::Create(module, player);
+  std::unique_ptr<sound::TickRenderer> renderer;
+  if (const sound::SoundError code =
+          sound::TickRenderer::Create(module, {.leadIn = false}, renderer);
       code != sound::SoundError::kOk) {
     error = "our player refuses the module: " + std::string(sound::SoundErrorMessage(code));
     return false;
   }
-  std::array<std::int16_t, kChunkFrames * 2> chunk{};
-  sound::PlayerStatus status;
-  std::uint64_t handedOut = 0;
-  for (int leadIn = player->LeadInFrames(); leadIn > 0; leadIn -= kChunkFrames) {
-    const int frames = leadIn < kChunkFrames ? leadIn : kChunkFrames;
-    player->RenderAudio(chunk.data(), frames);
-    handedOut += static_cast<std::uint64_t>(frames);
-  }
-  player->ReadStatus(handedOut, status);
-
-  // This player shows the loop count already on the song's last tick: the song ends with
-  // the first tick after that one.
-  std::uint64_t lastTick = 0;
+  std::vector<std::int16_t> tick(static_cast<std::size_t>(sound::kMaxTickFrames) * 2);
+  sound::TickStatus status;
+  std::uint64_t rowsPlayed = 0;
+  bool lastTickSeen = false;
   const auto longest = static_cast<std::int64_t>(kLongestSongSeconds * kRenderRate);
   while (song.Frames() < longest) {
-    const std::int64_t start = song.Frames();
-    player->RenderAudio(chunk.data(), kChunkFrames);
-    handedOut += kChunkFrames;
-    const std::uint64_t tick = player->ReadStatus(handedOut, status);
-    if (status.loopCount > 0) {
-      if (lastTick == 0) lastTick = tick;
-      if (tick != lastTick) break;
-    } else {
-      song.NoteRow(status.position, status.row, start);
-    }
-    song.samples.insert(song.samples.end(), chunk.begin(), chunk.end());
+    const int frames = renderer->RenderTick(tick.data(), status);
+    const bool newRow = status.rowsPlayed != rowsPlayed;
+    rowsPlayed = status.rowsPlayed;
+    if (lastTickSeen && newRow) break;
+    lastTickSeen = lastTickSeen || status.status.loopCount > 0;
+    song.NoteRow(status.status.position, status.status.row, song.Frames());
+    song.samples.insert(song.samples.end(), tick.begin(),
+                        tick.begin() + static_cast<std::ptrdiff_t>(frames) * 2);
   }
   return true;
 }

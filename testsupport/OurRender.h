@@ -1,6 +1,6 @@
 #pragma once
-// A module rendered by our own player the way `--render` plays it: from the first row, with
-// no lead-in, to the tick before the song's loop count first reaches 1.
+// A module rendered by our own player: from the first row, with no lead-in, to the song's
+// end, its last tick included (the first tick whose status shows the loop count raised).
 
 #include <string>
 

@@ -132,20 +132,25 @@ std::string WorstSeconds(const ReferenceCheck& check, int count) {
   return text;
 }
 
-std::string FlowsSideBySide(const ReferenceCheck& check) {
-  const std::size_t longest = std::max(check.ours.flow.size(), check.theirs.flow.size());
+std::string FlowsSideBySide(const std::vector<RowStart>& ours,
+                            const std::vector<RowStart>& theirs) {
+  const std::size_t longest = std::max(ours.size(), theirs.size());
+  const int difference = FirstFlowDifference(ours, theirs);
   const std::size_t end =
-      check.flowDifference < 0
+      difference < 0
           ? longest
-          : std::min(longest, static_cast<std::size_t>(check.flowDifference) + kRowsPastDifference);
+          : std::min(longest, static_cast<std::size_t>(difference) + kRowsPastDifference);
   std::string text = Format("%6s  %-24s %-24s\n", "index", "ours (pos,row) start", "reference");
   for (std::size_t i = 0; i < end; ++i) {
-    const bool same = i < check.ours.flow.size() && i < check.theirs.flow.size() &&
-                      check.ours.flow[i] == check.theirs.flow[i];
-    text += Format("%6zu  %-24s %-24s%s\n", i, Row(check.ours.flow, i).c_str(),
-                   Row(check.theirs.flow, i).c_str(), same ? "" : "  <>");
+    const bool same = i < ours.size() && i < theirs.size() && ours[i] == theirs[i];
+    text += Format("%6zu  %-24s %-24s%s\n", i, Row(ours, i).c_str(), Row(theirs, i).c_str(),
+                   same ? "" : "  <>");
   }
   return text;
+}
+
+std::string FlowsSideBySide(const ReferenceCheck& check) {
+  return FlowsSideBySide(check.ours.flow, check.theirs.flow);
 }
 
 }  // namespace orvesta::testsupport

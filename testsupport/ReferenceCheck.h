@@ -55,5 +55,6 @@ std::string WorstSeconds(const ReferenceCheck& check, int count);
 
 // Both flows side by side up to the first difference and a few rows past it.
 std::string FlowsSideBySide(const ReferenceCheck& check);
+std::string FlowsSideBySide(const std::vector<RowStart>& ours, const std::vector<RowStart>& theirs);
 
 }  // namespace orvesta::testsupport

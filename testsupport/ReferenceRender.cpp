@@ -20,7 +20,7 @@ struct ModuleDeleter {
 }  // namespace
 
 bool RenderWithLibopenmpt(std::span<const std::uint8_t> fileBytes, RenderedSong& song,
-                          std::string& error) {
+                          std::string& error, std::int64_t playOnTo) {
   song = {};
   int code = 0;
   const char* message = nullptr;
@@ -37,14 +37,15 @@ bool RenderWithLibopenmpt(std::span<const std::uint8_t> fileBytes, RenderedSong&
   // Subsong 0 is the song from the first order; "stop" ends the render where the song ends
   // instead of fading out or starting again.
   openmpt_module_select_subsong(mod, 0);
-  openmpt_module_set_repeat_count(mod, 0);
+  openmpt_module_set_repeat_count(mod, playOnTo > 0 ? -1 : 0);
   openmpt_module_ctl_set_text(mod, "play.at_end", "stop");
   openmpt_module_set_render_param(mod, OPENMPT_MODULE_RENDER_INTERPOLATIONFILTER_LENGTH,
                                   kLinearInterpolation);
   openmpt_module_set_render_param(mod, OPENMPT_MODULE_RENDER_STEREOSEPARATION_PERCENT, 100);
   openmpt_module_set_render_param(mod, OPENMPT_MODULE_RENDER_MASTERGAIN_MILLIBEL, 0);
 
-  const auto longest = static_cast<std::int64_t>(kLongestSongSeconds * kRenderRate);
+  const auto longest =
+      playOnTo > 0 ? playOnTo : static_cast<std::int64_t>(kLongestSongSeconds * kRenderRate);
   std::array<std::int16_t, kChunkFrames * 2> chunk{};
   while (song.Frames() < longest) {
     const std::int64_t start = song.Frames();

@@ -14,6 +14,10 @@
 // plays at 0.8 and 0.2. With it clear the song is mono: every channel at 1/2 on both sides,
 // and M becomes round(M * 8/11). The number of channels enabled changes nothing (no pre-amp
 // by channel count); the sides are summed and clipped to 16 bits.
+//
+// Its ticks last whole frames, floor(44100 * 5 / (2 * tempo)), nothing carried from one tick
+// to the next (tempo 130: 848 frames every tick, not 848.08 on average); a header tempo of
+// 32 plays as 32.
 
 #include <cstdint>
 #include <span>
@@ -24,7 +28,10 @@
 namespace orvesta::testsupport {
 
 // Renders the bytes of a module file; false with error set when libopenmpt cannot load it.
+//
+// playOnTo > 0: plays on past the song's end, as libopenmpt goes on when asked to repeat, until
+// that many frames are rendered; for a look at where the song would have gone.
 bool RenderWithLibopenmpt(std::span<const std::uint8_t> fileBytes, RenderedSong& song,
-                          std::string& error);
+                          std::string& error, std::int64_t playOnTo = 0);
 
 }  // namespace orvesta::testsupport

@@ -29,7 +29,7 @@ description=$(field Description)
 [[ "$(head -n1 <<<"$description")" == *"music disk"* && $(wc -l <<<"$description") -gt 3 ]] ||
   fail "Description lacks its synopsis or long text: $description"
 depends=$(field Depends)
-for library in libsdl2-2.0-0 libc6; do
+for library in libsdl2-2.0-0 libsndfile1 libc6; do
   [[ "$depends" == *"$library "* || "$depends" == *"$library" ]] ||
     fail "Depends lacks $library: $depends"
 done

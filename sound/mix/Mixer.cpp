@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace orvesta::sound {
 
 namespace {
@@ -14,23 +18,81 @@ constexpr int kRampFrames = 64;
 // Frames mixed at a time: the sums of one chunk stay in the first-level cache.
 constexpr int kChunkFrames = 512;
 constexpr int kRampBits = 16;
-// The interpolation weight's bits: with 15, the difference of two 16-bit frames times the
-// weight still fits in 32 bits.
-constexpr int kFractionBits = 15;
+// The interpolation weight's bits: with 14, the weight and its complement to one are both
+// 16-bit values, so the vector code weighs a pair of frames in one multiply-add.
+constexpr int kFractionBits = 14;
 
 constexpr std::uint64_t FixedFrames(std::uint32_t frames) {
   return std::uint64_t{frames} << 32;
 }
 
+// One interpolated frame at `position`.
+inline std::int32_t FrameAt(const std::int16_t* data, std::uint64_t position) {
+  const std::size_t index = static_cast<std::size_t>(position >> 32);
+  const auto weight =
+      static_cast<std::int32_t>(static_cast<std::uint32_t>(position) >> (32 - kFractionBits));
+  const std::int32_t first = data[index];
+  return first + (((data[index + 1] - first) * weight) >> kFractionBits);
+}
+
+#if defined(__SSE2__)
+// The frame at `position` and the next one, in the low 32 bits.
+inline __m128i LoadPair(const std::int16_t* data, std::uint64_t position) {
+  int pair = 0;
+  std::memcpy(&pair, data + static_cast<std::size_t>(position >> 32), sizeof pair);
+  return _mm_cvtsi32_si128(pair);
+}
+#endif
+
 // Sums `frames` interpolated frames at a fixed gain into mix; returns the new position.
 std::uint64_t MixSteady(const std::int16_t* data, std::uint64_t position, std::uint64_t step,
                         std::int32_t left, std::int32_t right, std::int32_t* mix, int frames) {
-  for (int i = 0; i < frames; ++i) {
-    const std::size_t index = static_cast<std::size_t>(position >> 32);
-    const auto weight =
-        static_cast<std::int32_t>(static_cast<std::uint32_t>(position) >> (32 - kFractionBits));
-    const std::int32_t first = data[index];
-    const std::int32_t value = first + (((data[index + 1] - first) * weight) >> kFractionBits);
+  int i = 0;
+#if defined(__SSE2__)
+  // Four frames at a time: each frame's two neighbours come in one 32-bit load and are
+  // weighed in one multiply-add; the gains are 16-bit (below 1 with at most 14 fraction
+  // bits), so each side's product is put together from the low and high halves of 16-bit
+  // multiplies. The result equals the plain loop's below.
+  const __m128i gains =
+      _mm_set_epi16(static_cast<short>(right), static_cast<short>(left), static_cast<short>(right),
+                    static_cast<short>(left), static_cast<short>(right), static_cast<short>(left),
+                    static_cast<short>(right), static_cast<short>(left));
+  const auto stepFraction = static_cast<std::uint32_t>(step);
+  __m128i fractions =
+      _mm_set_epi32(static_cast<int>(static_cast<std::uint32_t>(position) + 3 * stepFraction),
+                    static_cast<int>(static_cast<std::uint32_t>(position) + 2 * stepFraction),
+                    static_cast<int>(static_cast<std::uint32_t>(position) + stepFraction),
+                    static_cast<int>(static_cast<std::uint32_t>(position)));
+  const __m128i fractionStep = _mm_set1_epi32(static_cast<int>(4 * stepFraction));
+  const __m128i one = _mm_set1_epi32(1 << kFractionBits);
+  for (; i + 4 <= frames; i += 4) {
+    // Put together in registers: stored to memory and read back as one vector, the four
+    // loads would wait for the stores.
+    const __m128i pair0 = LoadPair(data, position);
+    const __m128i pair1 = LoadPair(data, position + step);
+    const __m128i pair2 = LoadPair(data, position + 2 * step);
+    const __m128i pair3 = LoadPair(data, position + 3 * step);
+    position += 4 * step;
+    const __m128i neighbours =
+        _mm_unpacklo_epi64(_mm_unpacklo_epi32(pair0, pair1), _mm_unpacklo_epi32(pair2, pair3));
+    // Per frame the 16-bit pair (1 - weight, weight), matching (first, next) in memory.
+    const __m128i weight = _mm_srli_epi32(fractions, 32 - kFractionBits);
+    const __m128i weights = _mm_or_si128(_mm_sub_epi32(one, weight), _mm_slli_epi32(weight, 16));
+    fractions = _mm_add_epi32(fractions, fractionStep);
+    const __m128i values = _mm_srai_epi32(_mm_madd_epi16(neighbours, weights), kFractionBits);
+    // v0 v0 v1 v1 v2 v2 v3 v3 as 16-bit values, against the gains left right left right ...
+    const __m128i packed = _mm_packs_epi32(values, values);
+    const __m128i doubled = _mm_unpacklo_epi16(packed, packed);
+    const __m128i low = _mm_mullo_epi16(doubled, gains);
+    const __m128i high = _mm_mulhi_epi16(doubled, gains);
+    __m128i* out = reinterpret_cast<__m128i*>(mix + 2 * i);
+    _mm_storeu_si128(out, _mm_add_epi32(_mm_loadu_si128(out), _mm_unpacklo_epi16(low, high)));
+    _mm_storeu_si128(out + 1,
+                     _mm_add_epi32(_mm_loadu_si128(out + 1), _mm_unpackhi_epi16(low, high)));
+  }
+#endif
+  for (; i < frames; ++i) {
+    const std::int32_t value = FrameAt(data, position);
     mix[2 * i] += value * left;
     mix[2 * i + 1] += value * right;
     position += step;
@@ -45,11 +107,7 @@ std::uint64_t MixRamp(const std::int16_t* data, std::uint64_t position, std::uin
   std::int32_t left = leftGain;
   std::int32_t right = rightGain;
   for (int i = 0; i < frames; ++i) {
-    const std::size_t index = static_cast<std::size_t>(position >> 32);
-    const auto weight =
-        static_cast<std::int32_t>(static_cast<std::uint32_t>(position) >> (32 - kFractionBits));
-    const std::int32_t first = data[index];
-    const std::int32_t value = first + (((data[index + 1] - first) * weight) >> kFractionBits);
+    const std::int32_t value = FrameAt(data, position);
     mix[2 * i] += value * (left >> kRampBits);
     mix[2 * i + 1] += value * (right >> kRampBits);
     left += rampLeft;
@@ -143,10 +201,13 @@ void Mixer::Control(int channel, const VoiceControl& control) {
       voice.sample = control.sample;
     }
   }
-  voice.step = static_cast<std::uint64_t>(std::max(control.frequency, 0.0) *
-                                          static_cast<double>(FixedFrames(1)) / kOutputRate);
   if (control.stop) {
     voice.stopping = true;
+  }
+  // A sound being cut keeps its pitch while it ramps out, whatever the control says.
+  if (!voice.stopping || control.frequency > 0) {
+    voice.step = static_cast<std::uint64_t>(std::max(control.frequency, 0.0) *
+                                            static_cast<double>(FixedFrames(1)) / kOutputRate);
   }
   if (voice.stopping) {
     if (voice.targetLeft != 0 || voice.targetRight != 0) {
@@ -174,6 +235,14 @@ void Mixer::MixVoice(Voice& voice, std::int32_t* mix, int frames) const {
   const Sample& sample = *voice.sample;
   const std::int16_t* data = sample.frames.data();
   const std::uint64_t end = FixedFrames(sample.looped ? sample.loopEnd : sample.length);
+  if (voice.step == 0) {
+    // A voice without a pitch holds no sound: mixing its frozen frame would only add an offset.
+    voice.left = voice.targetLeft;
+    voice.right = voice.targetRight;
+    voice.rampFrames = 0;
+    voice.playing = !voice.stopping;
+    return;
+  }
   int done = 0;
   while (done < frames && voice.playing) {
     if (voice.position >= end) {
@@ -184,11 +253,9 @@ void Mixer::MixVoice(Voice& voice, std::int32_t* mix, int frames) const {
       const std::uint64_t loopBegin = FixedFrames(sample.loopBegin);
       voice.position = loopBegin + (voice.position - end) % (end - loopBegin);
     }
-    int run = frames - done;
-    if (voice.step > 0) {
-      const std::uint64_t toEnd = (end - voice.position + voice.step - 1) / voice.step;
-      run = static_cast<int>(std::min<std::uint64_t>(toEnd, static_cast<std::uint64_t>(run)));
-    }
+    const std::uint64_t toEnd = (end - voice.position + voice.step - 1) / voice.step;
+    int run =
+        static_cast<int>(std::min<std::uint64_t>(toEnd, static_cast<std::uint64_t>(frames - done)));
     std::int32_t* at = mix + 2 * done;
     if (voice.rampFrames > 0) {
       run = std::min(run, voice.rampFrames);

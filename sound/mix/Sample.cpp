@@ -22,10 +22,25 @@ std::int16_t ReadFrame(const std::uint8_t* data, std::size_t index, bool sixteen
   return static_cast<std::int16_t>(static_cast<std::int8_t>(raw) * 256);
 }
 
+// ModPlug's 4-bit ADPCM: a table of 16 signed steps, then two samples a byte (low nibble
+// first), each the one before plus the step its nibble names.
+void DecodeAdpcm(const std::uint8_t* data, std::uint32_t count, std::vector<std::int16_t>& out) {
+  const std::uint8_t* steps = data;
+  const std::uint8_t* packed = data + 16;
+  std::int8_t value = 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const int nibble = (packed[i / 2] >> ((i % 2) * 4)) & 0x0F;
+    value = static_cast<std::int8_t>(value + static_cast<std::int8_t>(steps[nibble]));
+    out[i] = static_cast<std::int16_t>(value * 256);
+  }
+}
+
 Sample DecodeOne(const Module& module, const InstrumentInfo& info) {
   Sample sample;
   const bool sixteenBit = (info.flags & k16BitFlag) != 0;
-  const std::size_t bytes = std::size_t{info.length} * (sixteenBit ? 2 : 1);
+  const bool adpcm = info.pack == 4;
+  const std::size_t bytes = adpcm ? 16 + (std::size_t{info.length} + 1) / 2
+                                  : std::size_t{info.length} * (sixteenBit ? 2 : 1);
   if (info.length == 0 || info.dataOffset > module.fileBytes.size() ||
       module.fileBytes.size() - info.dataOffset < bytes) {
     return sample;
@@ -44,8 +59,12 @@ Sample DecodeOne(const Module& module, const InstrumentInfo& info) {
   sample.frames.assign(std::size_t{kept} + kSampleGuardFrames, 0);
   // A stereo sample (flag 2) stores its left half first; Scream Tracker 3 plays only that.
   const std::uint8_t* data = module.fileBytes.data() + info.dataOffset;
-  for (std::uint32_t i = 0; i < kept; ++i) {
-    sample.frames[i] = ReadFrame(data, i, sixteenBit, module.signedSamples);
+  if (adpcm) {
+    DecodeAdpcm(data, kept, sample.frames);
+  } else {
+    for (std::uint32_t i = 0; i < kept; ++i) {
+      sample.frames[i] = ReadFrame(data, i, sixteenBit, module.signedSamples);
+    }
   }
   if (sample.looped) {
     const std::uint32_t loopLength = sample.loopEnd - sample.loopBegin;

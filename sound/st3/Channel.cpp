@@ -52,7 +52,7 @@ Channel::Channel(std::uint8_t setting, PeriodLimits limits, std::int16_t shownPa
   shown_.panning = shownPanning;
 }
 
-void Channel::ReadRow(const PatternEvent& event, SongContext& song) {
+void Channel::ReadRow(const PatternEvent& event, bool voiceActive, SongContext& song) {
   event_ = event;
   info_ = event.parameter;
   shown_.rowFlags = event.mask;
@@ -72,17 +72,16 @@ void Channel::ReadRow(const PatternEvent& event, SongContext& song) {
   if (event.command == Letter('S') && High(event.parameter) == 0xD) {
     return;
   }
-  PlayNote(song, false);
+  PlayNote(song, voiceActive);
 }
 
-void Channel::PlayNote(SongContext& song, bool delayed) {
+void Channel::PlayNote(SongContext& song, bool voiceActive) {
   const PatternEvent& event = event_;
   // What the status shows follows the pattern whether or not anything is heard.
   if (event.instrument != 0) shown_.instrument = event.instrument;
   if (event.note != kEmptyNote) {
     shown_.note = event.note;
   }
-  (void)delayed;
   if (!pcm_) {
     return;
   }
@@ -130,7 +129,9 @@ void Channel::PlayNote(SongContext& song, bool delayed) {
     targetPeriod_ = kCutTarget;
   } else if (event.note != kEmptyNote) {
     const bool portamento = event.command == Letter('G') || event.command == Letter('L');
-    if (!portamento) {
+    // A tone portamento slides the sound that plays; with an instrument number on a channel
+    // whose sample has run out or was cut, the sample starts again and the slide goes on.
+    if (!portamento || (number > 0 && !voiceActive && voiceSample_ != nullptr)) {
       Trigger(emptyInstrument ? nullptr : nextSample_, offset_);
     }
     note_ = event.note;
@@ -193,6 +194,17 @@ void Channel::SetVolume(int volume) {
 
 void Channel::UseMemory() {
   if (info_ == 0) info_ = memory_;
+}
+
+// H and U keep their own memory, shared between them, nibble by nibble: a zero speed or depth
+// is the last one given (U1F then H00 vibrates as H1F, H80 after H88 as H88).
+void Channel::UseVibratoMemory() {
+  int speed = High(info_);
+  int depth = Low(info_);
+  if (speed == 0) speed = High(vibratoMemory_);
+  if (depth == 0) depth = Low(vibratoMemory_);
+  info_ = static_cast<std::uint8_t>(speed << 4 | depth);
+  vibratoMemory_ = info_;
 }
 
 void Channel::RunTick(SongContext& song) {
@@ -290,6 +302,9 @@ void Channel::SpecialFirstTick(SongContext& song) {
     case 0x4:
       waveforms_ = static_cast<std::uint8_t>(((x << 5) & 0xF0) | (waveforms_ & 0x0F));
       break;
+    case 0x6:
+      song.flow.TickDelay(x);
+      break;
     case 0x8:
       soundPanning_ = PanningOfNibble(x);
       shown_.panning = PanningOfNibble(x);
@@ -327,9 +342,7 @@ void Channel::LaterTickCommands(SongContext& song) {
       TonePortamento(song, false);
       break;
     case Letter('H'):
-      if (info_ == 0) info_ = vibratoMemory_;
-      if (High(info_) == 0) info_ = static_cast<std::uint8_t>((vibratoMemory_ & 0xF0) | Low(info_));
-      vibratoMemory_ = info_;
+      UseVibratoMemory();
       Vibrato(song, info_, song.oldVibrato ? 4 : 5);
       break;
     case Letter('I'):
@@ -363,9 +376,7 @@ void Channel::LaterTickCommands(SongContext& song) {
       }
       break;
     case Letter('U'):
-      if (info_ == 0) info_ = vibratoMemory_;
-      if (High(info_) == 0) info_ = static_cast<std::uint8_t>((vibratoMemory_ & 0xF0) | Low(info_));
-      vibratoMemory_ = info_;
+      UseVibratoMemory();
       Vibrato(song, info_, song.oldVibrato ? 6 : 7);
       break;
     case Letter('V'):

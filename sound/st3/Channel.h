@@ -48,7 +48,8 @@ class Channel {
   Channel(std::uint8_t setting, PeriodLimits limits, std::int16_t shownPanning, int soundPanning);
 
   // The first tick of a row: the row's event, then its note (unless delayed).
-  void ReadRow(const PatternEvent& event, SongContext& song);
+  // voiceActive: the voice still plays its sample.
+  void ReadRow(const PatternEvent& event, bool voiceActive, SongContext& song);
   // Each tick (the first of every repetition of a row included): the commands' effects.
   void RunTick(SongContext& song);
   // The voice control for the tick just run; trigger and stop are given once.
@@ -64,7 +65,7 @@ class Channel {
   bool Sounding(bool voiceActive) const;
 
  private:
-  void PlayNote(SongContext& song, bool delayed);
+  void PlayNote(SongContext& song, bool voiceActive);
   void Trigger(const Sample* sample, std::uint32_t offset);
   void FirstTickCommands(SongContext& song);
   void LaterTickCommands(SongContext& song);
@@ -72,6 +73,7 @@ class Channel {
   void SetPeriod(int period);
   void SetVolume(int volume);
   void UseMemory();
+  void UseVibratoMemory();
   void SlideVolume(const SongContext& song, int tick);
   void SlidePitch(int tick, int direction);
   void TonePortamento(const SongContext& song, bool fromL);

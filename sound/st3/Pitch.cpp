@@ -18,8 +18,10 @@ constexpr std::array<int, 16> kOctaveShifts = {0, 1, 2,  3,  4,  5,  6,  7,
 constexpr std::array<int, 16> kFinetuneSpeeds = {7895, 7941, 7985, 8046, 8107, 8169, 8232, 8280,
                                                  8363, 8413, 8463, 8529, 8581, 8651, 8723, 8757};
 
-// The frequency is 14317056 / period: the tracker's constant, a little below 8363 * 1712.
-constexpr double kPeriodClock = 14317056.0;
+// The frequency is 8363 * 1712 / period, so that C-4 plays a sample at exactly its C2 speed,
+// as the reference players tune it. (The tracker's own 14317056 is 0.05 cents lower: inaudible,
+// but two voices beating against each other drift apart from the reference over a song.)
+constexpr double kPeriodClock = 8363.0 * 1712.0;
 
 // The note's period for C2 speed 8363, before the scaling to the sample.
 int UnscaledPeriod(std::uint8_t note) {

@@ -18,7 +18,7 @@ int NotePeriod(std::uint8_t note, int c2spd);
 std::uint8_t TransposedNote(std::uint8_t note, int semitones);
 // The period of the semitone nearest to `period` for a sample of C2 speed c2spd (glissando).
 int NearestSemitonePeriod(int period, int c2spd);
-// Sample frames a second a period plays at (period > 0).
+// Sample frames a second a period plays at (period > 0): 8363 * 1712 / period.
 double PeriodFrequency(int period);
 
 // The C2 speeds S2x sets, by x.

@@ -85,7 +85,8 @@ bool Song::ChannelSounding(int channel, bool voiceActive) const {
   return channel >= 0 && channel < channelCount_ && channels_[channel].Sounding(voiceActive);
 }
 
-void Song::PlayTick(std::array<VoiceControl, kMaxChannels>& voices, TickStatus& status) {
+void Song::PlayTick(const std::array<bool, kMaxChannels>& voiceActive,
+                    std::array<VoiceControl, kMaxChannels>& voices, TickStatus& status) {
   if (pendingJump_ >= 0) {
     // Landing on an end marker restarts the song, and that counts as reaching its end.
     if (flow_.JumpTo(pendingJump_)) ++loopCount_;
@@ -101,7 +102,7 @@ void Song::PlayTick(std::array<VoiceControl, kMaxChannels>& voices, TickStatus& 
       const PatternEvent& event = flow_.Event(c);
       // The meters are scaled by the song's own master volume as soon as its row is read.
       if (event.command == 22) context_.shownMasterVolume = std::min<int>(event.parameter, 64);
-      channels_[c].ReadRow(event, context_);
+      channels_[c].ReadRow(event, voiceActive[c], context_);
     }
   }
   for (int i = 0; i < channelCount_; ++i) {

@@ -29,8 +29,10 @@ class Song {
   TickStatus Initial() const;
   // One of the silent ticks before the first row: the initial status, counted as played.
   TickStatus LeadInTick();
-  // Plays one tick: the voice control of each channel and the tick's status.
-  void PlayTick(std::array<VoiceControl, kMaxChannels>& voices, TickStatus& status);
+  // Plays one tick: the voice control of each channel and the tick's status. voiceActive: the
+  // mixer still plays a sample on the channel (it has not run out).
+  void PlayTick(const std::array<bool, kMaxChannels>& voiceActive,
+                std::array<VoiceControl, kMaxChannels>& voices, TickStatus& status);
 
   void SetMasterVolume(int volume);
   // Taken in at the start of the next tick; `serial` is reported from then on.

@@ -36,6 +36,9 @@ class SongFlow {
   void BreakToRow(std::uint8_t parameter);
   void PatternLoop(int count);  // SBx: 0 marks the start
   void PatternDelay(int rows);
+  // S6x, which other trackers write (Scream Tracker 3 itself ignores it): x more ticks in the
+  // row, the S6x of all channels added up.
+  void TickDelay(int ticks);
 
   // Moves past the tick just played. True when the move went back to the start of the song
   // (an end marker or the end of the order list, or a jump to this or an earlier position).
@@ -67,6 +70,7 @@ class SongFlow {
   int tempo_ = 125;
   int repetition_ = 0;  // of the row, under SEx
   int rowDelay_ = 0;
+  int tickDelay_ = 0;
 
   // Set by the row's commands, taken after its last tick.
   int jumpPosition_ = -1;

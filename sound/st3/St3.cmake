@@ -6,3 +6,10 @@ target_sources(orvesta_sound PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Channel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Song.cpp
 )
+
+orvesta_add_test(NAME st3_rules_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/tests/PitchTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/SongFlowTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/ChannelTest.cpp
+  LIBRARIES orvesta_sound)

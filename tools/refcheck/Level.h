@@ -5,7 +5,8 @@
 
 namespace orvesta::refcheck {
 
-// Prints one line per generated module: its settings and the reference's level on each side.
+// Prints one line per generated module: its settings and the reference's level on each side;
+// then the length of a tick at several tempos.
 // Returns the program's exit status.
 int PrintReferenceLevels();
 

@@ -117,19 +117,19 @@ TEST(Mixer, LoopsRepeatAndUnloopedSamplesEnd) {
       if (c.looped && position >= c.loopEnd) {
         position = c.loopBegin + std::fmod(position - c.loopEnd, c.loopEnd - c.loopBegin);
       }
-      // Past the last frame of an unlooped sample: silence (its last interval fades to it).
-      const double index = !c.looped && position >= 400 ? -1 : position;
       const double nearEdge = std::fmod(position - c.loopBegin, 1.0);
       if (c.looped && position > c.loopEnd - 1 && nearEdge > 0) {
         continue;  // between the loop's last frame and its first one
       }
+      // After the last frame of an unlooped sample (whose last interval fades to zero, where
+      // a frame's rounding may still catch it): silence.
       if (!c.looped && position > 399) {
-        if (index < 0) {
+        if (position >= 401) {
           ASSERT_EQ(out[2 * frame], 0) << c.name << ", frame " << frame;
         }
         continue;
       }
-      ASSERT_NEAR(out[2 * frame], 32 * index, 1.0) << c.name << ", frame " << frame;
+      ASSERT_NEAR(out[2 * frame], 32 * position, 1.0) << c.name << ", frame " << frame;
     }
     EXPECT_EQ(mixer.VoiceActive(0), c.looped) << c.name;
   }
@@ -169,6 +169,10 @@ TEST(Mixer, VoiceActiveUntilTheSampleEndsOrStops) {
   const Sample empty;
   mixer.Control(0, Play(empty));
   EXPECT_FALSE(mixer.VoiceActive(0));
+  // A voice without a pitch plays nothing, not even its frozen frame.
+  const Sample loud = Constant(30000);
+  mixer.Control(0, Play(loud, 0.0));
+  for (const std::int16_t value : Render(mixer, 300)) ASSERT_EQ(value, 0);
   // Starting past the end of an unlooped sample plays nothing.
   VoiceControl late = Play(sample);
   late.offset = 300;

@@ -30,6 +30,19 @@ std::vector<std::int16_t> Played(const Sample& sample) {
   return {sample.frames.begin(), sample.frames.begin() + sample.length};
 }
 
+// ModPlug's packed samples: 16 steps, then a nibble a sample naming the step to add.
+TEST(DecodeSamples, AdpcmPackedSamplesAddUpTheirSteps) {
+  std::vector<std::uint8_t> bytes = {0, 1, 2, 0xFF, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  bytes.push_back(0x21);  // +1, then +2
+  bytes.push_back(0x43);  // -1, then +16
+  bytes.push_back(0x03);  // -1 (the high nibble is past the length)
+  Module module = OneInstrument(bytes, 5, 0, false);
+  module.instruments[0].pack = 4;
+  const std::vector<Sample> samples = DecodeSamples(module);
+  ASSERT_EQ(samples.size(), 1u);
+  EXPECT_EQ(Played(samples[0]), (std::vector<std::int16_t>{256, 768, 512, 4608, 4352}));
+}
+
 TEST(DecodeSamples, EveryStoredFormatBecomesSigned16Bit) {
   struct Case {
     const char* name;
