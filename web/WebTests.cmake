@@ -25,6 +25,7 @@ foreach(case IN ITEMS menu keys sound damaged_file)
     COMMAND ${ORVESTA_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/tests/page_tests.py ${case}
             --page ${orvesta_web_folder}
             --reference $<TARGET_FILE:orvesta-web-page-reference>
+            --orvesta $<TARGET_FILE:orvesta> --demo-songs $<TARGET_FILE:orvesta-demo-songs>
             --scratch ${CMAKE_BINARY_DIR}/tests)
   # One browser at a time: the sound is measured in real time, and page loads are timed.
   set_tests_properties(web_page_${case} PROPERTIES

@@ -4,8 +4,9 @@
   page_tests.py CASE --page BUILD_WEB --reference PAGE_REFERENCE_TOOL --scratch DIR
 
 CASE: menu (the canvas after the fade-in equals the native renderer's PNG, byte for byte),
-keys (Down, Enter, the player screen, Esc, Esc, the menu), sound (the first seconds of a demo
-song as played), damaged_file (a dropped damaged file gets the program's message and the page
+keys (the start prompt, Down, Enter, the player screen, Esc, Esc, the menu), sound (the first
+seconds of a demo song as played against `orvesta --render`; --orvesta and --demo-songs name
+the native programs), damaged_file (a dropped damaged file gets the program's message and the page
 goes on), underruns (a song played for --seconds, the underruns counted: a measurement).
 Exit status 77 (a skip, with the reason) when chromium or the built page is missing."""
 
@@ -18,6 +19,7 @@ import struct
 import subprocess
 import sys
 import time
+import wave
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -228,19 +230,36 @@ SOUND_SECONDS = 5
 SAMPLE_RATE = 44100
 
 
+def first_sound(samples):
+    return next((i for i, sample in enumerate(samples) if sample != 0), len(samples))
+
+
 def case_sound(page):
-    """The first seconds of demo song 1 as the page played them, against the player's own
-    renderer natively: the same samples, but for the rounding of the page's float output."""
-    frames = SOUND_SECONDS * SAMPLE_RATE
-    reference_path = os.path.join(page.options.scratch, "page-reference-song1.raw")
-    subprocess.run([page.options.reference, "sound", "1", str(frames), reference_path], check=True)
-    reference = struct.unpack("<%dh" % (2 * frames), open(reference_path, "rb").read())
+    """The first seconds of demo song 1 as the page played them, against `orvesta --render` of
+    the same song natively: the same samples, but for the rounding of the page's float output.
+    The page's player begins with a row's worth of silent ticks, as Scream Tracker 3 did; the
+    render begins at the first row, so the two are lined up at their first sound."""
+    folder = os.path.join(page.options.scratch, "page-sound")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    subprocess.run([page.options.demo_songs, folder], check=True, stdout=subprocess.DEVNULL)
+    rendered = os.path.join(folder, "KELVRANE.wav")
+    subprocess.run([page.options.orvesta, "--render", rendered,
+                    os.path.join(folder, "KELVRANE.S3M")], check=True)
+    with wave.open(rendered) as file:
+        check((file.getframerate(), file.getnchannels(), file.getsampwidth()) == (SAMPLE_RATE, 2, 2),
+              "the render is not 44100 Hz 16-bit stereo")
+        frames = SOUND_SECONDS * SAMPLE_RATE
+        reference = struct.unpack("<%dh" % (2 * frames), file.readframes(frames))
+    shutil.rmtree(folder, ignore_errors=True)
+
     page.wait_for_menu()
+    # Room for the lead-in: a row at the slowest pace is well under two seconds.
     page.evaluate("""window.recorded = null;
         orvestaPage.sound.recordNextSong(%d).then((r) => { window.recorded = r; }), true"""
-                  % frames)
+                  % (frames + 2 * SAMPLE_RATE))
     page.press("Enter", 13, text="\r")
-    page.wait_for("window.recorded !== null", timeout=SOUND_SECONDS + 20)
+    page.wait_for("window.recorded !== null", timeout=SOUND_SECONDS + 30)
     played = browser.decode_base64(page.evaluate("""(() => {
         const { left, right } = window.recorded;
         const samples = new Int16Array(left.length * 2);
@@ -256,16 +275,21 @@ def case_sound(page):
         return btoa(text);
     })()"""))
     played = struct.unpack("<%dh" % (len(played) // 2), played)
-    check(len(played) == len(reference), "recorded %d samples, not %d" % (len(played), len(reference)))
-    check(any(reference), "the reference is silent")
+    check(any(reference), "the render is silent")
+    lead_in = first_sound(played) - first_sound(reference)
+    check(lead_in >= 0 and lead_in % 2 == 0, "the page's sound starts before the render's")
+    played = played[lead_in:lead_in + len(reference)]
+    check(len(played) == len(reference), "the page played %d samples after its lead-in, not %d"
+          % (len(played), len(reference)))
     worst = max(abs(a - b) for a, b in zip(played, reference))
     if worst > 1:
         first = next(i for i, (a, b) in enumerate(zip(played, reference)) if abs(a - b) > 1)
-        raise Failure("the sound differs from frame %d on (by up to %d)" % (first // 2, worst))
+        raise Failure("the sound differs from the render %d frames in (by up to %d)"
+                      % (first // 2, worst))
     underruns = page.evaluate("orvestaPage.sound.underruns")
     check(underruns == 0, "%d underruns while the song started" % underruns)
-    print("%d s of song 1 as the native renderer makes it (largest difference %d)"
-          % (SOUND_SECONDS, worst))
+    print("%d s of song 1 as `orvesta --render` makes it, after a lead-in of %d frames "
+          "(largest difference %d)" % (SOUND_SECONDS, lead_in // 2, worst))
 
 
 def case_underruns(page):
@@ -306,6 +330,8 @@ def main():
     parser.add_argument("case", choices=sorted(CASES))
     parser.add_argument("--page", required=True, help="the built page (build-web)")
     parser.add_argument("--reference", help="orvesta-web-page-reference")
+    parser.add_argument("--orvesta", help="the native program, for --render")
+    parser.add_argument("--demo-songs", help="orvesta-demo-songs")
     parser.add_argument("--scratch", default="/tmp")
     parser.add_argument("--seconds", type=float, default=180)
     options = parser.parse_args()
