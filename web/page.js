@@ -179,7 +179,8 @@
     consoleBox.textContent = '';
     page.state = 'running';
     page.exitStatus = null;
-    status.textContent = 'Playing. Double-click or Alt+Enter: full screen.';
+    status.textContent = (page.noSound ? 'Playing without sound (this browser has none). '
+                                       : 'Playing. ') + 'Double-click or Alt+Enter: full screen.';
   };
   page.programEnded = function (exitStatus) {
     page.state = 'ended';
@@ -250,10 +251,12 @@
     underruns: 0,
     heardBefore: 0,   // frames heard of the sources before this one
     recording: null,
+    restartedAt: 0,
   };
   page.sound = sound;
 
   function Post(message, transfer) {
+    if (page.noSound) return;
     if (sound.node) {
       sound.node.port.postMessage(message, transfer || []);
     } else {
@@ -289,6 +292,9 @@
       for (const [message, transfer] of sound.waiting) Post(message, transfer);
       sound.waiting = [];
     } catch (error) {
+      // The disk still plays, silently and at its own pace.
+      page.noSound = true;
+      sound.waiting = [];
       status.textContent = 'No sound in this browser: ' + error;
     }
   }
@@ -312,6 +318,7 @@
     sound.queued = 0;
     sound.consumed = 0;
     sound.reportFrame = sound.context ? Math.round(sound.context.currentTime * kSampleRate) : 0;
+    sound.restartedAt = performance.now();
     Post({ type: 'restart', generation: sound.generation, playing });
   };
   sound.queue = function (samples, frames) {
@@ -326,6 +333,10 @@
          [left.buffer, right.buffer]);
   };
   sound.framesHeard = function () {
+    if (page.noSound) {
+      const elapsed = Math.floor((performance.now() - sound.restartedAt) * kSampleRate / 1000);
+      return sound.playing ? Math.min(elapsed, sound.queued) : 0;
+    }
     if (!sound.context || !sound.node || !sound.playing || sound.consumed === 0) {
       return sound.consumed;
     }

@@ -105,13 +105,16 @@ class Browser:
                 return answer.get("result", {})
             self.events.append(answer)
 
-    def open_page(self, url):
+    def open_page(self, url, before_load=None):
+        """Opens url in a new tab; before_load, a script, runs first in the page."""
         target = self.send("Target.createTarget", {"url": "about:blank"}, session=False)
         attached = self.send("Target.attachToTarget",
                              {"targetId": target["targetId"], "flatten": True}, session=False)
         self.session = attached["sessionId"]
         self.send("Page.enable")
         self.send("Runtime.enable")
+        if before_load:
+            self.send("Page.addScriptToEvaluateOnNewDocument", {"source": before_load})
         self.send("Page.navigate", {"url": url})
 
     def evaluate(self, expression):

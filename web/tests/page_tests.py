@@ -6,8 +6,9 @@
 CASE: menu (the canvas after the fade-in equals the native renderer's PNG, byte for byte),
 keys (the start prompt, Down, Enter, the player screen, Esc, Esc, the menu), sound (the first
 seconds of a demo song as played against `orvesta --render`; --orvesta and --demo-songs name
-the native programs), damaged_file (a dropped damaged file gets the program's message and the page
-goes on), underruns (a song played for --seconds, the underruns counted: a measurement).
+the native programs), damaged_file (a dropped damaged file gets the program's message and the
+page goes on), no_sound (a browser without WebAudio: the disk plays on silently), underruns
+(the demo songs played for --seconds and the underruns counted: a measurement, not a test).
 Exit status 77 (a skip, with the reason) when chromium or the built page is missing."""
 
 import argparse
@@ -85,12 +86,12 @@ def read_png_rgba(path):
 class Page:
     """One browser with the page loaded, sound allowed without a gesture."""
 
-    def __init__(self, options, autoplay=True):
+    def __init__(self, options, autoplay=True, before_load=None):
         self.options = options
         self.server = browser.PageServer(options.page)
         self.browser = browser.Browser(
             ["--autoplay-policy=no-user-gesture-required"] if autoplay else [])
-        self.browser.open_page(self.server.url)
+        self.browser.open_page(self.server.url, before_load)
 
     def close(self):
         self.browser.close()
@@ -292,6 +293,16 @@ def case_sound(page):
           "(largest difference %d)" % (SOUND_SECONDS, lead_in // 2, worst))
 
 
+def case_no_sound(page):
+    """A browser that gives the page no sound (no AudioWorklet outside a secure context): the
+    disk plays on silently, at the song's own pace, and says so."""
+    page.wait_for_menu()
+    page.press("Enter", 13, text="\r")
+    page.wait_for_text("TimePlayed : (OO:O2)", timeout=10)
+    check("without sound" in page.evaluate("document.getElementById('status').textContent"),
+          "the page does not say that it plays without sound")
+
+
 def case_underruns(page):
     """A measurement: the demo songs twice over, one after another as `orvesta FILE...` plays
     them, for --seconds; the underruns the page counted meanwhile."""
@@ -320,9 +331,11 @@ def case_underruns(page):
 
 
 AUTOPLAY = {"keys": False}
+BEFORE_LOAD = {"no_sound": "window.AudioContext = function () { throw new Error('none'); };"}
 
 CASES = {"menu": case_menu, "keys": case_keys, "sound": case_sound,
-         "damaged_file": case_damaged_file, "underruns": case_underruns}
+         "damaged_file": case_damaged_file, "no_sound": case_no_sound,
+         "underruns": case_underruns}
 
 
 def main():
@@ -345,7 +358,8 @@ def main():
     if not os.path.exists(os.path.join(options.page, "orvesta.wasm")):
         print("SKIP: the page is not built in %s (emscripten missing?)" % options.page)
         return SKIP
-    page = Page(options, autoplay=AUTOPLAY.get(options.case, True))
+    page = Page(options, autoplay=AUTOPLAY.get(options.case, True),
+                before_load=BEFORE_LOAD.get(options.case))
     try:
         CASES[options.case](page)
     except (Failure, browser.BrowserError) as error:
