@@ -25,7 +25,7 @@ using namespace orvesta;
 
 // In the page's memory file system, written once per page load.
 const std::filesystem::path kDemoFolder = "/demo-songs";
-constexpr std::uint64_t kWaitSliceMicroseconds = 50'000;
+constexpr std::uint64_t kWaitSliceMicroseconds = 20'000;
 
 void WriteText(screen::VgaText& vga, int row, std::string_view text, std::uint8_t attribute) {
   for (std::size_t column = 0; column < text.size(); ++column) {
@@ -68,7 +68,10 @@ void ShowStartPrompt(web::SoundFeed& sound, const screen::VgaText& prompt) {
   // One turn for the browser, so the prompt is on the screen before the composing starts.
   web::RestInPage(sound, 0, false);
   PrepareDemoSongs();
-  while (!web::SoundAllowed()) web::RestInPage(sound, kWaitSliceMicroseconds, false);
+  while (!web::SoundAllowed()) {
+    web::RestInPage(sound, kWaitSliceMicroseconds, false);
+    frontEnd.Present(prompt);  // the cursor blinks while the prompt waits
+  }
 }
 
 // The program's messages about the files it was given, shown on the page line by line as they
