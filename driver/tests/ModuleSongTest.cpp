@@ -6,6 +6,7 @@
 
 #include "driver/ModuleSong.h"
 #include "sound/S3mReader.h"
+#include "testsupport/SharedModules.h"
 
 namespace orvesta::driver {
 namespace {
@@ -105,8 +106,9 @@ TEST(ModuleSong, NameStopsAtTheFirstZeroByte) {
 }
 
 TEST(ModuleSong, ARealModuleThroughOurReader) {
+  ORVESTA_SKIP_WITHOUT_SHARED_MODULES();
   sound::Module module;
-  const std::filesystem::path file = ORVESTA_SHARED_MODULES "/inside_out.s3m";
+  const std::filesystem::path file = testsupport::SharedModules() / "inside_out.s3m";
   ASSERT_EQ(sound::LoadS3mFile(file, module), sound::SoundError::kOk);
   const PlaybackSong song = ModuleSong(module, file);
   EXPECT_EQ(song.file, file);
