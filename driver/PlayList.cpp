@@ -52,6 +52,11 @@ PlayList CheckPlayList(std::span<const std::string> fileNames, std::ostream& pro
       list.anySkipped = true;
     }
   }
+  // Files whose names shorten alike are told apart as DOS would tell them apart.
+  std::vector<std::string> baseNames;
+  for (const PlaybackSong& song : list.songs) baseNames.push_back(song.file.filename().string());
+  const std::vector<std::string> shown = DosFileNames(baseNames);
+  for (std::size_t i = 0; i < list.songs.size(); ++i) list.songs[i].fileName = shown[i];
   return list;
 }
 

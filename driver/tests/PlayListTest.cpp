@@ -151,5 +151,15 @@ TEST_F(PlayListTest, AllGoodSkipsNothing) {
   EXPECT_EQ(list.songs[1].fileName, "B.S3M");
 }
 
+TEST_F(PlayListTest, FilesWhoseNamesShortenAlikeShowApart) {
+  const std::vector<std::string> names = {Write("long_name_one.s3m", SmallModule()),
+                                          Write("long_name_two.s3m", SmallModule())};
+  std::ostringstream problems;
+  const PlayList list = CheckPlayList(names, problems);
+  ASSERT_EQ(list.songs.size(), 2u);
+  EXPECT_EQ(list.songs[0].fileName, "LONG_NAM.S3M");
+  EXPECT_EQ(list.songs[1].fileName, "LONG_N~1.S3M");
+}
+
 }  // namespace
 }  // namespace orvesta::driver
