@@ -100,6 +100,7 @@ std::vector<std::string> DosFileNames(std::span<const std::string> baseNames) {
 PlaybackSong ModuleSong(const sound::Module& module, std::filesystem::path file) {
   PlaybackSong song;
   song.fileName = DosFileName(file.filename().string());
+  song.creditsTheDisksComposers = false;  // somebody else's song
   song.file = std::move(file);
   std::vector<std::string> names;
   for (const sound::InstrumentInfo& instrument : module.instruments) {
