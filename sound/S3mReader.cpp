@@ -163,8 +163,7 @@ SoundError ReadInstrument(const Bytes& file, std::size_t pointer, std::size_t in
   info.type = file.Get8(header);
   if (info.type > 7) {
     return Damaged(reason, SoundError::kInvalidInstrument,
-                   Sample(index) + " is of no known type (" +
-                       std::to_string(info.type) + ")");
+                   Sample(index) + " is of no known type (" + std::to_string(info.type) + ")");
   }
   file.Copy(header + 0x01, info.fileName);
   file.Copy(header + 0x30, info.name);

@@ -29,7 +29,6 @@ std::string ChannelJson(const sound::ChannelStatus& channel, std::int16_t pannin
       .Text();
 }
 
-
 }  // namespace
 
 std::string PlayerStatusJson(const sound::PlayerStatus& status,

@@ -19,8 +19,8 @@
 #include "sound/Module.h"
 #include "sound/S3mReader.h"
 #include "sound/S3mWriter.h"
-#include "tools/demo_songs/SongFile.h"
 #include "testsupport/ScratchFolder.h"
+#include "tools/demo_songs/SongFile.h"
 #include "tools/demo_songs/Songs.h"
 
 namespace orvesta::demo_songs {
