@@ -15,7 +15,8 @@ finish() {
   echo "all checks passed"
 }
 
-# CTest counts status 77 as skipped: for a tool the machine lacks (scripts/install-deps --test adds it).
+# CTest counts status 77 as skipped: for a tool the machine lacks (scripts/install-deps --test
+# adds it).
 need_tools() {
   local tool
   for tool in "$@"; do
