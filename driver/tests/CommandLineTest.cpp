@@ -20,6 +20,11 @@ struct Case {
   const char* error = "";  // a part of the message; empty when the line is accepted
 };
 
+// Test output names the case instead of dumping its bytes.
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class CommandLineTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(CommandLineTest, Parses) {

@@ -127,6 +127,11 @@ const DamageCase kDamageCases[] = {
      "the packed length of pattern 0 (65520 bytes) runs past the end of the file"},
 };
 
+// Test output names the case instead of dumping its bytes.
+void PrintTo(const DamageCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class PlayListDamage : public PlayListTest, public ::testing::WithParamInterface<DamageCase> {};
 
 TEST_P(PlayListDamage, IsNamedForWhatIsWrong) {

@@ -108,6 +108,11 @@ struct OptionCase {
   const char* output;  // a part of what standard output or standard error says
 };
 
+// Test output names the case instead of dumping its bytes.
+void PrintTo(const OptionCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class DemoSongsToolOptions : public testing::TestWithParam<OptionCase> {};
 
 TEST_P(DemoSongsToolOptions, AreDoneOrRefusedAndMakeNoFolder) {
