@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# cmake --install --strip into a scratch prefix: the files in place, the programs stripped, and the installed disk at work
-# (--version, --songs, --demo into a scratch cache folder).
+# cmake --install --strip into a scratch prefix: the files in place, the programs stripped, and
+# the installed disk at work (--version, --songs, --demo into a scratch cache folder).
 # Usage: check-install.sh BUILD_DIR SOURCE_DIR VERSION
 build=$1 source=$2 version=$3
 . "$source/packaging/tests/common.sh"
