@@ -21,7 +21,10 @@ std::string CheckPlayFile(const std::filesystem::path& path, PlaybackSong& song)
   // instead of ending the whole list with a sound error when its turn comes.
   sound::SoundSystem loader(sound::AudioDeviceFactory{});
   std::unique_ptr<sound::Module> module;
-  switch (loader.LoadModule(path, module)) {
+  // The reader says what is wrong ("damaged S3M module: ..."), so a refused file is named for
+  // its fault rather than taken for some other kind of file.
+  std::string reason;
+  switch (loader.LoadModule(path, module, reason)) {
     case sound::SoundError::kOk:
       break;
     case sound::SoundError::kFileDoesNotExist:
@@ -31,7 +34,7 @@ std::string CheckPlayFile(const std::filesystem::path& path, PlaybackSong& song)
     case sound::SoundError::kUnableToReadFile:
       return "cannot be read";
     default:
-      return "not an S3M module";
+      return reason.empty() ? "not an S3M module" : reason;
   }
   song = ModuleSong(*module, path);
   return {};
@@ -49,6 +52,11 @@ PlayList CheckPlayList(std::span<const std::string> fileNames, std::ostream& pro
       list.anySkipped = true;
     }
   }
+  // Files whose names shorten alike are told apart as DOS would tell them apart.
+  std::vector<std::string> baseNames;
+  for (const PlaybackSong& song : list.songs) baseNames.push_back(song.file.filename().string());
+  const std::vector<std::string> shown = DosFileNames(baseNames);
+  for (std::size_t i = 0; i < list.songs.size(); ++i) list.songs[i].fileName = shown[i];
   return list;
 }
 

@@ -18,7 +18,8 @@ struct PlayList {
   bool anySkipped = false;
 };
 
-// Why a file cannot be played ("no such file", "not an S3M module", ...), or the empty text
+// Why a file cannot be played ("no such file", "not an S3M module", "damaged S3M module: the
+// sample 3 data runs past the end of the file", ...), or the empty text
 // when it can; song is filled for a file that can.
 std::string CheckPlayFile(const std::filesystem::path& path, PlaybackSong& song);
 

@@ -19,6 +19,7 @@ struct PlaybackSong {
   std::vector<std::string> sampleNames;   // element k - 1 names instrument k; may be empty
   std::vector<std::string> commentLines;  // at least six, each as wide as the comment field
   std::string composer;                   // empty: the field keeps its dots
+  bool creditsTheDisksComposers = true;   // false: the "Music By" box is emptied
 
   // The name of instrument k, or the empty text when the song has none for it.
   std::string_view SampleName(int instrument) const;

@@ -7,6 +7,7 @@
 #include "display/Clocks.h"
 #include "display/CommentPanel.h"
 #include "display/InfoPanel.h"
+#include "display/MusicCredit.h"
 #include "driver/Program.h"
 #include "screen/CrunchedScreen.h"
 
@@ -89,6 +90,7 @@ void Program::StartPlayback(const PlaybackSong& song) {
   text_.SetTextMode50();
   text_.HideCursor();
   screen::PaintCrunchedScreen(vga_, screen::PlayerScreen);
+  if (!song.creditsTheDisksComposers) display::ClearMusicCredit(text_);
   display::DrawCommentLines(text_, song.commentLines, playback_.commentOffset);
   const sound::Module& module = *playback_.module;
   display::DrawSongFacts(

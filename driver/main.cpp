@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "driver/FrontEndChoice.h"
 #include "driver/Program.h"
 #include "driver/ProgramExit.h"
+#include "driver/SongFiles.h"
 #include "screen/Clock.h"
 
 namespace {
@@ -75,6 +77,12 @@ int main(int argc, char** argv) {
   }
   const std::optional<std::filesystem::path> songFolder = SongFolder(commandLine);
   if (!songFolder) return driver::kExitFailure;
+  if (commandLine.files.empty()) {
+    if (const std::string problem = driver::SongFolderProblem(*songFolder); !problem.empty()) {
+      std::fprintf(stderr, "orvesta: %s\n", problem.c_str());
+      return driver::kExitFailure;
+    }
+  }
 
   screen::SystemClock clock;
   int status = driver::kExitFailure;

@@ -68,13 +68,20 @@ SoundError SoundSystem::SoundInit() {
 
 SoundError SoundSystem::LoadModule(const std::filesystem::path& fileName,
                                    std::unique_ptr<Module>& module) {
+  std::string reason;
+  return LoadModule(fileName, module, reason);
+}
+
+SoundError SoundSystem::LoadModule(const std::filesystem::path& fileName,
+                                   std::unique_ptr<Module>& module, std::string& reason) {
   auto loaded = std::make_unique<Module>();
-  if (const SoundError error = LoadS3mFile(fileName, *loaded); error != SoundError::kOk) {
+  if (const SoundError error = LoadS3mFile(fileName, *loaded, reason); error != SoundError::kOk) {
     return error;
   }
   // Our reader checks the layout; the player library must be able to play it as well.
   XmpContext check;
   if (!check.Load(*loaded)) {
+    reason = "damaged S3M module: the player library refuses it";
     return SoundError::kInvalidModule;
   }
   module = std::move(loaded);

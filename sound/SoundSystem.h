@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "sound/Module.h"
 #include "sound/PlayerStatus.h"
@@ -32,6 +33,9 @@ class SoundSystem {
   SoundError SoundSetDefaults();
   SoundError SoundInit();
   SoundError LoadModule(const std::filesystem::path& fileName, std::unique_ptr<Module>& module);
+  // The same, with what is wrong with a file that does not load in words for the listener.
+  SoundError LoadModule(const std::filesystem::path& fileName, std::unique_ptr<Module>& module,
+                        std::string& reason);
   SoundError PlayModule(const Module& module, int extraChannels);
   SoundError GetPlayerStatus(PlayerStatus& status);
   SoundError SetPlayPosition(int position);

@@ -22,6 +22,11 @@ struct FolderCase {
   const char* folder;  // empty: no folder
 };
 
+// Test output names the case instead of dumping its bytes.
+void PrintTo(const FolderCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class DemoSongFolderTest : public ::testing::TestWithParam<FolderCase> {};
 
 TEST_P(DemoSongFolderTest, FollowsTheCacheRules) {

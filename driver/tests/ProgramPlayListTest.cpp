@@ -117,6 +117,9 @@ TEST_F(PlayListRunTest, FilesPlayInTurnWithTheirOwnTextsAndEveryEndingLeadsOn) {
        [&] {
          EXPECT_EQ(playbacksStarted, 1);
          EXPECT_EQ(Text(15, 25, 20), std::string(20, '\xFA')) << "no composer";
+         for (int row = 45; row <= 48; ++row) {
+           EXPECT_EQ(Text(2, row, 10), std::string(10, ' ')) << "no credit, row " << row;
+         }
          EXPECT_EQ(Text(10, 4, 14), Dotted("Greetings to e")) << "a name cut to its field";
          EXPECT_EQ(Text(10, 5, 14), Dotted("the ninth and "));
          EXPECT_EQ(CommentShown(), CommentLines(1, 6));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -97,15 +98,19 @@ TEST_F(ModInfoFiles, OneLinePerFileAndErrorsForTheBadOnes) {
   const std::string good = Write("good.s3m", Song());
   const std::string bad = Write("bad.s3m", std::vector<std::uint8_t>(200, 0));
   const std::string missing = (folder_ / "missing.s3m").string();
+  std::vector<std::uint8_t> noOrders = Song();
+  std::fill_n(noOrders.begin() + 0x60, noOrders[0x20], 255);  // nothing but end markers
+  const std::string damaged = Write("damaged.s3m", noOrders);
   std::ostringstream out, err;
-  const std::vector<std::string> arguments = {good, bad, missing, good};
+  const std::vector<std::string> arguments = {good, bad, missing, damaged, good};
   EXPECT_EQ(RunModInfo(arguments, out, err), 1);
   const std::string line = R"({"songName":"Tab\there","songLength":2,"instrumentCount":2,)"
                            R"("patternCount":1,"channelCount":3,"instrumentUsed":[0,1],)"
                            R"("speed":4,"tempo":133,"file":)" +
                            JsonString(good) + "}\n";
   EXPECT_EQ(out.str(), line + line);
-  EXPECT_EQ(err.str(), "MIDAS Error: Invalid module file\nMIDAS Error: File does not exist\n");
+  EXPECT_EQ(err.str(), bad + ": not an S3M module\n" + missing + ": no such file\n" + damaged +
+                           ": damaged S3M module: the order list has no pattern to play\n");
 }
 
 // A file our reader takes but the player library refuses (an instrument slot stored as a
@@ -122,7 +127,7 @@ TEST_F(ModInfoFiles, WhatThePlayerRefusesFailsAsInTheDisk) {
     std::ostringstream out, err;
     EXPECT_EQ(RunModInfo(arguments, out, err), 1);
     EXPECT_EQ(out.str(), "");
-    EXPECT_EQ(err.str(), "MIDAS Error: Invalid module file\n");
+    EXPECT_EQ(err.str(), file + ": damaged S3M module: the player library refuses it\n");
   }
 }
 
