@@ -90,6 +90,11 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
       if (value.empty()) line.error = "--songs needs a folder";
       line.songSource = SongSource::kFolder;
       line.songFolder = value;
+    } else if (reader.TakeValue(argument, "--render", value)) {
+      seen.Take(line, "--render", {});
+      if (value.empty()) line.error = "--render needs a sound file to write";
+      line.render = true;
+      line.renderTo = value;
     } else if (argument == "--demo") {
       seen.Take(line, "--demo", kSongSources);
       line.songSource = SongSource::kDemo;
@@ -103,7 +108,17 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
       line.error = "unknown argument '" + std::string(argument) + "'";
     }
   }
-  if (line.error.empty() && !line.files.empty() && line.songSource != SongSource::kCurrentFolder) {
+  if (!line.error.empty()) return line;
+  if (line.render) {
+    if (line.files.size() != 1) {
+      line.error = "--render takes one FILE";
+    } else if (line.frontEnd != FrontEndKind::kAutomatic ||
+               line.songSource != SongSource::kCurrentFolder) {
+      line.error =
+          "--render shows nothing and plays no disk: give no --window, --terminal, "
+          "--songs or --demo";
+    }
+  } else if (!line.files.empty() && line.songSource != SongSource::kCurrentFolder) {
     line.error = "files to play take the place of the disk's songs: give no --songs or --demo";
   }
   return line;
@@ -112,6 +127,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
 std::string UsageText() {
   return "Usage: orvesta [--window | --terminal] [--songs DIR | --demo]\n"
          "       orvesta [--window | --terminal] FILE...\n"
+         "       orvesta --render OUT FILE\n"
          "\n"
          "Plays the six songs of the disk, found in the current folder unless told otherwise,\n"
          "or the named Scream Tracker 3 modules one after another on the player screen.\n"
@@ -122,6 +138,9 @@ std::string UsageText() {
          "                   look for the six songs in DIR instead of the current folder\n"
          "  --demo           play the disk's own demo songs, written on first use into\n"
          "                   $XDG_CACHE_HOME/orvesta/demo-songs (~/.cache/orvesta/demo-songs)\n"
+         "  --render OUT     play FILE from its first row to the end of the song into the\n"
+         "                   sound file OUT as fast as it renders: 44100 Hz 16-bit stereo\n"
+         "                   WAV, FLAC when OUT ends in .flac, WAV on standard output for -\n"
          "  --help, -h       show this text\n"
          "  --version        show the version\n"
          "Each option is given at most once, and only one of each pair.\n"
@@ -132,10 +151,10 @@ std::string UsageText() {
          "Esc fades the song out (with FILEs: on to the next one), a second Esc stops it.\n"
          "Ctrl-C quits.\n"
          "\n"
-         "Exit status: 0 after the farewell; 1 for a missing or corrupt song, a skipped file,\n"
-         "a sound error, no display or demo songs that could not be written; 2 for a bad\n"
-         "argument; 255 after the break key (Ctrl-C); 143 when ended by SIGTERM; 129 when the\n"
-         "terminal hangs up.\n";
+         "Exit status: 0 after the farewell or a whole render; 1 for a missing or corrupt song,\n"
+         "a skipped file, a render that failed, a sound error, no display or demo songs that\n"
+         "could not be written; 2 for a bad argument; 255 after the break key (Ctrl-C); 143\n"
+         "when ended by SIGTERM; 129 when the terminal hangs up.\n";
 }
 
 std::string VersionText() {

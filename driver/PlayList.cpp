@@ -8,7 +8,8 @@
 
 namespace orvesta::driver {
 
-std::string CheckPlayFile(const std::filesystem::path& path, PlaybackSong& song) {
+std::string LoadPlayFile(const std::filesystem::path& path,
+                         std::unique_ptr<sound::Module>& module) {
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(path, error);
   if (status.type() == std::filesystem::file_type::not_found) return "no such file";
@@ -20,7 +21,6 @@ std::string CheckPlayFile(const std::filesystem::path& path, PlaybackSong& song)
   // Loaded as its playback will load it, so a file the player library refuses is skipped here
   // instead of ending the whole list with a sound error when its turn comes.
   sound::SoundSystem loader(sound::AudioDeviceFactory{});
-  std::unique_ptr<sound::Module> module;
   // The reader says what is wrong ("damaged S3M module: ..."), so a refused file is named for
   // its fault rather than taken for some other kind of file.
   std::string reason;
@@ -36,8 +36,16 @@ std::string CheckPlayFile(const std::filesystem::path& path, PlaybackSong& song)
     default:
       return reason.empty() ? "not an S3M module" : reason;
   }
-  song = ModuleSong(*module, path);
   return {};
+}
+
+std::string CheckPlayFile(const std::filesystem::path& path, PlaybackSong& song) {
+  std::unique_ptr<sound::Module> module;
+  std::string problem = LoadPlayFile(path, module);
+  if (problem.empty()) {
+    song = ModuleSong(*module, path);
+  }
+  return problem;
 }
 
 PlayList CheckPlayList(std::span<const std::string> fileNames, std::ostream& problems) {

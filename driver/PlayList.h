@@ -4,12 +4,14 @@
 // reason and left out, so one bad file in a folder's worth does not stop the others.
 
 #include <filesystem>
+#include <memory>
 #include <ostream>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "driver/PlaybackSong.h"
+#include "sound/Module.h"
 
 namespace orvesta::driver {
 
@@ -19,7 +21,11 @@ struct PlayList {
 };
 
 // Why a file cannot be played ("no such file", "not an S3M module", "damaged S3M module: the
-// sample 3 data runs past the end of the file", ...), or the empty text
+// sample 3 data runs past the end of the file", ...), or the empty text when it can; module is
+// loaded for a file that can.
+std::string LoadPlayFile(const std::filesystem::path& path, std::unique_ptr<sound::Module>& module);
+
+// The same reasons, or the empty text
 // when it can; song is filled for a file that can.
 std::string CheckPlayFile(const std::filesystem::path& path, PlaybackSong& song);
 

@@ -1,9 +1,12 @@
 // The entry of the disk: read the command line, find the songs, pick the front end, run the
 // program.
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +17,7 @@
 #include "driver/FrontEndChoice.h"
 #include "driver/Program.h"
 #include "driver/ProgramExit.h"
+#include "driver/RenderCommand.h"
 #include "driver/SongFiles.h"
 #include "screen/Clock.h"
 
@@ -74,6 +78,12 @@ int main(int argc, char** argv) {
   if (commandLine.showVersion) {
     std::fputs(driver::VersionText().c_str(), stdout);
     return 0;
+  }
+  if (commandLine.render) {
+    return driver::RunRender({.module = commandLine.files.front(),
+                              .output = commandLine.renderTo,
+                              .problems = &std::cerr,
+                              .progress = ::isatty(STDERR_FILENO) ? stderr : nullptr});
   }
   const std::optional<std::filesystem::path> songFolder = SongFolder(commandLine);
   if (!songFolder) return driver::kExitFailure;

@@ -17,6 +17,8 @@ constexpr std::size_t kPanningTableSize = 32;
 constexpr std::uint8_t kDefaultPanningFlag = 252;
 constexpr std::uint8_t kEndMarker = 255;
 constexpr std::uint8_t kCommandT = 20;
+constexpr std::uint8_t kAdpcmPack = 4;
+constexpr std::size_t kAdpcmTable = 16;
 constexpr std::size_t kMaxOrders = 256;
 constexpr std::size_t kMaxInstruments = 99;
 constexpr std::size_t kMaxPatterns = 256;
@@ -103,6 +105,7 @@ SoundError ReadHeader(const Bytes& file, Module& module, Layout& layout, std::st
   module.instrumentCount = static_cast<std::uint16_t>(instrumentCount);
   module.patternCount = static_cast<std::uint16_t>(patternCount);
   module.trackerVersion = file.Get16(0x28);
+  module.flags = file.Get16(0x26);
   module.signedSamples = file.Get16(0x2A) == 1;
   module.globalVolume = file.Get8(0x30);
   module.initialSpeed = file.Get8(0x31);
@@ -141,8 +144,12 @@ void PlaceSampleData(const Bytes& file, std::size_t header, InstrumentInfo& info
       ((static_cast<std::uint32_t>(file.Get8(header + 0x0D)) << 16) | file.Get16(header + 0x0E)) *
       16u;
   const std::size_t bytesPerSample = ((info.flags & 4) ? 2 : 1) * ((info.flags & 2) ? 2 : 1);
-  const std::size_t available =
-      info.dataOffset < file.Size() ? (file.Size() - info.dataOffset) / bytesPerSample : 0;
+  const std::size_t stored = info.dataOffset < file.Size() ? file.Size() - info.dataOffset : 0;
+  std::size_t available = stored / bytesPerSample;
+  if (info.pack == kAdpcmPack) {
+    // A table of 16 steps, then two samples a byte.
+    available = stored > kAdpcmTable ? (stored - kAdpcmTable) * 2 : 0;
+  }
   if (info.length > available) {
     info.length = static_cast<std::uint32_t>(available);
     info.truncated = true;
@@ -178,6 +185,8 @@ SoundError ReadInstrument(const Bytes& file, std::size_t pointer, std::size_t in
   info.loopBegin = file.Get32(header + 0x14);
   info.loopEnd = file.Get32(header + 0x18);
   info.flags = file.Get8(header + 0x1F);
+  // ModPlug packs 8-bit samples as 4-bit ADPCM and marks them so; nothing else packs them.
+  if (file.Get8(header + 0x1E) == kAdpcmPack && (info.flags & 6) == 0) info.pack = kAdpcmPack;
   info.c2spd = file.Get32(header + 0x20);
   PlaceSampleData(file, header, info);
   return SoundError::kOk;

@@ -5,7 +5,7 @@
 #include "sound/S3mReader.h"
 #include "sound/SdlAudioDevice.h"
 #include "sound/SilentAudioDevice.h"
-#include "sound/XmpContext.h"
+#include "sound/TickRenderer.h"
 
 namespace orvesta::sound {
 
@@ -78,11 +78,10 @@ SoundError SoundSystem::LoadModule(const std::filesystem::path& fileName,
   if (const SoundError error = LoadS3mFile(fileName, *loaded, reason); error != SoundError::kOk) {
     return error;
   }
-  // Our reader checks the layout; the player library must be able to play it as well.
-  XmpContext check;
-  if (!check.Load(*loaded)) {
-    reason = "damaged S3M module: the player library refuses it";
-    return SoundError::kInvalidModule;
+  // Our reader checks the layout; there must also be something to play.
+  std::unique_ptr<TickRenderer> check;
+  if (const SoundError error = TickRenderer::Create(*loaded, {}, check); error != SoundError::kOk) {
+    return error;
   }
   module = std::move(loaded);
   return SoundError::kOk;

@@ -22,7 +22,7 @@ target_compile_definitions(orvesta-demo-songs PRIVATE ORVESTA_VERSION="${PROJECT
 
 orvesta_add_test(NAME demo_songs_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/demo_songs/tests/DemoSongsTest.cpp
-  LIBRARIES orvesta_demo_songs)
+  LIBRARIES orvesta_demo_songs PkgConfig::XMP)  # libxmp as a peer to check against
 if(TARGET demo_songs_tests)
   # The tests run the tool itself as well as the library.
   add_dependencies(demo_songs_tests orvesta-demo-songs)

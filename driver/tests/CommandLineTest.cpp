@@ -17,7 +17,8 @@ struct Case {
   SongSource songSource = SongSource::kCurrentFolder;
   const char* songFolder = "";
   std::vector<std::string> files = {};
-  const char* error = "";  // a part of the message; empty when the line is accepted
+  const char* renderTo = nullptr;  // the sound file of --render; null without it
+  const char* error = "";          // a part of the message; empty when the line is accepted
 };
 
 // Test output names the case instead of dumping its bytes.
@@ -39,6 +40,10 @@ TEST_P(CommandLineTest, Parses) {
   EXPECT_EQ(line.songSource, c.songSource);
   EXPECT_EQ(line.songFolder, c.songFolder);
   EXPECT_EQ(line.files, c.files);
+  EXPECT_EQ(line.render, c.renderTo != nullptr);
+  if (c.renderTo != nullptr) {
+    EXPECT_EQ(line.renderTo, c.renderTo);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -105,7 +110,27 @@ INSTANTIATE_TEST_SUITE_P(
         Case{.name = "files_and_demo", .arguments = {"a.s3m", "--demo"}, .error = "no --songs"},
         Case{.name = "files_and_songs",
              .arguments = {"--songs", "d", "a.s3m"},
-             .error = "no --songs"}),
+             .error = "no --songs"},
+        Case{.name = "render",
+             .arguments = {"--render", "out.wav", "a.s3m"},
+             .files = {"a.s3m"},
+             .renderTo = "out.wav"},
+        Case{.name = "render_to_standard_output",
+             .arguments = {"a.s3m", "--render=-"},
+             .files = {"a.s3m"},
+             .renderTo = "-"},
+        Case{.name = "render_without_value", .arguments = {"--render"}, .error = "needs a sound"},
+        Case{
+            .name = "render_without_file", .arguments = {"--render", "o.wav"}, .error = "one FILE"},
+        Case{.name = "render_two_files",
+             .arguments = {"--render", "o.wav", "a.s3m", "b.s3m"},
+             .error = "one FILE"},
+        Case{.name = "render_in_a_window",
+             .arguments = {"--window", "--render", "o.wav", "a.s3m"},
+             .error = "give no --window"},
+        Case{.name = "render_demo",
+             .arguments = {"--demo", "--render", "o.wav", "a.s3m"},
+             .error = "give no --window"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

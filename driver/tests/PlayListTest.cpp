@@ -47,12 +47,10 @@ TEST_F(PlayListTest, BadFilesAreNamedAndLeftOut) {
   const std::string good = Write("good.s3m", SmallModule());
   std::vector<std::uint8_t> cut = SmallModule();
   cut.resize(0x40);
-  // Our reader takes an instrument slot stored as a zero parapointer (an empty slot); the player
-  // library reads the header there instead, and the file must not get as far as its turn.
-  std::vector<std::uint8_t> emptySlot = SmallModule();
-  const std::size_t instrumentPointers = 0x60 + (emptySlot[0x20] | emptySlot[0x21] << 8);
-  emptySlot[instrumentPointers] = 0;
-  emptySlot[instrumentPointers + 1] = 0;
+  // Our reader takes an order list naming only a pattern the file lacks; there is nothing to
+  // play, and the file must not get as far as its turn.
+  std::vector<std::uint8_t> nothingToPlay = SmallModule();
+  nothingToPlay[0x60] = 3;
   const std::vector<std::string> names = {
       good,
       (folder_ / "missing.s3m").string(),
@@ -60,7 +58,7 @@ TEST_F(PlayListTest, BadFilesAreNamedAndLeftOut) {
       Write("text.s3m", {'h', 'i'}),
       Write("cut.s3m", cut),
       "/dev/null",
-      Write("empty-slot.s3m", emptySlot),
+      Write("nothing-to-play.s3m", nothingToPlay),
       good,  // the same file twice plays twice
   };
   std::ostringstream problems;

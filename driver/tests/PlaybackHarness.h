@@ -1,5 +1,5 @@
 #pragma once
-// The whole program on the headless front end and the real libxmp path, for playback tests:
+// The whole program on the headless front end and the real player, for playback tests:
 // a hand-advanced device that hears exactly as much as the test clock has moved on, keys
 // pushed when the screen or the status says so, small generated songs.
 

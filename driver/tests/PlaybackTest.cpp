@@ -1,4 +1,4 @@
-// Playback through the whole program on the headless front end and the real libxmp path: small
+// Playback through the whole program on the headless front end and the real player: small
 // generated songs under the six catalogue names, a hand-advanced device that hears exactly as
 // much as the test clock has moved on, keys pushed when the screen or the status says so. Every
 // rest between key polls lasts as long as the text layer asks, so a pass that comes too late

@@ -113,14 +113,15 @@ TEST_F(ModInfoFiles, OneLinePerFileAndErrorsForTheBadOnes) {
                            ": damaged S3M module: the order list has no pattern to play\n");
 }
 
-// A file our reader takes but the player library refuses (an instrument slot stored as a
-// zero parapointer) fails here as it fails in the disk, with the same error, never later.
+// A file our reader takes but the player refuses (an order list naming only patterns the file
+// lacks) fails here as it fails in the disk, with the same error, never later.
 TEST_F(ModInfoFiles, WhatThePlayerRefusesFailsAsInTheDisk) {
-  std::vector<std::uint8_t> emptySlot = Song();
-  const std::size_t instrumentPointers = 0x60 + (emptySlot[0x20] | emptySlot[0x21] << 8);
-  emptySlot[instrumentPointers] = 0;
-  emptySlot[instrumentPointers + 1] = 0;
-  const std::string file = Write("empty-slot.s3m", emptySlot);
+  std::vector<std::uint8_t> nothingToPlay = Song();
+  const auto orderCount = static_cast<std::size_t>(nothingToPlay[0x20] | nothingToPlay[0x21] << 8);
+  for (std::size_t order = 0; order < orderCount; ++order) {
+    if (nothingToPlay[0x60 + order] < 254) nothingToPlay[0x60 + order] = 200;
+  }
+  const std::string file = Write("nothing-to-play.s3m", nothingToPlay);
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{file}, std::vector<std::string>{"--status", file}}) {
     SCOPED_TRACE(arguments.front());
