@@ -18,7 +18,7 @@ std::string LoadPlayFile(const std::filesystem::path& path,
   // A device or a pipe could block or never end; only what a tracker saves is played.
   if (status.type() != std::filesystem::file_type::regular) return "not a regular file";
 
-  // Loaded as its playback will load it, so a file the player library refuses is skipped here
+  // Loaded as its playback will load it, so a file the player refuses is skipped here
   // instead of ending the whole list with a sound error when its turn comes.
   sound::SoundSystem loader(sound::AudioDeviceFactory{});
   // The reader says what is wrong ("damaged S3M module: ..."), so a refused file is named for

@@ -81,6 +81,7 @@ SoundError SoundSystem::LoadModule(const std::filesystem::path& fileName,
   // Our reader checks the layout; there must also be something to play.
   std::unique_ptr<TickRenderer> check;
   if (const SoundError error = TickRenderer::Create(*loaded, {}, check); error != SoundError::kOk) {
+    reason = "damaged S3M module: its order list names no pattern the file holds";
     return error;
   }
   module = std::move(loaded);

@@ -67,7 +67,7 @@ TEST(ModInfoStatus, AFileThatDoesNotPlayGivesTheSoundError) {
   const Case cases[] = {
       {"/nonexistent/song.s3m", "no such file"},
       {sound::testing::WriteModuleFile(built.bytes, "modinfo-no-pattern").string(),
-       "damaged S3M module: the player library refuses it"},
+       "damaged S3M module: its order list names no pattern the file holds"},
   };
   for (const Case& c : cases) {
     std::ostringstream out;
