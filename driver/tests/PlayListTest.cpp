@@ -64,10 +64,11 @@ TEST_F(PlayListTest, BadFilesAreNamedAndLeftOut) {
   std::ostringstream problems;
   const PlayList list = CheckPlayList(names, problems);
 
-  EXPECT_EQ(problems.str(), names[1] + ": no such file\n" + names[2] + ": is a directory\n" +
-                                names[3] + ": not an S3M module\n" + names[4] +
-                                ": not an S3M module\n" + "/dev/null: not a regular file\n" +
-                                names[6] + ": damaged S3M module: its order list names no pattern the file holds\n");
+  EXPECT_EQ(problems.str(),
+            names[1] + ": no such file\n" + names[2] + ": is a directory\n" + names[3] +
+                ": not an S3M module\n" + names[4] + ": not an S3M module\n" +
+                "/dev/null: not a regular file\n" + names[6] +
+                ": damaged S3M module: its order list names no pattern the file holds\n");
   EXPECT_TRUE(list.anySkipped);
   ASSERT_EQ(list.songs.size(), 2u);
   for (const PlaybackSong& song : list.songs) {

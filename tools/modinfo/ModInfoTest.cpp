@@ -128,7 +128,8 @@ TEST_F(ModInfoFiles, WhatThePlayerRefusesFailsAsInTheDisk) {
     std::ostringstream out, err;
     EXPECT_EQ(RunModInfo(arguments, out, err), 1);
     EXPECT_EQ(out.str(), "");
-    EXPECT_EQ(err.str(), file + ": damaged S3M module: its order list names no pattern the file holds\n");
+    EXPECT_EQ(err.str(),
+              file + ": damaged S3M module: its order list names no pattern the file holds\n");
   }
 }
 
