@@ -1,8 +1,11 @@
 #include "sound/S3mReader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
-#include <system_error>
+#include <cerrno>
 #include <utility>
 #include <vector>
 
@@ -265,35 +268,66 @@ SoundError ReadS3m(std::span<const std::uint8_t> bytes, Module& module) {
   return SoundError::kOk;
 }
 
-SoundError LoadS3mFile(const std::filesystem::path& path, Module& module) {
-  module = Module{};
-  std::error_code status;
-  const std::filesystem::file_status kind = std::filesystem::status(path, status);
-  if (kind.type() == std::filesystem::file_type::not_found) return SoundError::kFileDoesNotExist;
-  if (status || kind.type() != std::filesystem::file_type::regular) {
-    return SoundError::kUnableToOpenFile;
+namespace {
+
+// Reads exactly bytes.size() bytes from where the descriptor stands; false on an error or an
+// early end (a file that shrank since its size was taken).
+bool ReadAll(int fd, std::span<std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    const ssize_t got = read(fd, bytes.data(), bytes.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    bytes = bytes.subspan(static_cast<std::size_t>(got));
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return SoundError::kUnableToOpenFile;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0) return SoundError::kUnableToReadFile;
-  if (static_cast<std::uintmax_t>(size) > kMaxFileSize) return SoundError::kInvalidModule;
+  return true;
+}
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int Get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+SoundError ReadS3mFile(int fd, Module& module) {
+  // The type is checked on what was opened, not on the name: a FIFO or device swapped in for
+  // the file after any earlier look at the name is refused here. The open did not block on it
+  // (O_NONBLOCK), and a regular file reads the same with the flag set.
+  struct stat facts {};
+  if (fstat(fd, &facts) != 0 || !S_ISREG(facts.st_mode)) return SoundError::kUnableToOpenFile;
+  if (facts.st_size < 0) return SoundError::kUnableToReadFile;
+  const auto size = static_cast<std::uintmax_t>(facts.st_size);
+  if (size > kMaxFileSize) return SoundError::kInvalidModule;
   // The header first: a file that is no module is refused before it is read whole.
   std::vector<std::uint8_t> bytes(std::min(static_cast<std::size_t>(size), kHeaderSize));
-  in.seekg(0, std::ios::beg);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
-    return SoundError::kUnableToReadFile;
-  }
+  if (!ReadAll(fd, bytes)) return SoundError::kUnableToReadFile;
   if (!IsS3mHeader(Bytes(bytes))) return SoundError::kInvalidModule;
-  in.seekg(0, std::ios::beg);
+  const std::size_t headerRead = bytes.size();
   bytes.resize(static_cast<std::size_t>(size));
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return SoundError::kUnableToReadFile;
+  if (!ReadAll(fd, std::span(bytes).subspan(headerRead))) return SoundError::kUnableToReadFile;
   Module read;
   if (const SoundError error = ParseS3m(bytes, read); error != SoundError::kOk) return error;
   read.fileBytes = std::move(bytes);  // the player gets these bytes: no second copy
   module = std::move(read);
   return SoundError::kOk;
+}
+
+}  // namespace
+
+SoundError LoadS3mFile(const std::filesystem::path& path, Module& module) {
+  module = Module{};
+  const FileDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (file.Get() < 0) {
+    return errno == ENOENT ? SoundError::kFileDoesNotExist : SoundError::kUnableToOpenFile;
+  }
+  return ReadS3mFile(file.Get(), module);
 }
 
 }  // namespace orvesta::sound

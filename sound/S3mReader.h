@@ -22,7 +22,8 @@ namespace orvesta::sound {
 SoundError ReadS3m(std::span<const std::uint8_t> bytes, Module& module);
 
 // Reads the whole file and then ReadS3m. kFileDoesNotExist, kUnableToOpenFile (also for
-// anything that is not a regular file), kUnableToReadFile.
+// anything that is not a regular file: the open never blocks, and the type is that of what
+// was opened), kUnableToReadFile.
 SoundError LoadS3mFile(const std::filesystem::path& path, Module& module);
 
 }  // namespace orvesta::sound
