@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "driver/ModuleSong.h"
+#include "frontend/VisibleText.h"
 #include "sound/SoundSystem.h"
 
 namespace orvesta::driver {
@@ -45,7 +46,7 @@ PlayList CheckPlayList(std::span<const std::string> fileNames, std::ostream& pro
     if (problem.empty()) {
       list.songs.push_back(std::move(song));
     } else {
-      problems << name << ": " << problem << '\n';
+      problems << frontend::VisibleText(name) << ": " << problem << '\n';
       list.anySkipped = true;
     }
   }
