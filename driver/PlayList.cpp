@@ -35,15 +35,39 @@ std::string CheckPlayFile(const std::filesystem::path& path, PlaybackSong& song)
       return "not an S3M module";
   }
   song = ModuleSong(*module, path);
+  song.module = std::move(module);
   return {};
 }
 
-PlayList CheckPlayList(std::span<const std::string> fileNames, std::ostream& problems) {
+namespace {
+
+// What a module holds in memory: its file's bytes and the patterns unpacked from them.
+std::size_t ModuleBytes(const sound::Module& module) {
+  return module.fileBytes.size() + module.patterns.size() * sizeof(sound::Pattern);
+}
+
+}  // namespace
+
+std::string ReadAtItsTurn(PlaybackSong& song) {
+  if (song.module) return {};
+  const std::filesystem::path file = song.file;
+  return CheckPlayFile(file, song);
+}
+
+PlayList CheckPlayList(std::span<const std::string> fileNames, std::ostream& problems,
+                       std::size_t keptBytes) {
   PlayList list;
+  std::size_t kept = 0;
   for (const std::string& name : fileNames) {
     PlaybackSong song;
     const std::string problem = CheckPlayFile(name, song);
     if (problem.empty()) {
+      const std::size_t bytes = ModuleBytes(*song.module);
+      if (bytes <= keptBytes - kept) {
+        kept += bytes;
+      } else {
+        song.module.reset();
+      }
       list.songs.push_back(std::move(song));
     } else {
       problems << frontend::VisibleText(name) << ": " << problem << '\n';

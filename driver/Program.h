@@ -17,6 +17,7 @@
 #include "catalogue/SongTexts.h"
 #include "display/Formatting.h"
 #include "driver/Playback.h"
+#include "driver/PlayList.h"
 #include "driver/PlaybackSong.h"
 #include "screen/Clock.h"
 #include "screen/FrontEnd.h"
@@ -37,8 +38,11 @@ struct ProgramEnvironment {
   screen::VgaText initialDisplay{};
   // Files to play one after another instead of the disk's songs; none: the disk.
   std::vector<std::string> playFiles{};
-  // Where the named files that cannot be played are reported, before anything is shown.
+  // Where the named files that cannot be played are reported: at the check, before anything
+  // is shown, and at a file's turn when it cannot be read again.
   std::ostream* problems = &std::cerr;
+  // Bytes of the modules read at the check kept for their playback (kKeptModuleBytes).
+  std::size_t keptModuleBytes = kKeptModuleBytes;
 };
 
 class Program {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -86,6 +87,9 @@ int main(int argc, char** argv) {
 
   screen::SystemClock clock;
   int status = driver::kExitFailure;
+  // The named files that cannot be played are named once the screen is given back: a line
+  // written while the terminal shows the player would only flash over it.
+  std::ostringstream problems;
   {
     // The front end is closed (the terminal restored, its console lines printed) before the
     // process ends.
@@ -93,9 +97,11 @@ int main(int argc, char** argv) {
     driver::Program program({.frontEnd = frontEnd,
                              .clock = clock,
                              .songFolder = *songFolder,
-                             .playFiles = commandLine.files});
+                             .playFiles = commandLine.files,
+                             .problems = &problems});
     status = program.Run();
   }
+  std::fputs(problems.str().c_str(), stderr);
   std::fflush(stdout);
   return status;
 }

@@ -34,8 +34,7 @@ BoundedCaller::Outcome BoundedCaller::Call(std::function<void()> call,
   if (state_->busy) return Outcome::kRefused;
   auto fate = std::make_shared<CallFate>();
   try {
-    std::thread([state = state_, fate, call = std::move(call),
-                 ifGivenUp = std::move(ifGivenUp)] {
+    std::thread([state = state_, fate, call = std::move(call), ifGivenUp = std::move(ifGivenUp)] {
       call();
       std::unique_lock threadLock(state->mutex);
       fate->returned = true;

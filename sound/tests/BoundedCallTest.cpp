@@ -2,13 +2,13 @@
 // it: the caller goes on without it, refuses further calls while it hangs, and the late call
 // undoes what it did once it returns.
 
-#include "sound/BoundedCall.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <future>
+
+#include "sound/BoundedCall.h"
 
 namespace orvesta::sound {
 namespace {
