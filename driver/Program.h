@@ -16,8 +16,8 @@
 
 #include "catalogue/SongTexts.h"
 #include "display/Formatting.h"
-#include "driver/Playback.h"
 #include "driver/PlayList.h"
+#include "driver/Playback.h"
 #include "driver/PlaybackSong.h"
 #include "screen/Clock.h"
 #include "screen/FrontEnd.h"
