@@ -105,17 +105,23 @@ TEST(ProgramRunTest, OutsideTextOnStandardErrorHasItsControlBytesShown) {
   struct Case {
     const char* what;
     std::vector<std::string> arguments;
+    std::vector<Setting> settings;
     std::string expected;  // a line of what standard error holds
   };
   const Case cases[] = {
-      {"an unknown argument", {"--\x1b]0;owned\x07"}, "\\033]0;owned\\007"},
+      {"an unknown argument", {"--\x1b]0;owned\x07"}, {}, "\\033]0;owned\\007"},
       {"a file that cannot be played",
        {"--terminal", "/nonexistent/\x1b[2J\x1b]52;c;aGk=\x07.s3m"},
+       {},
        "/nonexistent/\\033[2J\\033]52;c;aGk=\\007.s3m: no such file\n"},
+      {"a demo-song folder that cannot be made",
+       {"--demo"},
+       {{"XDG_CACHE_HOME", "/dev/null/\x1b]0;owned\x07"}},
+       "/dev/null/\\033]0;owned\\007/orvesta/demo-songs"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Finished run = RunProgram(c.arguments, {});
+    const Finished run = RunProgram(c.arguments, c.settings);
     EXPECT_NE(run.status, 0);
     EXPECT_NE(run.errors.find(c.expected), std::string::npos) << run.errors;
     EXPECT_EQ(run.errors.find('\x1b'), std::string::npos) << "no escape reached the terminal";
