@@ -1,8 +1,8 @@
 #pragma once
 // Calls into a library that may never return (an audio back end whose sound server stopped
-// answering, stuck in its poll), made with a bound: the call runs on a thread of its own and
-// the caller waits for it at most the bound, then goes on without it. The thread is left to
-// finish whenever the call returns, perhaps never; until then no further call is started, so
+// answering, stuck in its poll), made with a bound: the call runs on the caller's thread of
+// calls and the caller waits for it at most the bound, then goes on without it. The call is
+// left to finish whenever it returns, perhaps never; until then no further call is started, so
 // calls into the library never overlap and nothing queues up behind one that hangs.
 
 #include <chrono>
@@ -35,7 +35,9 @@ class BoundedCaller {
 
  private:
   struct State;
-  std::shared_ptr<State> state_;  // shared with the calls' threads, which may outlive us
+  static void RunCalls(const std::shared_ptr<State>& state);
+
+  std::shared_ptr<State> state_;  // shared with the thread of calls, which may outlive us
 };
 
 }  // namespace orvesta::sound

@@ -31,9 +31,11 @@ std::int64_t NowNanos() {
 }
 
 // SDL's audio subsystem is one per process, so its calls are bounded by one caller for the
-// process: no two overlap, and none starts while one given up on still hangs.
+// process: no two overlap, and none starts while one given up on still hangs. It is never
+// destroyed: its thread of calls holds what SDL and the sound server's library keep per
+// thread, to the end of the run.
 BoundedCaller& SdlAudioCalls() {
-  static BoundedCaller caller;
+  static BoundedCaller& caller = *new BoundedCaller;
   return caller;
 }
 
