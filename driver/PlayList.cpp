@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "driver/ModuleSong.h"
+#include "frontend/VisibleText.h"
 #include "sound/SoundSystem.h"
 
 namespace orvesta::driver {
@@ -44,19 +45,47 @@ std::string CheckPlayFile(const std::filesystem::path& path, PlaybackSong& song)
   std::string problem = LoadPlayFile(path, module);
   if (problem.empty()) {
     song = ModuleSong(*module, path);
+    song.module = std::move(module);
   }
   return problem;
 }
 
-PlayList CheckPlayList(std::span<const std::string> fileNames, std::ostream& problems) {
+namespace {
+
+// What a module holds in memory: its file's bytes and the patterns unpacked from them.
+std::size_t ModuleBytes(const sound::Module& module) {
+  return module.fileBytes.size() + module.patterns.size() * sizeof(sound::Pattern);
+}
+
+}  // namespace
+
+std::string ReadAtItsTurn(PlaybackSong& song) {
+  if (song.module) return {};
+  const std::filesystem::path file = song.file;
+  // The name shown was settled beside the list's other names; it stays.
+  const std::string shownName = song.fileName;
+  std::string problem = CheckPlayFile(file, song);
+  song.fileName = shownName;
+  return problem;
+}
+
+PlayList CheckPlayList(std::span<const std::string> fileNames, std::ostream& problems,
+                       std::size_t keptBytes) {
   PlayList list;
+  std::size_t kept = 0;
   for (const std::string& name : fileNames) {
     PlaybackSong song;
     const std::string problem = CheckPlayFile(name, song);
     if (problem.empty()) {
+      const std::size_t bytes = ModuleBytes(*song.module);
+      if (bytes <= keptBytes - kept) {
+        kept += bytes;
+      } else {
+        song.module.reset();
+      }
       list.songs.push_back(std::move(song));
     } else {
-      problems << name << ": " << problem << '\n';
+      problems << frontend::VisibleText(name) << ": " << problem << '\n';
       list.anySkipped = true;
     }
   }

@@ -84,7 +84,13 @@ void Program::StartPlayback(const PlaybackSong& song) {
   text_.WaitRetrace();
   text_.WaitRetrace();
   display::BuildNoteNames(noteNames_);
-  CheckSound(sound_.LoadModule(song.file, playback_.module));
+  if (song.module) {
+    // Read at the check: these bytes made the texts shown, so these bytes play. Each song of
+    // a list plays once, so the module is handed over rather than copied.
+    CheckSound(sound_.LoadModule(std::move(*song.module), playback_.module));
+  } else {
+    CheckSound(sound_.LoadModule(song.file, playback_.module));
+  }
 
   text_.ZeroTextMemory();
   text_.SetTextMode50();

@@ -1,7 +1,12 @@
 #include "sound/S3mReader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <system_error>
 #include <tuple>
@@ -341,6 +346,71 @@ SoundError ReadS3m(std::span<const std::uint8_t> bytes, Module& module, std::str
   return SoundError::kOk;
 }
 
+namespace {
+
+// Reads exactly bytes.size() bytes from where the descriptor stands; false on an error or an
+// early end (a file that shrank since its size was taken).
+bool ReadAll(int fd, std::span<std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    const ssize_t got = read(fd, bytes.data(), bytes.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    bytes = bytes.subspan(static_cast<std::size_t>(got));
+  }
+  return true;
+}
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int Get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+SoundError CannotRead(std::string& reason) {
+  reason = "cannot be read";
+  return SoundError::kUnableToReadFile;
+}
+
+SoundError ReadS3mFile(int fd, Module& module, std::string& reason) {
+  // The type is checked on what was opened, not on the name: a FIFO or device swapped in for
+  // the file after any earlier look at the name is refused here. The open did not block on it
+  // (O_NONBLOCK), and a regular file reads the same with the flag set.
+  struct stat facts {};
+  if (fstat(fd, &facts) != 0 || !S_ISREG(facts.st_mode)) {
+    reason = "not a regular file";
+    return SoundError::kUnableToOpenFile;
+  }
+  if (facts.st_size < 0) return CannotRead(reason);
+  const auto size = static_cast<std::uintmax_t>(facts.st_size);
+  if (size > kMaxFileSize) {
+    return Damaged(reason, SoundError::kInvalidModule, "larger than an S3M module can be");
+  }
+  // The header first: a file that is no module is refused before it is read whole.
+  std::vector<std::uint8_t> bytes(std::min(static_cast<std::size_t>(size), kHeaderSize));
+  if (!ReadAll(fd, bytes)) return CannotRead(reason);
+  if (!IsS3mHeader(Bytes(bytes))) return NotAnS3m(reason);
+  const std::size_t headerRead = bytes.size();
+  bytes.resize(static_cast<std::size_t>(size));
+  if (!ReadAll(fd, std::span(bytes).subspan(headerRead))) return CannotRead(reason);
+  Module read;
+  if (const SoundError error = ParseS3m(bytes, read, reason); error != SoundError::kOk) {
+    return error;
+  }
+  read.fileBytes = std::move(bytes);  // the player gets these bytes: no second copy
+  module = std::move(read);
+  return SoundError::kOk;
+}
+
+}  // namespace
+
 SoundError LoadS3mFile(const std::filesystem::path& path, Module& module) {
   std::string reason;
   return LoadS3mFile(path, module, reason);
@@ -349,51 +419,16 @@ SoundError LoadS3mFile(const std::filesystem::path& path, Module& module) {
 SoundError LoadS3mFile(const std::filesystem::path& path, Module& module, std::string& reason) {
   module = Module{};
   reason.clear();
-  std::error_code status;
-  const std::filesystem::file_status kind = std::filesystem::status(path, status);
-  if (kind.type() == std::filesystem::file_type::not_found) {
-    reason = "no such file";
-    return SoundError::kFileDoesNotExist;
-  }
-  if (status || kind.type() != std::filesystem::file_type::regular) {
-    reason = status ? status.message() : "not a regular file";
+  const FileDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (file.Get() < 0) {
+    if (errno == ENOENT) {
+      reason = "no such file";
+      return SoundError::kFileDoesNotExist;
+    }
+    reason = std::strerror(errno);
     return SoundError::kUnableToOpenFile;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    reason = "cannot be opened";
-    return SoundError::kUnableToOpenFile;
-  }
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0) {
-    reason = "cannot be read";
-    return SoundError::kUnableToReadFile;
-  }
-  if (static_cast<std::uintmax_t>(size) > kMaxFileSize) {
-    return Damaged(reason, SoundError::kInvalidModule, "larger than an S3M module can be");
-  }
-  // The header first: a file that is no module is refused before it is read whole.
-  std::vector<std::uint8_t> bytes(std::min(static_cast<std::size_t>(size), kHeaderSize));
-  in.seekg(0, std::ios::beg);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
-    reason = "cannot be read";
-    return SoundError::kUnableToReadFile;
-  }
-  if (!IsS3mHeader(Bytes(bytes))) return NotAnS3m(reason);
-  in.seekg(0, std::ios::beg);
-  bytes.resize(static_cast<std::size_t>(size));
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) {
-    reason = "cannot be read";
-    return SoundError::kUnableToReadFile;
-  }
-  Module read;
-  if (const SoundError error = ParseS3m(bytes, read, reason); error != SoundError::kOk) {
-    return error;
-  }
-  read.fileBytes = std::move(bytes);  // the player gets these bytes: no second copy
-  module = std::move(read);
-  return SoundError::kOk;
+  return ReadS3mFile(file.Get(), module, reason);
 }
 
 }  // namespace orvesta::sound

@@ -28,7 +28,8 @@ SoundError ReadS3m(std::span<const std::uint8_t> bytes, Module& module);
 SoundError ReadS3m(std::span<const std::uint8_t> bytes, Module& module, std::string& reason);
 
 // Reads the whole file and then ReadS3m. kFileDoesNotExist, kUnableToOpenFile (also for
-// anything that is not a regular file), kUnableToReadFile.
+// anything that is not a regular file: the open never blocks, and the type is that of what
+// was opened), kUnableToReadFile.
 SoundError LoadS3mFile(const std::filesystem::path& path, Module& module);
 // The same with the reason of a failure ("no such file", "not a regular file", as ReadS3m's).
 SoundError LoadS3mFile(const std::filesystem::path& path, Module& module, std::string& reason);

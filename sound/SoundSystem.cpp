@@ -88,6 +88,11 @@ SoundError SoundSystem::LoadModule(const std::filesystem::path& fileName,
   return SoundError::kOk;
 }
 
+SoundError SoundSystem::LoadModule(Module&& read, std::unique_ptr<Module>& module) {
+  module = std::make_unique<Module>(std::move(read));
+  return SoundError::kOk;
+}
+
 SoundError SoundSystem::PlayModule(const Module& module, int /*extraChannels*/) {
   if (!impl_->device) {
     return SoundError::kChannelsNotOpen;

@@ -17,7 +17,7 @@ target_include_directories(orvesta_demo_songs PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(orvesta_demo_songs PUBLIC orvesta_sound orvesta_catalogue)
 
 add_executable(orvesta-demo-songs ${CMAKE_CURRENT_LIST_DIR}/demo_songs/Main.cpp)
-target_link_libraries(orvesta-demo-songs PRIVATE orvesta_demo_songs)
+target_link_libraries(orvesta-demo-songs PRIVATE orvesta_demo_songs orvesta_codepage)
 target_compile_definitions(orvesta-demo-songs PRIVATE ORVESTA_VERSION="${PROJECT_VERSION}")
 
 orvesta_add_test(NAME demo_songs_tests

@@ -60,6 +60,8 @@ TEST_F(PlayListTest, BadFilesAreNamedAndLeftOut) {
       "/dev/null",
       Write("nothing-to-play.s3m", nothingToPlay),
       good,  // the same file twice plays twice
+      // A name that would retitle the terminal and clear it, were it written as it is.
+      (folder_ / "\x1b]0;owned\x07\x1b[2J.s3m").string(),
   };
   std::ostringstream problems;
   const PlayList list = CheckPlayList(names, problems);
@@ -68,7 +70,8 @@ TEST_F(PlayListTest, BadFilesAreNamedAndLeftOut) {
             names[1] + ": no such file\n" + names[2] + ": is a directory\n" + names[3] +
                 ": not an S3M module\n" + names[4] + ": not an S3M module\n" +
                 "/dev/null: not a regular file\n" + names[6] +
-                ": damaged S3M module: its order list names no pattern the file holds\n");
+                ": damaged S3M module: its order list names no pattern the file holds\n" +
+                folder_.string() + "/\\033]0;owned\\007\\033[2J.s3m: no such file\n");
   EXPECT_TRUE(list.anySkipped);
   ASSERT_EQ(list.songs.size(), 2u);
   for (const PlaybackSong& song : list.songs) {

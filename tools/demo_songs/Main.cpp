@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "catalogue/SongCatalogue.h"
+#include "frontend/VisibleText.h"
 #include "tools/demo_songs/SongFile.h"
 #include "tools/demo_songs/Songs.h"
 
@@ -53,7 +54,8 @@ int WriteSongs(const std::filesystem::path& dir) {
   std::error_code error;
   std::filesystem::create_directories(dir, error);
   if (!std::filesystem::is_directory(dir)) {
-    std::fprintf(stderr, "orvesta-demo-songs: %s is not a directory\n", dir.c_str());
+    std::fprintf(stderr, "orvesta-demo-songs: %s is not a directory\n",
+                 orvesta::frontend::VisibleText(dir.string()).c_str());
     return 1;
   }
   for (const auto& song : orvesta::demo_songs::ComposeAllSongs()) {
@@ -64,7 +66,8 @@ int WriteSongs(const std::filesystem::path& dir) {
       return 1;
     }
     if (!WriteFile(dir / song.fileName, file.bytes)) {
-      std::fprintf(stderr, "orvesta-demo-songs: cannot write %s\n", (dir / song.fileName).c_str());
+      std::fprintf(stderr, "orvesta-demo-songs: cannot write %s\n",
+                   orvesta::frontend::VisibleText((dir / song.fileName).string()).c_str());
       return 1;
     }
     std::printf("%s  %zu bytes  \"%s\"\n", song.fileName.c_str(), file.bytes.size(),

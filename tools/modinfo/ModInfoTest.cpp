@@ -26,7 +26,8 @@ TEST(JsonLine, EscapesWhatJsonCannotHoldAsIs) {
       {std::string_view("a\0b", 3), R"("a\u0000b")"},
       {"\x01\x1f\x7f", R"("\u0001\u001f\u007f")"},
       {"tab\tline\n", R"("tab\tline\n")"},
-      {"\xc3\xa9", "\"\xc3\xa9\""},  // UTF-8 passes through
+      {"\xc3\xa9", "\"\xc3\xa9\""},       // UTF-8 passes through
+      {"\xc2\x9b[2J", R"("\u009b[2J")"},  // but a C1 control does not
       {"\xf0\x9f\x8e\xb5", "\"\xf0\x9f\x8e\xb5\""},
       // Bytes of another encoding, each read as Latin-1: a cut-off, overlong and surrogate
       // form, a stray continuation byte and bytes no UTF-8 has.
