@@ -64,7 +64,8 @@ int RunRender(const RenderRequest& request) {
   if (const sound::SoundError error =
           sound::TickRenderer::Create(*module, {.leadIn = false}, renderer);
       error != sound::SoundError::kOk) {
-    problems << frontend::VisibleText(request.module.string()) << ": " << sound::SoundErrorMessage(error) << '\n';
+    problems << frontend::VisibleText(request.module.string()) << ": "
+             << sound::SoundErrorMessage(error) << '\n';
     return kExitFailure;
   }
   std::string error;
@@ -106,8 +107,9 @@ int RunRender(const RenderRequest& request) {
     return kExitFailure;
   }
   if (cut) {
-    problems << frontend::VisibleText(request.module.string()) << ": the song does not end; its first "
-             << request.longestSeconds << " s are written\n";
+    problems << frontend::VisibleText(request.module.string())
+             << ": the song does not end; its first " << request.longestSeconds
+             << " s are written\n";
   }
   return 0;
 }
