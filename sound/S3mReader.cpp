@@ -193,6 +193,7 @@ SoundError ReadInstrument(const Bytes& file, std::size_t pointer, std::size_t in
   // ModPlug packs 8-bit samples as 4-bit ADPCM and marks them so; nothing else packs them.
   if (file.Get8(header + 0x1E) == kAdpcmPack && (info.flags & 6) == 0) info.pack = kAdpcmPack;
   info.c2spd = file.Get32(header + 0x20);
+  info.gusAddress = file.Get16(header + 0x28);
   PlaceSampleData(file, header, info);
   return SoundError::kOk;
 }
