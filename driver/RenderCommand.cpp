@@ -8,6 +8,7 @@
 
 #include "driver/PlayList.h"
 #include "driver/ProgramExit.h"
+#include "frontend/VisibleText.h"
 #include "sound/SoundFile.h"
 #include "sound/TickRenderer.h"
 
@@ -56,20 +57,21 @@ int RunRender(const RenderRequest& request) {
   std::ostream& problems = *request.problems;
   std::unique_ptr<sound::Module> module;
   if (const std::string problem = LoadPlayFile(request.module, module); !problem.empty()) {
-    problems << request.module.string() << ": " << problem << '\n';
+    problems << frontend::VisibleText(request.module.string()) << ": " << problem << '\n';
     return kExitFailure;
   }
   std::unique_ptr<sound::TickRenderer> renderer;
   if (const sound::SoundError error =
           sound::TickRenderer::Create(*module, {.leadIn = false}, renderer);
       error != sound::SoundError::kOk) {
-    problems << request.module.string() << ": " << sound::SoundErrorMessage(error) << '\n';
+    problems << frontend::VisibleText(request.module.string()) << ": "
+             << sound::SoundErrorMessage(error) << '\n';
     return kExitFailure;
   }
   std::string error;
   const std::unique_ptr<sound::SoundFile> file = sound::SoundFile::Create(request.output, error);
   if (!file) {
-    problems << request.output << ": " << error << '\n';
+    problems << frontend::VisibleText(request.output) << ": " << error << '\n';
     return kExitFailure;
   }
 
@@ -101,12 +103,13 @@ int RunRender(const RenderRequest& request) {
   }
   bar.Clear();
   if (!written || !file->Finish(error)) {
-    problems << request.output << ": " << error << '\n';
+    problems << frontend::VisibleText(request.output) << ": " << error << '\n';
     return kExitFailure;
   }
   if (cut) {
-    problems << request.module.string() << ": the song does not end; its first "
-             << request.longestSeconds << " s are written\n";
+    problems << frontend::VisibleText(request.module.string())
+             << ": the song does not end; its first " << request.longestSeconds
+             << " s are written\n";
   }
   return 0;
 }

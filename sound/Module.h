@@ -42,7 +42,8 @@ struct InstrumentInfo {
   std::uint8_t flags = 0;  // bit 0 loop, bit 1 stereo, bit 2 16-bit
   std::uint8_t pack = 0;   // 4: ModPlug's 4-bit ADPCM (8-bit samples only), 0 as stored
   std::uint32_t c2spd = 0;
-  bool truncated = false;  // the header asked for more data than the file holds
+  std::uint16_t gusAddress = 0;  // where Scream Tracker 3 last put the sample in a GUS's memory
+  bool truncated = false;        // the header asked for more data than the file holds
 };
 
 struct Module {

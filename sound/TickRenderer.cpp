@@ -18,6 +18,31 @@ int TickFrames(int tempo) {
   return SilentTickFrames(tempo);
 }
 
+// Scream Tracker 3 leaves the sample's place in a GUS's memory in each instrument header when
+// it saves with that card; zero (or one) everywhere means a Sound Blaster, or another tracker.
+bool SavedWithGus(const Module& module) {
+  if ((module.trackerVersion & 0xF000) != 0x1000) return false;
+  std::uint16_t addresses = 0;
+  for (const InstrumentInfo& instrument : module.instruments) {
+    if (instrument.type == 1) addresses |= instrument.gusAddress;
+  }
+  return addresses > 1;
+}
+
+// The header's mixing volume and stereo flag, as the card the song was made on played them: the
+// Sound Blaster mixes at the header's volume, a mono song 8/11 as loud; the GUS plays every
+// song at 48, mono no quieter (its voices are only all in the middle).
+void SetUpOutput(const Module& module, Mixer& mixer) {
+  const std::uint8_t master = module.masterVolumeByte;
+  const bool stereo = (master & 0x80) != 0;
+  if (SavedWithGus(module)) {
+    mixer.SetOutput(stereo ? 48 : 66, stereo);  // the mixer takes 8/11 of 66 for mono: 48
+    return;
+  }
+  // A header that never set its master volume byte plays as the tracker's default: 48, mono.
+  mixer.SetOutput(master == 0 ? 48 : master & 0x7F, stereo);
+}
+
 }  // namespace
 
 struct TickRenderer::State {
@@ -46,9 +71,7 @@ SoundError TickRenderer::Create(const Module& module, Options options,
   if (!state.song.Playable()) {
     return SoundError::kInvalidModule;
   }
-  // A header that never set its master volume byte plays as the tracker's default: 48, mono.
-  const std::uint8_t master = module.masterVolumeByte;
-  state.mixer.SetOutput(master == 0 ? 48 : master & 0x7F, (master & 0x80) != 0);
+  SetUpOutput(module, state.mixer);
   const int speed =
       module.initialSpeed == 0 || module.initialSpeed == 255 ? 6 : module.initialSpeed;
   state.leadInTicks = options.leadIn ? speed : 0;

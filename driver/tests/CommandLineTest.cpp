@@ -21,6 +21,11 @@ struct Case {
   const char* error = "";          // a part of the message; empty when the line is accepted
 };
 
+// Test output names the case instead of dumping its bytes.
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class CommandLineTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(CommandLineTest, Parses) {
@@ -69,7 +74,28 @@ INSTANTIATE_TEST_SUITE_P(
         Case{.name = "songs_and_demo",
              .arguments = {"--songs", "a", "--demo"},
              .error = "one of --songs DIR and --demo"},
-        Case{.name = "demo_twice", .arguments = {"--demo", "--demo"}, .error = "once"},
+        // Repeated or conflicting options are refused alike, whichever comes first.
+        Case{.name = "demo_twice",
+             .arguments = {"--demo", "--demo"},
+             .error = "--demo is given twice"},
+        Case{.name = "terminal_twice",
+             .arguments = {"--terminal", "a.s3m", "--terminal"},
+             .error = "--terminal is given twice"},
+        Case{.name = "songs_twice",
+             .arguments = {"--songs=a", "--songs", "a"},
+             .error = "--songs is given twice"},
+        Case{.name = "window_and_terminal",
+             .arguments = {"--window", "--terminal"},
+             .error = "give one of --window and --terminal"},
+        Case{.name = "terminal_and_window",
+             .arguments = {"--terminal", "--window"},
+             .error = "give one of --window and --terminal"},
+        Case{.name = "help_in_both_spellings",
+             .arguments = {"-h", "--help"},
+             .error = "--help is given twice"},
+        Case{.name = "help_and_version",
+             .arguments = {"--version", "-h"},
+             .error = "give one of --help and --version"},
         Case{.name = "songs_prefix_is_not_songs", .arguments = {"--songsx"}, .error = "unknown"},
         Case{.name = "unknown", .arguments = {"--loud"}, .error = "unknown argument '--loud'"},
         Case{.name = "files_around_an_option",

@@ -40,6 +40,7 @@ TEST_F(PlaybackTest, TheStartShowsTheLoadingMessageThenTheSongOnThePlayerScreen)
                    EXPECT_EQ(Colour(19, 24), kDarkGrey);
                    EXPECT_EQ(Colour(42, 24), kLightBlue);
                    EXPECT_EQ(Text(15, 25, 15), "Dravik/Kelvrane");
+                   EXPECT_EQ(Text(2, 45, 10), " Music By ") << "the disk's own credit";
                    EXPECT_EQ(Text(15, 26, 12), "DATA\xFA\xFA\xFA\xFA.S3M");
                    EXPECT_EQ(Text(64, 23, 3), "OO4") << "five orders";
                    EXPECT_EQ(Text(63, 24, 2), "O2") << "three patterns";

@@ -49,7 +49,7 @@ if command -v lintian >/dev/null; then
   echo "lintian: ${report:-no tags}"
   grep -q '^E: ' <<<"$report" && fail "lintian reports errors"
 else
-  echo "lintian is not installed: not run (scripts/install-deps installs it)"
+  echo "lintian is not installed: not run (scripts/install-deps --test installs it)"
 fi
 
 finish

@@ -155,6 +155,48 @@ std::vector<std::filesystem::path> SharedModules() {
   return paths;
 }
 
+// The loudest sample of a song's first row, its header's master volume byte and the GUS
+// addresses of its instruments set as given.
+int FirstRowPeak(std::uint8_t masterVolume, std::uint16_t gusAddress) {
+  S3mWriter writer = BasicSong(1);
+  writer.SetEvent(0, 0, 0, Note(S3mNote(4, 0)));
+  writer.SetMasterVolume(masterVolume & 0x7F, (masterVolume & 0x80) != 0);
+  S3mBuildResult built = writer.Build();
+  const std::size_t orders = built.bytes[0x20] | built.bytes[0x21] << 8;
+  const std::size_t header = (built.bytes[0x60 + orders] | built.bytes[0x61 + orders] << 8) * 16u;
+  built.bytes[header + 0x28] = static_cast<std::uint8_t>(gusAddress & 0xFF);
+  built.bytes[header + 0x29] = static_cast<std::uint8_t>(gusAddress >> 8);
+  Module module;
+  std::unique_ptr<TickRenderer> renderer;
+  if (ReadS3m(built.bytes, module) != SoundError::kOk ||
+      TickRenderer::Create(module, {.leadIn = false}, renderer) != SoundError::kOk) {
+    ADD_FAILURE();
+    return 0;
+  }
+  std::vector<std::int16_t> out(static_cast<std::size_t>(kMaxTickFrames) * 2);
+  TickStatus status;
+  int peak = 0;
+  for (int tick = 0; tick < 6; ++tick) {
+    const int frames = renderer->RenderTick(out.data(), status);
+    for (int i = 0; i < 2 * frames; ++i) peak = std::max(peak, std::abs(int{out[i]}));
+  }
+  return peak;
+}
+
+// Saved with a Sound Blaster, a song plays at its header's mixing volume, a mono one 8/11 as
+// loud; saved with a GUS (its instruments hold addresses in the card's memory), every song
+// plays at 48, mono or not.
+TEST(PlayerOutput, TheLevelFollowsTheHeaderAndTheCardTheSongWasSavedWith) {
+  const double sbStereo48 = FirstRowPeak(0x80 | 48, 0);
+  ASSERT_GT(sbStereo48, 0);
+  EXPECT_NEAR(FirstRowPeak(0x80 | 24, 0) / sbStereo48, 0.5, 0.02);
+  // Mono: in the middle (half where the left channel had 102/128) and 8/11 as loud.
+  EXPECT_NEAR(FirstRowPeak(48, 0) / sbStereo48, 0.5 / (102.0 / 128) * 8 / 11, 0.01);
+  EXPECT_NEAR(FirstRowPeak(0x80 | 24, 0x37) / sbStereo48, 1.0, 0.02);
+  EXPECT_NEAR(FirstRowPeak(48, 0x37) / static_cast<double>(FirstRowPeak(48, 0)), 11.0 / 8, 0.03);
+  EXPECT_NEAR(FirstRowPeak(0x80 | 24, 1) / sbStereo48, 0.5, 0.02) << "address 1 is no GUS's";
+}
+
 TEST(PlayerRealModules, EachPlaysForSecondsWithSaneStatus) {
   ORVESTA_SKIP_WITHOUT_SHARED_MODULES();
   const std::vector<std::filesystem::path> paths = SharedModules();

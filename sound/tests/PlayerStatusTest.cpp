@@ -272,6 +272,7 @@ TEST_F(PlayerStatusTest, RetriggerAfterACutNoteDoesNothing) {
 // slides, which do nothing there: K and L never slide on the first tick of a row. The two
 // channels must show the same volume on every tick, and the mixer must play them at it.
 TEST(PlayerRealModuleStatus, CombinedSlidesNeverRunOnTheFirstTick) {
+  ORVESTA_SKIP_WITHOUT_SHARED_MODULES();
   for (const char* file :
        {"NoCombinedSlidesOnFirstTick-Normal.s3m", "NoCombinedSlidesOnFirstTick-Fast.s3m"}) {
     SCOPED_TRACE(file);

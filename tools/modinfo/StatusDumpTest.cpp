@@ -3,11 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "sound/S3mReader.h"
+#include "sound/TickRenderer.h"
 #include "sound/tests/PlayerFixture.h"
+#include "testsupport/SharedModules.h"
 #include "tools/modinfo/ModInfo.h"
 
 namespace orvesta::tools {
@@ -65,17 +71,73 @@ TEST(ModInfoStatus, AFileThatDoesNotPlayGivesTheSoundError) {
     const char* error;
   };
   const Case cases[] = {
-      {"/nonexistent/song.s3m", "MIDAS Error: File does not exist\n"},
+      {"/nonexistent/song.s3m", "no such file"},
       {sound::testing::WriteModuleFile(built.bytes, "modinfo-no-pattern").string(),
-       "MIDAS Error: Invalid module file\n"},
+       "damaged S3M module: its order list names no pattern the file holds"},
   };
   for (const Case& c : cases) {
     std::ostringstream out;
     std::ostringstream err;
     const std::vector<std::string> arguments = {"--status", c.file};
     EXPECT_EQ(RunModInfo(arguments, out, err), 1) << c.file;
-    EXPECT_EQ(err.str(), c.error);
+    EXPECT_EQ(err.str(), c.file + ": " + c.error + "\n");
     EXPECT_EQ(out.str(), "");
+  }
+}
+
+using Flow = std::vector<std::pair<int, int>>;  // (position, row), a row once per pass
+
+void NoteRow(Flow& flow, int position, int row) {
+  if (flow.empty() || flow.back() != std::pair{position, row}) flow.emplace_back(position, row);
+}
+
+// The rows `orvesta-modinfo --status` reports, from its lines.
+Flow StatusFlow(const std::string& text) {
+  static const std::regex place("\"position\":(\\d+),\"pattern\":\\d+,\"row\":(\\d+)");
+  Flow flow;
+  for (const std::string& line : Lines(text)) {
+    std::smatch found;
+    if (std::regex_search(line, found, place)) {
+      NoteRow(flow, std::stoi(found[1]), std::stoi(found[2]));
+    }
+  }
+  return flow;
+}
+
+// The rows `orvesta --render` plays: from the first row to the tick that counts the return to
+// the start.
+Flow RenderFlow(const sound::Module& module) {
+  std::unique_ptr<sound::TickRenderer> renderer;
+  EXPECT_EQ(sound::TickRenderer::Create(module, {.leadIn = false}, renderer),
+            sound::SoundError::kOk);
+  Flow flow;
+  if (!renderer) return flow;
+  std::vector<std::int16_t> tick(static_cast<std::size_t>(sound::kMaxTickFrames) * 2);
+  sound::TickStatus status;
+  for (int ticks = 0; ticks < 1'000'000 && !renderer->SongEnded(); ++ticks) {
+    renderer->RenderTick(tick.data(), status);
+    NoteRow(flow, status.status.position, status.status.row);
+  }
+  return flow;
+}
+
+// Jumps, breaks, loops of both tracker versions and pattern delays, and two whole songs.
+TEST(ModInfoStatus, ReportsTheRowFlowTheRenderPlays) {
+  ORVESTA_SKIP_WITHOUT_SHARED_MODULES();
+  for (const char* name : {"pattern_jump_st3_break.s3m", "LoopReset.s3m", "pattern_loop_st301.s3m",
+                           "pattern_loop_st321_breakjump.s3m", "PatternDelays.s3m", "weirdloop.s3m",
+                           "data_jack.s3m", "inside_out.s3m"}) {
+    SCOPED_TRACE(name);
+    const std::string file = (testsupport::SharedModules() / name).string();
+    sound::Module module;
+    ASSERT_EQ(sound::LoadS3mFile(file, module), sound::SoundError::kOk);
+    std::ostringstream out;
+    std::ostringstream err;
+    const std::vector<std::string> arguments = {"--status", file};
+    ASSERT_EQ(RunModInfo(arguments, out, err), 0) << err.str();
+    const Flow reported = StatusFlow(out.str());
+    ASSERT_FALSE(reported.empty());
+    EXPECT_EQ(reported, RenderFlow(module));
   }
 }
 
