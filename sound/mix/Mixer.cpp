@@ -12,9 +12,6 @@ namespace orvesta::sound {
 namespace {
 
 constexpr int kOutputRate = 44100;
-// Volume and panning changes glide over this many frames (1.45 ms): long enough that a note's
-// start or cut makes no click, short enough that a tick (at least 430 frames) always ends it.
-constexpr int kRampFrames = 64;
 // Frames mixed at a time: the sums of one chunk stay in the first-level cache.
 constexpr int kChunkFrames = 512;
 constexpr int kRampBits = 16;
@@ -163,16 +160,23 @@ void Mixer::SetTarget(Voice& voice, int volume, int panning) const {
   const std::int32_t left = gain(64 - panning);
   const std::int32_t right = surround ? -left : gain(64 + panning);
   if (left != voice.targetLeft || right != voice.targetRight) {
+    // From one audible level to another the change glides over the tick; from or to silence
+    // it is a start or an end, which must be quick.
+    const bool glide = (voice.left != 0 || voice.right != 0) && (left != 0 || right != 0);
     voice.targetLeft = left;
     voice.targetRight = right;
-    StartRamp(voice);
+    StartRamp(voice, glide ? glideFrames_ : kShortRampFrames);
   }
 }
 
-void Mixer::StartRamp(Voice& voice) {
-  voice.rampFrames = kRampFrames;
-  voice.rampLeft = (voice.targetLeft - voice.left) / kRampFrames;
-  voice.rampRight = (voice.targetRight - voice.right) / kRampFrames;
+void Mixer::SetTickFrames(int frames) {
+  glideFrames_ = std::clamp(frames, kShortRampFrames, kLongestGlideFrames);
+}
+
+void Mixer::StartRamp(Voice& voice, int frames) {
+  voice.rampFrames = frames;
+  voice.rampLeft = (voice.targetLeft - voice.left) / frames;
+  voice.rampRight = (voice.targetRight - voice.right) / frames;
 }
 
 void Mixer::Control(int channel, const VoiceControl& control) {

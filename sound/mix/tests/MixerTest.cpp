@@ -217,6 +217,28 @@ TEST(Mixer, StartsStopsAndChangesRampWithoutClicks) {
   }
 }
 
+// A slide from one audible level to another moves smoothly over the tick it is given for, as
+// the reference player's does; a start or an end from silence stays quick (the test above).
+TEST(Mixer, AVolumeChangeBetweenAudibleLevelsGlidesOverTheTick) {
+  const Sample loud = Constant(16384);
+  Mixer mixer(1);
+  mixer.SetOutput(64, true);
+  mixer.SetTickFrames(1000);
+  mixer.Control(0, Play(loud));
+  Render(mixer, kSettled);
+  mixer.Control(0, Hold(Play(loud, 44100, 32)));
+  const std::vector<std::int16_t> out = Render(mixer, 1100);
+  // Full left at volume 64 is 8192; at 32, 4096: halfway through the tick, about 6144.
+  EXPECT_NEAR(out[2 * 100], 8192 - 4096 / 10, 40);
+  EXPECT_NEAR(out[2 * 500], 6144, 40);
+  EXPECT_NEAR(out[2 * 1050], 4096, 2);
+  // A tick longer than the longest glide still ends the glide within it.
+  mixer.SetTickFrames(10000);
+  mixer.Control(0, Hold(Play(loud)));
+  const std::vector<std::int16_t> longer = Render(mixer, 2100);
+  EXPECT_NEAR(longer[2 * 2080], 8192, 2);
+}
+
 TEST(Mixer, LevelsFollowTheMixingVolumePanningAndMonoFlag) {
   // A constant of 16384 at volume 64: the levels the reference player gives each side.
   struct Case {
