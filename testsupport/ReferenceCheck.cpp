@@ -16,6 +16,22 @@ namespace {
 constexpr int kSampledInstrument = 1;
 constexpr int kTestCaseMostSamples = 5;
 constexpr int kRowsPastDifference = 8;
+constexpr std::size_t kChannelSettings = 0x40;
+constexpr std::uint8_t kChannelDisabled = 0x80;
+constexpr std::uint8_t kFirstAdlibChannel = 16;
+constexpr std::uint8_t kLastAdlibChannel = 31;
+
+// The file with its AdLib channels disabled: the reference synthesises their FM voices, which
+// our player (a sample player, as Scream Tracker 3's own mixer is) never makes, so a song that
+// mixes both is compared on its sample channels. Disabled channels keep their commands.
+std::vector<std::uint8_t> WithoutAdlibChannels(std::span<const std::uint8_t> fileBytes) {
+  std::vector<std::uint8_t> bytes(fileBytes.begin(), fileBytes.end());
+  for (std::size_t c = 0; c < sound::kS3mChannels && kChannelSettings + c < bytes.size(); ++c) {
+    std::uint8_t& setting = bytes[kChannelSettings + c];
+    if (setting >= kFirstAdlibChannel && setting <= kLastAdlibChannel) setting |= kChannelDisabled;
+  }
+  return bytes;
+}
 
 std::string Format(const char* format, auto... values) {
   char text[256];
@@ -57,7 +73,7 @@ bool CheckAgainstReference(std::span<const std::uint8_t> fileBytes, ReferenceChe
     error = "our reader refuses the module: " + std::string(sound::SoundErrorMessage(code));
     return false;
   }
-  if (!RenderWithLibopenmpt(fileBytes, check.theirs, error) ||
+  if (!RenderWithLibopenmpt(WithoutAdlibChannels(fileBytes), check.theirs, error) ||
       !RenderWithOurPlayer(check.module, check.ours, error)) {
     return false;
   }

@@ -68,7 +68,7 @@ const SharedCase kSharedCases[] = {
     {"PortaAfterArp.s3m", Kind::kTestCase},
     {"PortaSmpChange.s3m", Kind::kTestCase},
     {"RetrigAfterNoteCut.s3m", Kind::kTestCase},
-    // Names an AdLib instrument on a PCM channel, where neither player sounds it.
+    // Its first channel plays an AdLib instrument, which the check leaves out of both renders.
     {"RetrigSlide.s3m", Kind::kTestCase},
     {"VibratoTypeChange.s3m", Kind::kTestCase},
     {"format_s3m_schism.s3m", Kind::kTestCase},
@@ -92,7 +92,8 @@ const SharedCase kSharedCases[] = {
 // Left out, and why.
 const char* const kLeftOut[] = {
     // AdLib instruments only (instrument type 2, no PCM channel): an FM synthesiser's sound,
-    // which our player does not make and Scream Tracker 3's sample mixer never did.
+    // which our player does not make and Scream Tracker 3's sample mixer never did. With their
+    // AdLib channels left out of the reference too, both renders are silent and show nothing.
     "AdlibZeroVolumeNote.s3m",
     "NOP.s3m",
     "TonePortamentoWithAdlibNote.s3m",
