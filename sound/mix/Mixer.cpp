@@ -235,7 +235,7 @@ bool Mixer::VoiceActive(int channel) const {
   return voice.playing && !voice.stopping;
 }
 
-void Mixer::MixVoice(Voice& voice, std::int32_t* mix, int frames) const {
+void Mixer::MixVoice(Voice& voice, std::int32_t* mix, int frames, Tail& tail) const {
   const Sample& sample = *voice.sample;
   const std::int16_t* data = sample.frames.data();
   const std::uint64_t end = FixedFrames(sample.looped ? sample.loopEnd : sample.length);
@@ -252,6 +252,13 @@ void Mixer::MixVoice(Voice& voice, std::int32_t* mix, int frames) const {
     if (voice.position >= end) {
       if (!sample.looped) {
         voice.playing = false;
+        // The frame last played, where the last interval's interpolation towards the silence
+        // after the sample had brought it: the tail goes on from there without a step.
+        const std::int32_t last =
+            voice.position >= voice.step ? FrameAt(data, voice.position - voice.step) : 0;
+        tail.left += last * (voice.left >> kRampBits);
+        tail.right += last * (voice.right >> kRampBits);
+        MixTail(tail, mix + 2 * done, frames - done);
         break;
       }
       const std::uint64_t loopBegin = FixedFrames(sample.loopBegin);
@@ -283,6 +290,20 @@ void Mixer::MixVoice(Voice& voice, std::int32_t* mix, int frames) const {
   }
 }
 
+// The tail loses 1/256 of itself a frame (5.8 ms to a third), as the reference player lets a
+// sound's end die away; each step rounds away from zero so that the tail reaches it.
+void Mixer::MixTail(Tail& tail, std::int32_t* mix, int frames) {
+  const auto decay = [](std::int32_t& value) {
+    value -= value > 0 ? (value + 255) >> 8 : value >> 8;
+  };
+  for (int i = 0; i < frames && (tail.left != 0 || tail.right != 0); ++i) {
+    mix[2 * i] += tail.left;
+    mix[2 * i + 1] += tail.right;
+    decay(tail.left);
+    decay(tail.right);
+  }
+}
+
 void Mixer::Render(std::int16_t* out, int frames) {
   const std::int32_t rounding = std::int32_t{1} << (gainBits_ - 1);
   while (frames > 0) {
@@ -290,11 +311,14 @@ void Mixer::Render(std::int16_t* out, int frames) {
     std::int32_t* mix = mix_.data();
     std::memset(mix, 0, sizeof(std::int32_t) * 2 * static_cast<std::size_t>(chunk));
     for (Channel& channel : channels_) {
+      if (channel.tail.left != 0 || channel.tail.right != 0) {
+        MixTail(channel.tail, mix, chunk);
+      }
       if (channel.fading.playing) {
-        MixVoice(channel.fading, mix, chunk);
+        MixVoice(channel.fading, mix, chunk, channel.tail);
       }
       if (channel.voice.playing) {
-        MixVoice(channel.voice, mix, chunk);
+        MixVoice(channel.voice, mix, chunk, channel.tail);
       }
     }
     for (int i = 0; i < 2 * chunk; ++i) {

@@ -57,15 +57,24 @@ class Mixer {
     bool playing = false;   // has data left to play
     bool stopping = false;  // ends once the ramp to silence is over
   };
-  // A channel's voice, and the sound it played before its last trigger fading out beside it.
+  // What a sound that ran off the end of its sample left on the output: its last frame, which
+  // dies away over a few milliseconds instead of dropping to zero at once (a click).
+  struct Tail {
+    std::int32_t left = 0;  // in the mix's units
+    std::int32_t right = 0;
+  };
+  // A channel's voice, the sound it played before its last trigger fading out beside it, and
+  // the tail of a sound that ended.
   struct Channel {
     Voice voice;
     Voice fading;
+    Tail tail;
   };
 
   void SetTarget(Voice& voice, int volume, int panning) const;
   static void StartRamp(Voice& voice, int frames = kShortRampFrames);
-  void MixVoice(Voice& voice, std::int32_t* mix, int frames) const;
+  void MixVoice(Voice& voice, std::int32_t* mix, int frames, Tail& tail) const;
+  static void MixTail(Tail& tail, std::int32_t* mix, int frames);
 
   // A note's start or cut ramps over 64 frames (1.45 ms): long enough to make no click, short
   // enough that a tick (at least 430 frames) always ends it.
