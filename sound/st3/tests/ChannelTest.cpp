@@ -90,6 +90,11 @@ INSTANTIATE_TEST_SUITE_P(
             {27392, 27900, 28408, 28408, 28916, 29424, 29424, 29932, 30440, 30440, 30948, 31456}},
         // What is heard is held at period 64; a slide to 0 stops the sound.
         TickCase{"LowerLimitAndZero", {NoteOn(0x7B, 'F', 0x10)}, {113, 64, 0}},
+        // A vibrato that takes the period below zero ends the sample: that tick is heard at
+        // period 64, and silence follows (B-7 is period 112; H8F moves it by up to 119).
+        TickCase{"VibratoPastTheTop",
+                 {NoteOn(0x7B, 'H', 0x8F), Cmd('H', 0x00), Cmd('H', 0x00), Cmd('H', 0x00)},
+                 {113, 113, 197, 197, 232, 197, 197, 113, 64, 64, 64, 0}},
         // The Amiga limits hold the channel's period to 453..3424.
         TickCase{"AmigaLimits",
                  {NoteOn(0x70), NoteOn(0x10), Cmd('E', 0x7F)},
