@@ -76,9 +76,7 @@ const SharedCase kSharedCases[] = {
     {"load_s3m_invalid_sample_size2.s3m", Kind::kTestCase},
     {"pattern_jump_mpt_break.s3m", Kind::kTestCase},
     {"pattern_jump_st3_break.s3m", Kind::kTestCase},
-    {"pattern_loop_imf.s3m", Kind::kTestCase},
     {"pattern_loop_imf_breakjump.s3m", Kind::kTestCase},
-    {"pattern_loop_mpt.s3m", Kind::kTestCase},
     {"pattern_loop_mpt_breakjump.s3m", Kind::kTestCase},
     {"pattern_loop_st301.s3m", Kind::kTestCase},
     {"pattern_loop_st301_breakjump.s3m", Kind::kTestCase},
@@ -100,6 +98,14 @@ const char* const kLeftOut[] = {
     // Stereo samples (instrument flag bit 1) and X panning, saved by OpenMPT: OpenMPT's own
     // extension of the format, which Scream Tracker 3 never played.
     "stereo.s3m",
+    // Tests of other trackers' pattern loops, one loop per channel, saved as S3M: Imago
+    // Orpheus's (the header's tracker is 2, Imago Orpheus 1.00) and OpenMPT's (written by
+    // OpenMPT 1.16+, which puts Scream Tracker 3.20 in the header, as its name says). Scream
+    // Tracker 3 has one loop for all channels, under which the first never ends (our render
+    // cuts it) and the second plays other rows; libopenmpt ends both within four rows, so there
+    // is no reference flow to compare. Their own tests hold our player to that.
+    "pattern_loop_imf.s3m",
+    "pattern_loop_mpt.s3m",
     // A damaged header that our reader refuses; the damage tests hold it to that.
     "load_s3m_invalid_sample_size.s3m",
 };
