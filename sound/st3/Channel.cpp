@@ -130,8 +130,9 @@ void Channel::PlayNote(SongContext& song, bool voiceActive) {
   } else if (event.note != kEmptyNote) {
     const bool portamento = event.command == Letter('G') || event.command == Letter('L');
     // A tone portamento slides the sound that plays; with an instrument number on a channel
-    // whose sample has run out or was cut, the sample starts again and the slide goes on.
-    if (!portamento || (number > 0 && !voiceActive && voiceSample_ != nullptr)) {
+    // that plays nothing (its sample has run out or was cut, or it never played), the sample
+    // starts and the slide goes on.
+    if (!portamento || (number > 0 && !voiceActive)) {
       Trigger(emptyInstrument ? nullptr : nextSample_, offset_);
     }
     note_ = event.note;

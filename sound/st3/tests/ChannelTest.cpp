@@ -223,6 +223,7 @@ TEST(ChannelVoice, WhatStartsASampleAgain) {
     bool ended;     // the sample has run out by row 1
     bool triggers;  // on row 1's ticks
     int volume;     // shown at row 1's end
+    PatternEvent row0 = NoteOn(kC4);
   };
   const Case cases[] = {
       // Q starts a sample that ran out, never one that ^^ or SCx stopped (see below).
@@ -235,13 +236,16 @@ TEST(ChannelVoice, WhatStartsASampleAgain) {
        20},
       {"portamento without instrument after the end", Event(0x42, 0, kEmptyVolume, 'G', 0x01), true,
        false, 63},
+      // On a channel that never played, the portamento's note starts the sample.
+      {"portamento with instrument on a silent channel", Event(0x42, 1, kEmptyVolume, 'G', 0x01),
+       true, true, 63, PatternEvent{}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     S3mWriter writer = Song(1);
     writer.AddInstrument(LoopedInstrument(20));
     writer.SetInitialSpeed(2);
-    writer.SetEvent(0, 0, 0, NoteOn(kC4));
+    writer.SetEvent(0, 0, 0, c.row0);
     writer.SetEvent(0, 1, 0, c.row1);
     SongRun run(writer);
     run.Ticks(2);
