@@ -77,8 +77,24 @@ bool CheckAgainstReference(std::span<const std::uint8_t> fileBytes, ReferenceChe
       !RenderWithOurPlayer(check.module, check.ours, error)) {
     return false;
   }
+  Compare(check);
+  return true;
+}
+
+void CutReferenceToOurs(ReferenceCheck& check) {
+  if (check.theirs.samples.size() > check.ours.samples.size()) {
+    check.theirs.samples.resize(check.ours.samples.size());
+  }
+  if (check.theirs.flow.size() > check.ours.flow.size()) {
+    check.theirs.flow.resize(check.ours.flow.size());
+  }
+  Compare(check);
+}
+
+void Compare(ReferenceCheck& check) {
   check.loudness = CompareLoudness(check.ours.samples, check.theirs.samples);
   check.flowDifference = FirstFlowDifference(check.ours.flow, check.theirs.flow);
+  check.rowDriftSeconds = 0;
   const std::size_t shared = check.flowDifference < 0
                                  ? check.ours.flow.size()
                                  : static_cast<std::size_t>(check.flowDifference);
@@ -86,7 +102,6 @@ bool CheckAgainstReference(std::span<const std::uint8_t> fileBytes, ReferenceChe
     const auto gap = std::abs(check.ours.flow[i].frame - check.theirs.flow[i].frame);
     check.rowDriftSeconds = std::max(check.rowDriftSeconds, static_cast<double>(gap) / kRenderRate);
   }
-  return true;
 }
 
 std::string SummaryLine(const std::string& name, const ReferenceCheck& check) {

@@ -32,6 +32,8 @@ struct SharedCase {
   Kind kind;
   // Why the loudness is left out of the comparison; null when it is compared.
   const char* loudnessLeftOut = nullptr;
+  // Why only the reference's start, as long as our render, is compared; null for all of it.
+  const char* comparedUpToOurEnd = nullptr;
 };
 
 // What a failing case and the test list show of it.
@@ -44,6 +46,11 @@ void PrintTo(const SharedCase& test, std::ostream* out) {
 // test holds our player to it) and only the row flow is compared.
 constexpr const char* kFirstTickSlides =
     "libopenmpt 0.6.9 slides on the first tick of K and L, which this case tests";
+
+// The song ends where playback reaches an end marker (the loop-count rule of the status);
+// libopenmpt plays on from the start there, so it is compared up to our end.
+constexpr const char* kEndMarkerEnds =
+    "the song ends on reaching the end marker, where libopenmpt plays on";
 
 // Every module of the shared folder is here or in kLeftOut.
 const SharedCase kSharedCases[] = {
@@ -84,7 +91,7 @@ const SharedCase kSharedCases[] = {
     {"pattern_loop_st321_breakjump.s3m", Kind::kTestCase},
     {"play_s3m_low_period_vibrato.s3m", Kind::kTestCase},
     {"s3m_sample_porta.s3m", Kind::kTestCase},
-    {"weirdloop.s3m", Kind::kTestCase},
+    {"weirdloop.s3m", Kind::kTestCase, nullptr, kEndMarkerEnds},
 };
 
 // Left out, and why.
@@ -156,6 +163,11 @@ TEST_P(SharedModuleAgainstReference, PlaysTheSameRowsAtTheSameLoudness) {
   ReferenceCheck check;
   std::string error;
   ASSERT_TRUE(CheckAgainstReference(bytes, check, error)) << test.file << ": " << error;
+  if (test.comparedUpToOurEnd != nullptr) {
+    ASSERT_LT(check.ours.Frames(), check.theirs.Frames()) << "the reference ends first now";
+    std::printf("compared up to our end: %s\n", test.comparedUpToOurEnd);
+    CutReferenceToOurs(check);
+  }
   ExpectAgreement(test.file, check, test.kind == Kind::kSong ? kSongAgreement : kTestCaseAgreement,
                   test.loudnessLeftOut);
 }
