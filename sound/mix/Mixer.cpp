@@ -256,9 +256,12 @@ void Mixer::MixVoice(Voice& voice, std::int32_t* mix, int frames, Tail& tail) co
         // after the sample had brought it: the tail goes on from there without a step.
         const std::int32_t last =
             voice.position >= voice.step ? FrameAt(data, voice.position - voice.step) : 0;
-        tail.left += last * (voice.left >> kRampBits);
-        tail.right += last * (voice.right >> kRampBits);
-        MixTail(tail, mix + 2 * done, frames - done);
+        // Mixed from here to the chunk's end on its own, then added to what is left of an
+        // earlier tail (which the chunk has had in full already).
+        Tail ending{last * (voice.left >> kRampBits), last * (voice.right >> kRampBits)};
+        MixTail(ending, mix + 2 * done, frames - done);
+        tail.left += ending.left;
+        tail.right += ending.right;
         break;
       }
       const std::uint64_t loopBegin = FixedFrames(sample.loopBegin);
