@@ -165,8 +165,9 @@ TEST_P(SharedModuleAgainstReference, PlaysTheSameRowsAtTheSameLoudness) {
   ASSERT_TRUE(CheckAgainstReference(bytes, check, error)) << test.file << ": " << error;
   if (test.comparedUpToOurEnd != nullptr) {
     ASSERT_LT(check.ours.Frames(), check.theirs.Frames()) << "the reference ends first now";
-    std::printf("compared up to our end: %s\n", test.comparedUpToOurEnd);
     CutReferenceToOurs(check);
+    std::printf("compared up to our end: %s\n%s\n", test.comparedUpToOurEnd,
+                SummaryLine(test.file, check).c_str());
   }
   ExpectAgreement(test.file, check, test.kind == Kind::kSong ? kSongAgreement : kTestCaseAgreement,
                   test.loudnessLeftOut);
