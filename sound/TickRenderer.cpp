@@ -97,10 +97,11 @@ int TickRenderer::RenderTick(std::int16_t* out, TickStatus& status) {
   }
   state.song.PlayTick(state.active, state.voices, status);
   state.lastStatus = status;
+  const int frames = TickFrames(state.song.Tempo());
+  state.mixer.SetTickFrames(frames);
   for (int c = 0; c < state.song.ChannelCount(); ++c) {
     state.mixer.Control(c, state.voices[c]);
   }
-  const int frames = TickFrames(state.song.Tempo());
   state.mixer.Render(out, frames);
   return frames;
 }

@@ -16,6 +16,22 @@ namespace {
 constexpr int kSampledInstrument = 1;
 constexpr int kTestCaseMostSamples = 5;
 constexpr int kRowsPastDifference = 8;
+constexpr std::size_t kChannelSettings = 0x40;
+constexpr std::uint8_t kChannelDisabled = 0x80;
+constexpr std::uint8_t kFirstAdlibChannel = 16;
+constexpr std::uint8_t kLastAdlibChannel = 31;
+
+// The file with its AdLib channels disabled: the reference synthesises their FM voices, which
+// our player (a sample player, as Scream Tracker 3's own mixer is) never makes, so a song that
+// mixes both is compared on its sample channels. Disabled channels keep their commands.
+std::vector<std::uint8_t> WithoutAdlibChannels(std::span<const std::uint8_t> fileBytes) {
+  std::vector<std::uint8_t> bytes(fileBytes.begin(), fileBytes.end());
+  for (std::size_t c = 0; c < sound::kS3mChannels && kChannelSettings + c < bytes.size(); ++c) {
+    std::uint8_t& setting = bytes[kChannelSettings + c];
+    if (setting >= kFirstAdlibChannel && setting <= kLastAdlibChannel) setting |= kChannelDisabled;
+  }
+  return bytes;
+}
 
 std::string Format(const char* format, auto... values) {
   char text[256];
@@ -57,12 +73,28 @@ bool CheckAgainstReference(std::span<const std::uint8_t> fileBytes, ReferenceChe
     error = "our reader refuses the module: " + std::string(sound::SoundErrorMessage(code));
     return false;
   }
-  if (!RenderWithLibopenmpt(fileBytes, check.theirs, error) ||
+  if (!RenderWithLibopenmpt(WithoutAdlibChannels(fileBytes), check.theirs, error) ||
       !RenderWithOurPlayer(check.module, check.ours, error)) {
     return false;
   }
+  Compare(check);
+  return true;
+}
+
+void CutReferenceToOurs(ReferenceCheck& check) {
+  if (check.theirs.samples.size() > check.ours.samples.size()) {
+    check.theirs.samples.resize(check.ours.samples.size());
+  }
+  if (check.theirs.flow.size() > check.ours.flow.size()) {
+    check.theirs.flow.resize(check.ours.flow.size());
+  }
+  Compare(check);
+}
+
+void Compare(ReferenceCheck& check) {
   check.loudness = CompareLoudness(check.ours.samples, check.theirs.samples);
   check.flowDifference = FirstFlowDifference(check.ours.flow, check.theirs.flow);
+  check.rowDriftSeconds = 0;
   const std::size_t shared = check.flowDifference < 0
                                  ? check.ours.flow.size()
                                  : static_cast<std::size_t>(check.flowDifference);
@@ -70,7 +102,6 @@ bool CheckAgainstReference(std::span<const std::uint8_t> fileBytes, ReferenceChe
     const auto gap = std::abs(check.ours.flow[i].frame - check.theirs.flow[i].frame);
     check.rowDriftSeconds = std::max(check.rowDriftSeconds, static_cast<double>(gap) / kRenderRate);
   }
-  return true;
 }
 
 std::string SummaryLine(const std::string& name, const ReferenceCheck& check) {

@@ -45,6 +45,13 @@ struct ReferenceCheck {
 bool CheckAgainstReference(std::span<const std::uint8_t> fileBytes, ReferenceCheck& check,
                            std::string& error);
 
+// Compares the two renders as they stand: the loudness, the flows and the drift between them.
+void Compare(ReferenceCheck& check);
+
+// For a song whose end our rules place earlier than the reference's (which plays on past an
+// end marker): the reference cut to our length and our number of rows, then compared again.
+void CutReferenceToOurs(ReferenceCheck& check);
+
 // One line: the lengths, the share of windows within 3 dB, the windows silent in one render
 // and loud in the other, the level offset and time shift, the row flow, and the verdict.
 std::string SummaryLine(const std::string& name, const ReferenceCheck& check);

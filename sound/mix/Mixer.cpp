@@ -12,9 +12,6 @@ namespace orvesta::sound {
 namespace {
 
 constexpr int kOutputRate = 44100;
-// Volume and panning changes glide over this many frames (1.45 ms): long enough that a note's
-// start or cut makes no click, short enough that a tick (at least 430 frames) always ends it.
-constexpr int kRampFrames = 64;
 // Frames mixed at a time: the sums of one chunk stay in the first-level cache.
 constexpr int kChunkFrames = 512;
 constexpr int kRampBits = 16;
@@ -163,16 +160,23 @@ void Mixer::SetTarget(Voice& voice, int volume, int panning) const {
   const std::int32_t left = gain(64 - panning);
   const std::int32_t right = surround ? -left : gain(64 + panning);
   if (left != voice.targetLeft || right != voice.targetRight) {
+    // From one audible level to another the change glides over the tick; from or to silence
+    // it is a start or an end, which must be quick.
+    const bool glide = (voice.left != 0 || voice.right != 0) && (left != 0 || right != 0);
     voice.targetLeft = left;
     voice.targetRight = right;
-    StartRamp(voice);
+    StartRamp(voice, glide ? glideFrames_ : kShortRampFrames);
   }
 }
 
-void Mixer::StartRamp(Voice& voice) {
-  voice.rampFrames = kRampFrames;
-  voice.rampLeft = (voice.targetLeft - voice.left) / kRampFrames;
-  voice.rampRight = (voice.targetRight - voice.right) / kRampFrames;
+void Mixer::SetTickFrames(int frames) {
+  glideFrames_ = std::clamp(frames, kShortRampFrames, kLongestGlideFrames);
+}
+
+void Mixer::StartRamp(Voice& voice, int frames) {
+  voice.rampFrames = frames;
+  voice.rampLeft = (voice.targetLeft - voice.left) / frames;
+  voice.rampRight = (voice.targetRight - voice.right) / frames;
 }
 
 void Mixer::Control(int channel, const VoiceControl& control) {
@@ -231,7 +235,7 @@ bool Mixer::VoiceActive(int channel) const {
   return voice.playing && !voice.stopping;
 }
 
-void Mixer::MixVoice(Voice& voice, std::int32_t* mix, int frames) const {
+void Mixer::MixVoice(Voice& voice, std::int32_t* mix, int frames, Tail& tail) const {
   const Sample& sample = *voice.sample;
   const std::int16_t* data = sample.frames.data();
   const std::uint64_t end = FixedFrames(sample.looped ? sample.loopEnd : sample.length);
@@ -248,6 +252,16 @@ void Mixer::MixVoice(Voice& voice, std::int32_t* mix, int frames) const {
     if (voice.position >= end) {
       if (!sample.looped) {
         voice.playing = false;
+        // The frame last played, where the last interval's interpolation towards the silence
+        // after the sample had brought it: the tail goes on from there without a step.
+        const std::int32_t last =
+            voice.position >= voice.step ? FrameAt(data, voice.position - voice.step) : 0;
+        // Mixed from here to the chunk's end on its own, then added to what is left of an
+        // earlier tail (which the chunk has had in full already).
+        Tail ending{last * (voice.left >> kRampBits), last * (voice.right >> kRampBits)};
+        MixTail(ending, mix + 2 * done, frames - done);
+        tail.left += ending.left;
+        tail.right += ending.right;
         break;
       }
       const std::uint64_t loopBegin = FixedFrames(sample.loopBegin);
@@ -279,6 +293,20 @@ void Mixer::MixVoice(Voice& voice, std::int32_t* mix, int frames) const {
   }
 }
 
+// The tail loses 1/256 of itself a frame (5.8 ms to a third), as the reference player lets a
+// sound's end die away; each step rounds away from zero so that the tail reaches it.
+void Mixer::MixTail(Tail& tail, std::int32_t* mix, int frames) {
+  const auto decay = [](std::int32_t& value) {
+    value -= value > 0 ? (value + 255) >> 8 : value >> 8;
+  };
+  for (int i = 0; i < frames && (tail.left != 0 || tail.right != 0); ++i) {
+    mix[2 * i] += tail.left;
+    mix[2 * i + 1] += tail.right;
+    decay(tail.left);
+    decay(tail.right);
+  }
+}
+
 void Mixer::Render(std::int16_t* out, int frames) {
   const std::int32_t rounding = std::int32_t{1} << (gainBits_ - 1);
   while (frames > 0) {
@@ -286,11 +314,14 @@ void Mixer::Render(std::int16_t* out, int frames) {
     std::int32_t* mix = mix_.data();
     std::memset(mix, 0, sizeof(std::int32_t) * 2 * static_cast<std::size_t>(chunk));
     for (Channel& channel : channels_) {
+      if (channel.tail.left != 0 || channel.tail.right != 0) {
+        MixTail(channel.tail, mix, chunk);
+      }
       if (channel.fading.playing) {
-        MixVoice(channel.fading, mix, chunk);
+        MixVoice(channel.fading, mix, chunk, channel.tail);
       }
       if (channel.voice.playing) {
-        MixVoice(channel.voice, mix, chunk);
+        MixVoice(channel.voice, mix, chunk, channel.tail);
       }
     }
     for (int i = 0; i < 2 * chunk; ++i) {

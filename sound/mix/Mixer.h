@@ -29,6 +29,10 @@ class Mixer {
   // The header's mixing volume (0..127, bits 0..6 of its master-volume byte) and stereo flag:
   // a mono song plays every voice in the centre.
   void SetOutput(int mixingVolume, bool stereo);
+  // The frames of the tick the next controls are for: a sounding voice's volume glides across
+  // the whole tick to its new level (a slide in smooth steps, not a staircase), while a note's
+  // start and a cut take the short ramp.
+  void SetTickFrames(int frames);
   void Control(int channel, const VoiceControl& control);
   // The voice still sounds: triggered, not stopped, and not run past the end of a sample
   // without a loop.
@@ -53,17 +57,33 @@ class Mixer {
     bool playing = false;   // has data left to play
     bool stopping = false;  // ends once the ramp to silence is over
   };
-  // A channel's voice, and the sound it played before its last trigger fading out beside it.
+  // What a sound that ran off the end of its sample left on the output: its last frame, which
+  // dies away over a few milliseconds instead of dropping to zero at once (a click).
+  struct Tail {
+    std::int32_t left = 0;  // in the mix's units
+    std::int32_t right = 0;
+  };
+  // A channel's voice, the sound it played before its last trigger fading out beside it, and
+  // the tail of a sound that ended.
   struct Channel {
     Voice voice;
     Voice fading;
+    Tail tail;
   };
 
   void SetTarget(Voice& voice, int volume, int panning) const;
-  static void StartRamp(Voice& voice);
-  void MixVoice(Voice& voice, std::int32_t* mix, int frames) const;
+  static void StartRamp(Voice& voice, int frames = kShortRampFrames);
+  void MixVoice(Voice& voice, std::int32_t* mix, int frames, Tail& tail) const;
+  static void MixTail(Tail& tail, std::int32_t* mix, int frames);
+
+  // A note's start or cut ramps over 64 frames (1.45 ms): long enough to make no click, short
+  // enough that a tick (at least 430 frames) always ends it.
+  static constexpr int kShortRampFrames = 64;
+  // The longest glide: ramps of more frames would step too finely for the gains' fraction.
+  static constexpr int kLongestGlideFrames = 2048;
 
   std::vector<Channel> channels_;
+  int glideFrames_ = kShortRampFrames;
   std::vector<std::int32_t> mix_;  // one chunk of interleaved stereo sums
   int gainBits_ = 11;
   int preamp_ = 48;  // the mixing volume as it scales the output, /128 for a full-side voice

@@ -130,8 +130,9 @@ void Channel::PlayNote(SongContext& song, bool voiceActive) {
   } else if (event.note != kEmptyNote) {
     const bool portamento = event.command == Letter('G') || event.command == Letter('L');
     // A tone portamento slides the sound that plays; with an instrument number on a channel
-    // whose sample has run out or was cut, the sample starts again and the slide goes on.
-    if (!portamento || (number > 0 && !voiceActive && voiceSample_ != nullptr)) {
+    // that plays nothing (its sample has run out or was cut, or it never played), the sample
+    // starts and the slide goes on.
+    if (!portamento || (number > 0 && !voiceActive)) {
       Trigger(emptyInstrument ? nullptr : nextSample_, offset_);
     }
     note_ = event.note;
@@ -557,13 +558,23 @@ VoiceControl Channel::Voice(const SongContext& song, bool voiceActive) {
   control.sample = voiceSample_;
   control.trigger = trigger_;
   control.offset = triggerOffset_;
-  control.stop = stop_ && !trigger_;
+  // A vibrato that takes the period below zero (a note already near the top of the range)
+  // ends the sample, as a frequency too high to play does: the tick plays out at the highest
+  // pitch, and from the next one there is silence until a note starts the sample again.
+  const bool ending = endingPastTop_ && !trigger_;
+  endingPastTop_ = period_ < 0 && !ending;
+  control.stop = (stop_ || ending) && !trigger_;
   control.panning = soundPanning_;
   trigger_ = false;
   stop_ = false;
   (void)voiceActive;
+  if (ending) {
+    control.frequency = 0.0;
+    control.volume = 0;
+    return control;
+  }
   // The output period is held to the limits; a period of 0 (or a stopped voice) is silence.
-  int period = period_ & 0xFFFF;
+  int period = period_ < 0 ? song.limits.lowest : period_ & 0xFFFF;
   if (period > song.limits.highest) period = song.limits.highest;
   const bool silent = period == 0 || frozen_ || cut_;
   if (period != 0 && period < song.limits.lowest) period = song.limits.lowest;

@@ -120,8 +120,9 @@ class Channel {
   bool trigger_ = false;
   std::uint32_t triggerOffset_ = 0;
   bool stop_ = false;
-  bool cut_ = false;     // ^^ or an empty instrument ended the voice: Q cannot bring it back
-  bool frozen_ = false;  // SCx stopped it where it was, until the pitch is set again
+  bool cut_ = false;            // ^^ or an empty instrument ended the voice: Q cannot bring it back
+  bool frozen_ = false;         // SCx stopped it where it was, until the pitch is set again
+  bool endingPastTop_ = false;  // the last tick's period was below zero: the sample ends now
   int programVolume_ = 64;
 
   ChannelShown shown_;

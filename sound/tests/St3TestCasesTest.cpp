@@ -180,6 +180,25 @@ TEST(St3TestCases, LoopsWithJumpsAndBreaksKeepTheBeat) {
   }
 }
 
+// Other trackers' tests of their per-channel loops, played by Scream Tracker 3's one loop for
+// all channels: Imago Orpheus's settles into rows 10 and 11 of its first position for ever
+// (two channels' loops there restart each other), while OpenMPT's comes to its end.
+TEST(St3TestCases, PerChannelLoopTestsUnderTheOneLoop) {
+  ORVESTA_SKIP_WITHOUT_SHARED_MODULES();
+  const int limit = 20000;
+  const std::vector<PlayedTick> imf = PlayCase("pattern_loop_imf.s3m", limit);
+  ASSERT_EQ(static_cast<int>(imf.size()), limit) << "the song ends";
+  for (std::size_t t = imf.size() - 500; t < imf.size(); ++t) {
+    const PlayerStatus& status = imf[t].status.status;
+    ASSERT_EQ(status.loopCount, 0);
+    ASSERT_EQ(status.position, 0);
+    ASSERT_TRUE(status.row == 10 || status.row == 11) << "row " << status.row;
+  }
+  const std::vector<PlayedTick> mpt = PlayCase("pattern_loop_mpt.s3m", limit);
+  ASSERT_LT(static_cast<int>(mpt.size()), limit);
+  EXPECT_EQ(mpt.back().status.status.loopCount, 1);
+}
+
 TEST(St3TestCases, PitchLimits) {
   ORVESTA_SKIP_WITHOUT_SHARED_MODULES();
   struct Case {

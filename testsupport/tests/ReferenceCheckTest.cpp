@@ -32,6 +32,8 @@ struct SharedCase {
   Kind kind;
   // Why the loudness is left out of the comparison; null when it is compared.
   const char* loudnessLeftOut = nullptr;
+  // Why only the reference's start, as long as our render, is compared; null for all of it.
+  const char* comparedUpToOurEnd = nullptr;
 };
 
 // What a failing case and the test list show of it.
@@ -44,6 +46,11 @@ void PrintTo(const SharedCase& test, std::ostream* out) {
 // test holds our player to it) and only the row flow is compared.
 constexpr const char* kFirstTickSlides =
     "libopenmpt 0.6.9 slides on the first tick of K and L, which this case tests";
+
+// The song ends where playback reaches an end marker (the loop-count rule of the status);
+// libopenmpt plays on from the start there, so it is compared up to our end.
+constexpr const char* kEndMarkerEnds =
+    "the song ends on reaching the end marker, where libopenmpt plays on";
 
 // Every module of the shared folder is here or in kLeftOut.
 const SharedCase kSharedCases[] = {
@@ -68,7 +75,7 @@ const SharedCase kSharedCases[] = {
     {"PortaAfterArp.s3m", Kind::kTestCase},
     {"PortaSmpChange.s3m", Kind::kTestCase},
     {"RetrigAfterNoteCut.s3m", Kind::kTestCase},
-    // Names an AdLib instrument on a PCM channel, where neither player sounds it.
+    // Its first channel plays an AdLib instrument, which the check leaves out of both renders.
     {"RetrigSlide.s3m", Kind::kTestCase},
     {"VibratoTypeChange.s3m", Kind::kTestCase},
     {"format_s3m_schism.s3m", Kind::kTestCase},
@@ -76,9 +83,7 @@ const SharedCase kSharedCases[] = {
     {"load_s3m_invalid_sample_size2.s3m", Kind::kTestCase},
     {"pattern_jump_mpt_break.s3m", Kind::kTestCase},
     {"pattern_jump_st3_break.s3m", Kind::kTestCase},
-    {"pattern_loop_imf.s3m", Kind::kTestCase},
     {"pattern_loop_imf_breakjump.s3m", Kind::kTestCase},
-    {"pattern_loop_mpt.s3m", Kind::kTestCase},
     {"pattern_loop_mpt_breakjump.s3m", Kind::kTestCase},
     {"pattern_loop_st301.s3m", Kind::kTestCase},
     {"pattern_loop_st301_breakjump.s3m", Kind::kTestCase},
@@ -86,19 +91,28 @@ const SharedCase kSharedCases[] = {
     {"pattern_loop_st321_breakjump.s3m", Kind::kTestCase},
     {"play_s3m_low_period_vibrato.s3m", Kind::kTestCase},
     {"s3m_sample_porta.s3m", Kind::kTestCase},
-    {"weirdloop.s3m", Kind::kTestCase},
+    {"weirdloop.s3m", Kind::kTestCase, nullptr, kEndMarkerEnds},
 };
 
 // Left out, and why.
 const char* const kLeftOut[] = {
     // AdLib instruments only (instrument type 2, no PCM channel): an FM synthesiser's sound,
-    // which our player does not make and Scream Tracker 3's sample mixer never did.
+    // which our player does not make and Scream Tracker 3's sample mixer never did. With their
+    // AdLib channels left out of the reference too, both renders are silent and show nothing.
     "AdlibZeroVolumeNote.s3m",
     "NOP.s3m",
     "TonePortamentoWithAdlibNote.s3m",
     // Stereo samples (instrument flag bit 1) and X panning, saved by OpenMPT: OpenMPT's own
     // extension of the format, which Scream Tracker 3 never played.
     "stereo.s3m",
+    // Tests of other trackers' pattern loops, one loop per channel, saved as S3M: Imago
+    // Orpheus's (the header's tracker is 2, Imago Orpheus 1.00) and OpenMPT's (written by
+    // OpenMPT 1.16+, which puts Scream Tracker 3.20 in the header, as its name says). Scream
+    // Tracker 3 has one loop for all channels, under which the first never ends (our render
+    // cuts it) and the second plays other rows; libopenmpt ends both within four rows, so there
+    // is no reference flow to compare. Their own tests hold our player to that.
+    "pattern_loop_imf.s3m",
+    "pattern_loop_mpt.s3m",
     // A damaged header that our reader refuses; the damage tests hold it to that.
     "load_s3m_invalid_sample_size.s3m",
 };
@@ -149,6 +163,12 @@ TEST_P(SharedModuleAgainstReference, PlaysTheSameRowsAtTheSameLoudness) {
   ReferenceCheck check;
   std::string error;
   ASSERT_TRUE(CheckAgainstReference(bytes, check, error)) << test.file << ": " << error;
+  if (test.comparedUpToOurEnd != nullptr) {
+    ASSERT_LT(check.ours.Frames(), check.theirs.Frames()) << "the reference ends first now";
+    CutReferenceToOurs(check);
+    std::printf("compared up to our end: %s\n%s\n", test.comparedUpToOurEnd,
+                SummaryLine(test.file, check).c_str());
+  }
   ExpectAgreement(test.file, check, test.kind == Kind::kSong ? kSongAgreement : kTestCaseAgreement,
                   test.loudnessLeftOut);
 }

@@ -122,10 +122,11 @@ TEST(Mixer, LoopsRepeatAndUnloopedSamplesEnd) {
         continue;  // between the loop's last frame and its first one
       }
       // After the last frame of an unlooped sample (whose last interval fades to zero, where
-      // a frame's rounding may still catch it): silence.
+      // a frame's rounding may still catch it): the last frame played dies away.
       if (!c.looped && position > 399) {
         if (position >= 401) {
-          ASSERT_EQ(out[2 * frame], 0) << c.name << ", frame " << frame;
+          ASSERT_LE(std::abs(out[2 * frame]), std::abs(out[2 * (frame - 1)]))
+              << c.name << ", frame " << frame;
         }
         continue;
       }
@@ -169,6 +170,7 @@ TEST(Mixer, VoiceActiveUntilTheSampleEndsOrStops) {
   const Sample empty;
   mixer.Control(0, Play(empty));
   EXPECT_FALSE(mixer.VoiceActive(0));
+  Render(mixer, 4000);  // the ended sample's tail dies away
   // A voice without a pitch plays nothing, not even its frozen frame.
   const Sample loud = Constant(30000);
   mixer.Control(0, Play(loud, 0.0));
@@ -215,6 +217,43 @@ TEST(Mixer, StartsStopsAndChangesRampWithoutClicks) {
       EXPECT_LE(LargestJump(out, side), 2 * full / kRamp + 2) << c.name << ", side " << side;
     }
   }
+}
+
+// A slide from one audible level to another moves smoothly over the tick it is given for, as
+// the reference player's does; a start or an end from silence stays quick (the test above).
+TEST(Mixer, AVolumeChangeBetweenAudibleLevelsGlidesOverTheTick) {
+  const Sample loud = Constant(16384);
+  Mixer mixer(1);
+  mixer.SetOutput(64, true);
+  mixer.SetTickFrames(1000);
+  mixer.Control(0, Play(loud));
+  Render(mixer, kSettled);
+  mixer.Control(0, Hold(Play(loud, 44100, 32)));
+  const std::vector<std::int16_t> out = Render(mixer, 1100);
+  // Full left at volume 64 is 8192; at 32, 4096: halfway through the tick, about 6144.
+  EXPECT_NEAR(out[2 * 100], 8192 - 4096 / 10, 40);
+  EXPECT_NEAR(out[2 * 500], 6144, 40);
+  EXPECT_NEAR(out[2 * 1050], 4096, 2);
+  // A tick longer than the longest glide still ends the glide within it.
+  mixer.SetTickFrames(10000);
+  mixer.Control(0, Hold(Play(loud)));
+  const std::vector<std::int16_t> longer = Render(mixer, 2100);
+  EXPECT_NEAR(longer[2 * 2080], 8192, 2);
+}
+
+// A sample without a loop that ends on a loud frame leaves that frame dying away: no click,
+// and silence a few tens of milliseconds on.
+TEST(Mixer, ASampleEndingOnALoudFrameDiesAwayWithoutAClick) {
+  const Sample ending = Constant(32767, 200, false);
+  Mixer mixer(1);
+  mixer.SetOutput(127, true);
+  mixer.Control(0, Play(ending));
+  const std::vector<std::int16_t> out = Render(mixer, 4000);
+  EXPECT_FALSE(mixer.VoiceActive(0));
+  const int full = 32767 * 127 / 128;
+  EXPECT_LE(LargestJump(out, 0), 2 * full / kRamp + 2) << "the end drops at once";
+  EXPECT_GT(out[2 * 210], full / 2) << "the end's frame dies away, it does not vanish";
+  EXPECT_EQ(out[2 * 3999], 0) << "the tail ends";
 }
 
 TEST(Mixer, LevelsFollowTheMixingVolumePanningAndMonoFlag) {

@@ -90,6 +90,11 @@ INSTANTIATE_TEST_SUITE_P(
             {27392, 27900, 28408, 28408, 28916, 29424, 29424, 29932, 30440, 30440, 30948, 31456}},
         // What is heard is held at period 64; a slide to 0 stops the sound.
         TickCase{"LowerLimitAndZero", {NoteOn(0x7B, 'F', 0x10)}, {113, 64, 0}},
+        // A vibrato that takes the period below zero ends the sample: that tick is heard at
+        // period 64, and silence follows (B-7 is period 112; H8F moves it by up to 119).
+        TickCase{"VibratoPastTheTop",
+                 {NoteOn(0x7B, 'H', 0x8F), Cmd('H', 0x00), Cmd('H', 0x00), Cmd('H', 0x00)},
+                 {113, 113, 197, 197, 232, 197, 197, 113, 64, 64, 64, 0}},
         // The Amiga limits hold the channel's period to 453..3424.
         TickCase{"AmigaLimits",
                  {NoteOn(0x70), NoteOn(0x10), Cmd('E', 0x7F)},
@@ -218,6 +223,7 @@ TEST(ChannelVoice, WhatStartsASampleAgain) {
     bool ended;     // the sample has run out by row 1
     bool triggers;  // on row 1's ticks
     int volume;     // shown at row 1's end
+    PatternEvent row0 = NoteOn(kC4);
   };
   const Case cases[] = {
       // Q starts a sample that ran out, never one that ^^ or SCx stopped (see below).
@@ -230,13 +236,16 @@ TEST(ChannelVoice, WhatStartsASampleAgain) {
        20},
       {"portamento without instrument after the end", Event(0x42, 0, kEmptyVolume, 'G', 0x01), true,
        false, 63},
+      // On a channel that never played, the portamento's note starts the sample.
+      {"portamento with instrument on a silent channel", Event(0x42, 1, kEmptyVolume, 'G', 0x01),
+       true, true, 63, PatternEvent{}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     S3mWriter writer = Song(1);
     writer.AddInstrument(LoopedInstrument(20));
     writer.SetInitialSpeed(2);
-    writer.SetEvent(0, 0, 0, NoteOn(kC4));
+    writer.SetEvent(0, 0, 0, c.row0);
     writer.SetEvent(0, 1, 0, c.row1);
     SongRun run(writer);
     run.Ticks(2);
