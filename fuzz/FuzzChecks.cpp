@@ -41,8 +41,12 @@ void CheckModuleFacts(const sound::Module& module, std::size_t fileSize) {
               module.patterns.size() == module.patternCount,
           "one record per instrument and pattern");
   for (const sound::InstrumentInfo& instrument : module.instruments) {
+    // ModPlug's 4-bit packing: a table of 16 steps, then two samples a byte.
     const std::size_t sampleBytes =
-        ((instrument.flags & 4) ? 2u : 1u) * ((instrument.flags & 2) ? 2u : 1u) * instrument.length;
+        instrument.pack == 4
+            ? 16u + (std::size_t{instrument.length} + 1) / 2
+            : ((instrument.flags & 4) ? 2u : 1u) * ((instrument.flags & 2) ? 2u : 1u) *
+                  instrument.length;
     Require(instrument.length == 0 || (instrument.dataOffset <= fileSize &&
                                        sampleBytes <= fileSize - instrument.dataOffset),
             "sample data lies inside the file");

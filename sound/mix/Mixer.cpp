@@ -254,8 +254,11 @@ void Mixer::MixVoice(Voice& voice, std::int32_t* mix, int frames, Tail& tail) co
         voice.playing = false;
         // The frame last played, where the last interval's interpolation towards the silence
         // after the sample had brought it: the tail goes on from there without a step.
+        // Only an interval that began inside the sample has such a frame: a voice switched
+        // to a shorter sample, or started past its end, ends at once and silently.
+        const std::uint64_t previous = voice.position - std::min(voice.position, voice.step);
         const std::int32_t last =
-            voice.position >= voice.step ? FrameAt(data, voice.position - voice.step) : 0;
+            previous < FixedFrames(sample.length) ? FrameAt(data, previous) : 0;
         // Mixed from here to the chunk's end on its own, then added to what is left of an
         // earlier tail (which the chunk has had in full already).
         Tail ending{last * (voice.left >> kRampBits), last * (voice.right >> kRampBits)};
