@@ -157,6 +157,13 @@ std::optional<std::uint64_t> SoundSystem::MicrosecondsUntilNextTickHeard() const
   return impl_->player->MicrosecondsUntilNextTickHeard(impl_->FramesPlayed());
 }
 
+std::optional<std::uint64_t> SoundSystem::MicrosecondsUntilTickAfterNextHeard() const {
+  if (!impl_->player || !impl_->device->FramesPlayedMoving()) {
+    return std::nullopt;
+  }
+  return impl_->player->MicrosecondsUntilTickAfterNextHeard(impl_->FramesPlayed());
+}
+
 SoundError SoundSystem::StopModule(const Module& /*module*/) {
   impl_->Stop();
   return SoundError::kOk;

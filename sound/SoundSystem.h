@@ -52,6 +52,8 @@ class SoundSystem {
   // starts, or with a callback late), so no time can be told. Lock-free; call it from the
   // thread that calls GetPlayerStatus.
   std::optional<std::uint64_t> MicrosecondsUntilNextTickHeard() const;
+  // The same for the tick after that one; nullopt also while it is not rendered yet.
+  std::optional<std::uint64_t> MicrosecondsUntilTickAfterNextHeard() const;
   SoundError StopModule(const Module& module);
   SoundError FreeModule(std::unique_ptr<Module>& module);
   SoundError SoundClose();
