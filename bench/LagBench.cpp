@@ -72,7 +72,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lag_bench: cannot play %s\n", argv[1]);
     return 1;
   }
-  text.SetWakeUpSource([&] { return sound.MicrosecondsUntilNextTickHeard().value_or(1000); });
+  text.SetWakeUpSource([&] {
+    return screen::TextLayer::WakeUp{.next = sound.MicrosecondsUntilNextTickHeard().value_or(1000),
+                                     .following = sound.MicrosecondsUntilTickAfterNextHeard()};
+  });
   const std::uint64_t end =
       clock.MonotonicMicroseconds() + static_cast<std::uint64_t>(seconds * 1e6);
   sound::PlayerStatus status;

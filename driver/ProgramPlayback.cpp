@@ -34,7 +34,9 @@ class PassPacing {
              const sound::PlayerStatus& status)
       : text_(text) {
     text_.SetWakeUpSource([&sound, &status] {
-      return sound.MicrosecondsUntilNextTickHeard().value_or(HalfATick(status.tempo));
+      return screen::TextLayer::WakeUp{
+          .next = sound.MicrosecondsUntilNextTickHeard().value_or(HalfATick(status.tempo)),
+          .following = sound.MicrosecondsUntilTickAfterNextHeard()};
     });
   }
   ~PassPacing() { text_.SetWakeUpSource({}); }

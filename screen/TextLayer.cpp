@@ -14,6 +14,9 @@ constexpr std::size_t kZeroedBytes = 4000;  // one 80 x 25 page
 // The shortest rest a wake-up source can ask for: a source that says "now" again and again
 // (its event is late) must not turn the wait into a spin.
 constexpr std::uint64_t kShortestWakeUpMicroseconds = 500;
+// How much earlier than the wake-up after it a rest moved on to a retrace must end: room for a
+// late wake from the rest.
+constexpr std::uint64_t kWakeUpMarginMicroseconds = 3000;
 
 // Frame n begins at the first whole microsecond at or after n / 70 s, so frame numbers and
 // start times agree exactly however long the program runs.
@@ -248,15 +251,29 @@ void TextLayer::RestUntilSomethingIsDue() {
   // its polls, so while the page is as presented and nothing blinks on it, the next retrace
   // would show the same picture: then only a key or the wake-up ends the rest.
   std::uint64_t timeout = kLongestRestMicroseconds;
+  const std::uint64_t now = clock_.MonotonicMicroseconds();
   if (!presented_.Matches(vga_) || BlinkShows(vga_)) {
-    const std::uint64_t now = clock_.MonotonicMicroseconds();
     const std::uint64_t nextRetrace = RetraceStart(LatestRetraceBegun(now) + 1);
     timeout = nextRetrace > now ? nextRetrace - now : 0;
   }
   if (wakeUpSource_) {
-    timeout = std::min(timeout, std::max(wakeUpSource_(), kShortestWakeUpMicroseconds));
+    timeout = std::min(timeout, WakeUpRest(now, wakeUpSource_()));
   }
   frontEnd_.Idle(timeout);
+}
+
+std::uint64_t TextLayer::WakeUpRest(std::uint64_t now, const WakeUp& wakeUp) const {
+  const std::uint64_t rest = std::max(wakeUp.next, kShortestWakeUpMicroseconds);
+  // A loop woken inside a retrace already presented could show what it draws only at the next
+  // one, and would need a second pass there. Waking at that retrace instead shows the same
+  // frame after one pass, provided the wake-up after comes a margin later: the pass then still
+  // finds what the first wake-up brought, and nothing newer.
+  if (!wakeUp.following) return rest;
+  const std::uint64_t retrace = LatestRetraceBegun(now + rest);
+  if (retrace > lastPresentedFrame_) return rest;
+  const std::uint64_t untilRetrace = RetraceStart(retrace + 1) - now;
+  if (untilRetrace + kWakeUpMarginMicroseconds > *wakeUp.following) return rest;
+  return untilRetrace;
 }
 
 // ---- Retrace and presenting -----------------------------------------------------------------

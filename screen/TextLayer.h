@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -76,9 +77,15 @@ class TextLayer {
   void SetBreakHandler(std::function<void()> handler) { breakHandler_ = std::move(handler); }
 
   // Microseconds from now until something the program must react to besides keys and
-  // retraces (while a song plays: the next tick the listener hears). A loop waiting for a key
-  // rests no longer than that. Empty: keys and retraces only.
-  using WakeUpSource = std::function<std::uint64_t()>;
+  // retraces (while a song plays: the next tick the listener hears), and until the one after
+  // it when that is known. A loop waiting for a key rests no longer than the first, except
+  // that it may rest on to the retrace after it, when that retrace is the first to show what
+  // the loop draws then and comes well before the second. Empty: keys and retraces only.
+  struct WakeUp {
+    std::uint64_t next = 0;
+    std::optional<std::uint64_t> following;
+  };
+  using WakeUpSource = std::function<WakeUp()>;
   void SetWakeUpSource(WakeUpSource source) { wakeUpSource_ = std::move(source); }
 
   VgaText& Vga() { return vga_; }
@@ -89,6 +96,7 @@ class TextLayer {
  private:
   void CheckBreak();
   void RestUntilSomethingIsDue();
+  std::uint64_t WakeUpRest(std::uint64_t now, const WakeUp& wakeUp) const;
   void PresentIfDue();
   void PresentRetrace(std::uint64_t retrace);
   void LineEnd();

@@ -32,6 +32,10 @@ class AudioDevice {
   virtual void Attach(AudioSource* source) = 0;
   // Frames of the attached source whose sound has reached the listener.
   virtual std::uint64_t FramesPlayed() const = 0;
+  // Whether FramesPlayed moves on with the wall clock now. A device that learns what was
+  // heard only at its callbacks stands between them once its estimate runs out; a time
+  // worked out from a standing count would be too short, again and again.
+  virtual bool FramesPlayedMoving() const { return true; }
   virtual const char* Name() const = 0;
 };
 

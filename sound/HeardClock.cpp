@@ -21,6 +21,15 @@ std::uint64_t FramesHeard(const CallbackClock& clock) {
   return std::max(clock.lastReported, estimate);
 }
 
+bool FramesHeardMoving(const CallbackClock& clock) {
+  if (clock.framesConsumed <= clock.bufferFrames) {
+    return false;
+  }
+  const auto since =
+      static_cast<std::uint64_t>(std::max<std::int64_t>(0, clock.nanosSinceCallback));
+  return since * kSampleRate / 1'000'000'000ULL < clock.bufferFrames;
+}
+
 std::uint64_t MicrosecondsUntilHeard(std::uint64_t startFrame, std::uint64_t framesPlayed) {
   if (IsTickHeard(startFrame, framesPlayed)) {
     return 0;

@@ -19,6 +19,10 @@ struct CallbackClock {
 // count is what was consumed less two buffers, moved on by the time since that callback,
 // never past the chunk now playing and never below the previous answer.
 std::uint64_t FramesHeard(const CallbackClock& clock);
+// Whether FramesHeard moves on with the time until the next callback: not before the first
+// buffer plays, nor once the estimate has reached the end of the chunk playing (a callback
+// late). While the count stands, the time until a frame is heard cannot be worked out from it.
+bool FramesHeardMoving(const CallbackClock& clock);
 
 // A tick has been heard once its first frame has been played.
 constexpr bool IsTickHeard(std::uint64_t startFrame, std::uint64_t framesPlayed) {

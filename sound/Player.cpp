@@ -167,6 +167,21 @@ std::uint64_t Player::MicrosecondsUntilNextTickHeard(std::uint64_t framesPlayed)
       heardStart + static_cast<std::uint64_t>(SilentTickFrames(heardTempo)), framesPlayed);
 }
 
+std::optional<std::uint64_t> Player::MicrosecondsUntilTickAfterNextHeard(
+    std::uint64_t framesPlayed) const {
+  bool nextPassed = false;
+  for (std::size_t i = 0; const QueuedStatus* next = ring_->Peek(i); ++i) {
+    if (IsTickHeard(next->startFrame, framesPlayed)) {
+      continue;
+    }
+    if (nextPassed) {
+      return MicrosecondsUntilHeard(next->startFrame, framesPlayed);
+    }
+    nextPassed = true;
+  }
+  return std::nullopt;
+}
+
 void Player::SetMasterVolume(int volume) {
   masterVolume_ = std::clamp(volume, 0, 64);
 }

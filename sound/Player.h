@@ -40,6 +40,9 @@ class Player final : public AudioSource {
   // one heard now (0 when it is due already), from the queued ticks' first frames; when the
   // next tick is not rendered yet, from the length of the one heard now.
   std::uint64_t MicrosecondsUntilNextTickHeard(std::uint64_t framesPlayed) const;
+  // The same for the tick after that one, when it has been rendered already.
+  std::optional<std::uint64_t> MicrosecondsUntilTickAfterNextHeard(
+      std::uint64_t framesPlayed) const;
   void SetMasterVolume(int volume);
   SoundError SetPlayPosition(int position);
   SoundError SetChannelVolume(int channel, int volume);

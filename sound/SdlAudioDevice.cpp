@@ -146,14 +146,21 @@ void SdlAudioDevice::Attach(AudioSource* source) {
 // the frames consumed and the time since the last callback (FramesHeard), and never goes back
 // even when two threads ask at once.
 std::uint64_t SdlAudioDevice::FramesPlayed() const {
-  const CallbackClock clock{output_->framesConsumed.load(),
-                            static_cast<std::uint64_t>(output_->bufferFrames.load()),
-                            NowNanos() - output_->lastCallbackNanos.load(), lastReported_.load()};
+  const CallbackClock clock = Clock();
   const std::uint64_t estimate = FramesHeard(clock);
   std::uint64_t previous = clock.lastReported;
   while (estimate > previous && !lastReported_.compare_exchange_weak(previous, estimate)) {
   }
   return std::max(previous, estimate);
+}
+
+bool SdlAudioDevice::FramesPlayedMoving() const {
+  return FramesHeardMoving(Clock());
+}
+
+CallbackClock SdlAudioDevice::Clock() const {
+  return {output_->framesConsumed.load(), static_cast<std::uint64_t>(output_->bufferFrames.load()),
+          NowNanos() - output_->lastCallbackNanos.load(), lastReported_.load()};
 }
 
 }  // namespace orvesta::sound

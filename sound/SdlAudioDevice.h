@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "sound/AudioDevice.h"
+#include "sound/HeardClock.h"
 
 namespace orvesta::sound {
 
@@ -28,6 +29,7 @@ class SdlAudioDevice : public AudioDevice {
   void Close() override;
   void Attach(AudioSource* source) override;
   std::uint64_t FramesPlayed() const override;
+  bool FramesPlayedMoving() const override;
   const char* Name() const override { return "sdl"; }
 
   // What SDL's audio thread reaches through the callback. The calls that open and close the
@@ -43,6 +45,8 @@ class SdlAudioDevice : public AudioDevice {
   };
 
  private:
+  CallbackClock Clock() const;
+
   std::shared_ptr<Output> output_ = std::make_shared<Output>();
   SDL_AudioDeviceID device_ = 0;
   mutable std::atomic<std::uint64_t> lastReported_{0};

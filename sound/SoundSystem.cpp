@@ -138,10 +138,17 @@ SoundError SoundSystem::GetChannelPanning(int channel, std::int16_t& panning) {
 }
 
 std::optional<std::uint64_t> SoundSystem::MicrosecondsUntilNextTickHeard() const {
-  if (!impl_->player) {
+  if (!impl_->player || !impl_->device->FramesPlayedMoving()) {
     return std::nullopt;
   }
   return impl_->player->MicrosecondsUntilNextTickHeard(impl_->FramesPlayed());
+}
+
+std::optional<std::uint64_t> SoundSystem::MicrosecondsUntilTickAfterNextHeard() const {
+  if (!impl_->player || !impl_->device->FramesPlayedMoving()) {
+    return std::nullopt;
+  }
+  return impl_->player->MicrosecondsUntilTickAfterNextHeard(impl_->FramesPlayed());
 }
 
 SoundError SoundSystem::StopModule(const Module& /*module*/) {

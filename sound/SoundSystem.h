@@ -48,8 +48,12 @@ class SoundSystem {
   // How long the caller may rest before the listener hears the next tick (whose status
   // GetPlayerStatus will then give): microseconds from now, from the device's frames played
   // and the queued ticks' first frames at 44100 Hz, 0 when it is due already; nullopt when no
-  // song plays. Lock-free; call it from the thread that calls GetPlayerStatus.
+  // song plays, or when the device's count of frames played stands still (before its output
+  // starts, or with a callback late), so no time can be told. Lock-free; call it from the
+  // thread that calls GetPlayerStatus.
   std::optional<std::uint64_t> MicrosecondsUntilNextTickHeard() const;
+  // The same for the tick after that one; nullopt also while it is not rendered yet.
+  std::optional<std::uint64_t> MicrosecondsUntilTickAfterNextHeard() const;
   SoundError StopModule(const Module& module);
   SoundError FreeModule(std::unique_ptr<Module>& module);
   SoundError SoundClose();

@@ -575,12 +575,48 @@ TEST_F(TextLayerTest, AWaitForAKeyRestsUntilTheNextRetraceOrWakeUp) {
       layer.KeyAvailable();  // presents the retrace begun
       state.CharacterAt(0, 0) = 'w';
     }
-    if (c.wakeUp) layer.SetWakeUpSource([&] { return *c.wakeUp; });
+    if (c.wakeUp)
+      layer.SetWakeUpSource(
+          [&] { return TextLayer::WakeUp{.next = *c.wakeUp, .following = std::nullopt}; });
     EXPECT_FALSE(layer.KeyAvailable());
     EXPECT_EQ(headless.LastIdleTimeout(), c.timeout) << "KeyAvailable";
     headless.onIdle = [&] { headless.PushKey('k'); };
     EXPECT_EQ(layer.ReadKeyChar(), 'k');
     EXPECT_EQ(headless.LastIdleTimeout(), c.timeout) << "ReadKeyChar";
+  }
+}
+
+// A wake-up inside a retrace that has been presented already would draw what only the next
+// retrace can show: the rest goes on to that retrace, unless the wake-up after comes too soon.
+TEST_F(TextLayerTest, AWakeUpInARetracePresentedAlreadyMovesOnToTheNextRetrace) {
+  struct Case {
+    const char* name;
+    std::uint64_t next;  // microseconds from kRetrace1 + 10, just after it was presented
+    std::optional<std::uint64_t> following;
+    std::uint64_t timeout;
+  };
+  constexpr std::uint64_t kNow = kRetrace1 + 10;
+  constexpr std::uint64_t kToRetrace2 = kRetrace2 - kNow;
+  const Case cases[] = {
+      {"the one after unknown", 5000, std::nullopt, 5000},
+      {"the one after well beyond the retrace", 5000, 20000, kToRetrace2},
+      {"the one after too close to the retrace", 5000, kToRetrace2 + 2999, 5000},
+      {"the one after a margin beyond it", 5000, kToRetrace2 + 3000, kToRetrace2},
+      {"the wake-up in a retrace not presented yet", kToRetrace2 + 100, 40000, kToRetrace2 + 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VgaText state;
+    frontend::HeadlessFrontEnd headless;
+    ManualClock manual;
+    TextLayer layer(state, headless, manual);
+    layer.HideCursor();
+    manual.microseconds = kNow;
+    layer.KeyAvailable();  // presents retrace 1
+    layer.SetWakeUpSource(
+        [&] { return TextLayer::WakeUp{.next = c.next, .following = c.following}; });
+    EXPECT_FALSE(layer.KeyAvailable());
+    EXPECT_EQ(headless.LastIdleTimeout(), c.timeout);
   }
 }
 

@@ -1,5 +1,5 @@
 // Which sound has been heard, from the counts alone: the device's estimate of the frames
-// played, whether a tick is heard, and how long until the next one is.
+// played and whether it moves, whether a tick is heard, and how long until the next one is.
 
 #include <gtest/gtest.h>
 
@@ -8,25 +8,29 @@
 namespace orvesta::sound {
 namespace {
 
-TEST(HeardClock, FramesHeardTrailTheCallbacksByTwoBuffers) {
+TEST(HeardClock, FramesHeardTrailTheCallbacksByTwoBuffersAndStandWhenTheyRunOut) {
   struct Case {
     const char* name;
     CallbackClock clock;
     std::uint64_t expected;
+    bool moving;
   };
   constexpr std::int64_t kMs = 1'000'000;
   const Case cases[] = {
-      {"first buffer not yet playing", {1024, 1024, 5 * kMs, 0}, 0},
-      {"second callback, at once", {2048, 1024, 0, 0}, 0},
-      {"second callback, 10 ms on", {2048, 1024, 10 * kMs, 0}, 441},
-      {"never past the chunk playing", {2048, 1024, 500 * kMs, 0}, 1024},
-      {"many callbacks, at once", {10240, 1024, 0, 0}, 8192},
-      {"many callbacks, 5 ms on", {10240, 1024, 5 * kMs, 0}, 8192 + 220},
-      {"never backwards", {10240, 1024, 0, 9000}, 9000},
-      {"a clock gone back counts as no time", {10240, 1024, -3 * kMs, 0}, 8192},
+      {"first buffer not yet playing", {1024, 1024, 5 * kMs, 0}, 0, false},
+      {"second callback, at once", {2048, 1024, 0, 0}, 0, true},
+      {"second callback, 10 ms on", {2048, 1024, 10 * kMs, 0}, 441, true},
+      {"last frame before the chunk's end", {2048, 1024, 23 * kMs, 0}, 1014, true},
+      {"the chunk's end reached: a callback late", {2048, 1024, 24 * kMs, 0}, 1024, false},
+      {"never past the chunk playing", {2048, 1024, 500 * kMs, 0}, 1024, false},
+      {"many callbacks, at once", {10240, 1024, 0, 0}, 8192, true},
+      {"many callbacks, 5 ms on", {10240, 1024, 5 * kMs, 0}, 8192 + 220, true},
+      {"never backwards", {10240, 1024, 0, 9000}, 9000, true},
+      {"a clock gone back counts as no time", {10240, 1024, -3 * kMs, 0}, 8192, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FramesHeard(c.clock), c.expected) << c.name;
+    EXPECT_EQ(FramesHeardMoving(c.clock), c.moving) << c.name;
   }
 }
 

@@ -522,8 +522,8 @@ TEST_F(PlayerStatusTest, ChannelsOutOfRangeGiveCode18) {
 
 // How long the screen may rest: until the first frame of the next tick is heard, from the
 // queued ticks when the device has taken more than it has played, else from the length of
-// the tick heard now (882 frames at tempo 125).
-TEST(PlayerRest, MicrosecondsUntilTheNextTickIsHeard) {
+// the tick heard now (882 frames at tempo 125); and until the tick after, once it is queued.
+TEST(PlayerRest, MicrosecondsUntilTheNextTickAndTheOneAfterAreHeard) {
   S3mWriter writer = BasicSong(1);
   writer.SetEvent(0, 0, 0, Note(S3mNote(4, 0)));
   Module module;
@@ -532,15 +532,16 @@ TEST(PlayerRest, MicrosecondsUntilTheNextTickIsHeard) {
     int framesTaken;   // by the device, in all
     int framesPlayed;  // heard
     std::uint64_t microseconds;
+    std::optional<std::uint64_t> following;
   };
   const Case cases[] = {
-      {0, 0, 23},           // the first tick starts at frame 0
-      {1, 1, 20000},        // tick 1 heard; tick 2 (not rendered yet) 882 frames on
-      {882, 882, 23},       // one frame before tick 2
-      {1323, 1323, 10023},  // tick 2 heard from 882: tick 3 at 1764, 442 frames on
-      {4000, 1323, 10023},  // the same, tick 3 queued already
-      {4000, 100, 17756},   // tick 2 queued, 783 frames on
-      {4000, 4000, 9320},   // tick 5 heard from 3528, tick 6 estimated at 4410
+      {0, 0, 23, std::nullopt},           // the first tick starts at frame 0
+      {1, 1, 20000, std::nullopt},        // tick 1 heard; tick 2 (not rendered yet) 882 frames on
+      {882, 882, 23, std::nullopt},       // one frame before tick 2
+      {1323, 1323, 10023, std::nullopt},  // tick 2 heard from 882: tick 3 at 1764, 442 frames on
+      {4000, 1323, 10023, 30023},         // the same, ticks 3 and 4 (at 2646) queued already
+      {4000, 100, 17756, 37756},          // ticks 2 and 3 queued, 783 and 1665 frames on
+      {4000, 4000, 9320, std::nullopt},   // tick 5 heard from 3528, tick 6 estimated at 4410
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.framesTaken << " " << c.framesPlayed);
@@ -548,8 +549,9 @@ TEST(PlayerRest, MicrosecondsUntilTheNextTickIsHeard) {
     ASSERT_EQ(Player::Create(module, player), SoundError::kOk);
     std::vector<std::int16_t> buffer(static_cast<std::size_t>(c.framesTaken + 1) * 2);
     player->RenderAudio(buffer.data(), c.framesTaken);
-    EXPECT_EQ(player->MicrosecondsUntilNextTickHeard(static_cast<std::uint64_t>(c.framesPlayed)),
-              c.microseconds);
+    const auto framesPlayed = static_cast<std::uint64_t>(c.framesPlayed);
+    EXPECT_EQ(player->MicrosecondsUntilNextTickHeard(framesPlayed), c.microseconds);
+    EXPECT_EQ(player->MicrosecondsUntilTickAfterNextHeard(framesPlayed), c.following);
   }
 }
 
