@@ -1,6 +1,7 @@
-# The player's cost over bare libxmp: the same song rendered both ways.
+# The player's cost beside bare libxmp (a peer, linked here only): the same song both ways.
 add_executable(sound_bench ${CMAKE_CURRENT_LIST_DIR}/SoundBench.cpp)
-target_link_libraries(sound_bench PRIVATE orvesta_sound benchmark::benchmark benchmark::benchmark_main)
+target_link_libraries(sound_bench PRIVATE orvesta_sound PkgConfig::XMP benchmark::benchmark
+                                          benchmark::benchmark_main)
 target_compile_definitions(sound_bench PRIVATE ORVESTA_SHARED_MODULES="${ORVESTA_SHARED_MODULES}")
 
 # The audio callback's worst time while the status is read without pause.

@@ -1,11 +1,12 @@
-// A minute of a real song rendered by bare libxmp and by our player with its status
-// tracking and a status read per device buffer, as the program runs it. The player should
-// cost less than 5 % more than libxmp alone. Wall-clock figures are noisy on a shared machine;
-// an instruction count (valgrind --tool=callgrind) compares the two more steadily.
+// A minute of a real song rendered by bare libxmp (a peer, for comparison) and by our player
+// with its status and a status read per device buffer, as the program runs it. Wall-clock figures
+// are noisy on a shared machine; an instruction count (valgrind --tool=callgrind) compares the two
+// more steadily.
 //
 //   build/bench/sound_bench [--benchmark_min_time=2]   (SONG=path picks another module)
 
 #include <benchmark/benchmark.h>
+#include <xmp.h>
 
 #include <cstdlib>
 #include <memory>
@@ -14,7 +15,6 @@
 
 #include "sound/Player.h"
 #include "sound/S3mReader.h"
-#include "sound/XmpContext.h"
 
 namespace orvesta::sound {
 namespace {
@@ -42,15 +42,22 @@ void BareLibxmp(benchmark::State& state) {
   const Module& module = Song();
   for (auto _ : state) {
     state.PauseTiming();
-    XmpContext xmp;
-    xmp.Load(module);
-    xmp.Start();
+    xmp_context xmp = xmp_create_context();
+    std::vector<std::uint8_t> bytes = module.fileBytes;
+    xmp_load_module_from_memory(xmp, bytes.data(), static_cast<long>(bytes.size()));
+    xmp_set_player(xmp, XMP_PLAYER_MODE, XMP_MODE_ST3);
+    xmp_start_player(xmp, kSampleRate, 0);
     std::vector<std::int16_t> buffer(kBufferFrames * kOutputChannels);
     state.ResumeTiming();
     for (int i = 0; i < kSeconds * kSampleRate / kBufferFrames; ++i) {
-      xmp_play_buffer(xmp.Handle(), buffer.data(), static_cast<int>(buffer.size() * 2), 0);
+      xmp_play_buffer(xmp, buffer.data(), static_cast<int>(buffer.size() * 2), 0);
       benchmark::DoNotOptimize(buffer.data());
     }
+    state.PauseTiming();
+    xmp_end_player(xmp);
+    xmp_release_module(xmp);
+    xmp_free_context(xmp);
+    state.ResumeTiming();
   }
   state.SetLabel(std::to_string(kSeconds) + " s of song");
 }

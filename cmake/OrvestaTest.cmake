@@ -20,7 +20,7 @@ function(orvesta_add_test)
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBRARIES} orvesta_test_support GTest::gtest
                                                GTest::gtest_main GTest::gmock)
   target_compile_definitions(${ARG_NAME} PRIVATE
-    ORVESTA_SHARED_MODULES="${ORVESTA_SHARED_MODULES}"
+    ORVESTA_SHARED_MODULES_BUILT_IN="${ORVESTA_SHARED_MODULES}"
     ORVESTA_BINARY_DIR="${CMAKE_BINARY_DIR}")
   set(environment "")
   if(ARG_OPENS_WINDOWS)

@@ -1,6 +1,6 @@
 #pragma once
 // The command line: which front end to use, where the songs come from (or which files to play
-// instead of them), or a help or version request.
+// instead of them), a file to render into a sound file, or a help or version request.
 
 #include <filesystem>
 #include <span>
@@ -23,7 +23,11 @@ struct CommandLine {
   bool showHelp = false;
   bool showVersion = false;
   std::vector<std::string> files;  // S3M files to play one after another; none: the disk
-  std::string error;               // non-empty when the arguments make no sense
+  // With --render: the sound file the one file of `files` is rendered into ("-": standard
+  // output).
+  std::string renderTo;
+  bool render = false;
+  std::string error;  // non-empty when the arguments make no sense
 };
 
 CommandLine ParseCommandLine(std::span<const std::string_view> arguments);

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "catalogue/SongCatalogue.h"
+#include "driver/PartFileCleanup.h"
 #include "driver/SongFiles.h"
 #include "tools/demo_songs/SongFile.h"
 #include "tools/demo_songs/Songs.h"
@@ -70,6 +71,8 @@ Placed PlaceNewFile(const fs::path& target, const std::vector<std::uint8_t>& byt
                     std::string& error) {
   const fs::path temporary = target.parent_path() / ("." + target.filename().string() + ".part-" +
                                                      std::to_string(::getpid()));
+  // Interrupted now, the run leaves no part behind.
+  const PartFileCleanup cleanup(temporary);
   ::unlink(temporary.c_str());  // a leftover of an earlier run that had this process number
   const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (descriptor < 0) {
@@ -141,6 +144,12 @@ DemoSongsResult PrepareDemoSongs(const fs::path& folder, const DemoSongComposer&
     result.error = cannotWrite + folderError;
     return result;
   }
+  // Parts of runs that ended without cleaning up (killed outright, the machine gone down).
+  std::vector<std::string> names;
+  for (const catalogue::SongEntry& song : catalogue::SongCatalogue) {
+    names.emplace_back(song.fileName);
+  }
+  RemoveStaleParts(folder, names);
 
   std::vector<std::string_view> missing;
   for (const catalogue::SongEntry& song : catalogue::SongCatalogue) {

@@ -6,6 +6,7 @@
 #include "driver/ProgramExit.h"
 #include "frontend/Terminal.h"
 #include "frontend/Utf8.h"
+#include "frontend/VisibleText.h"
 #include "frontend/Window.h"
 
 namespace orvesta::driver {
@@ -41,7 +42,8 @@ screen::FrontEnd& ChosenFrontEnd::Opened() {
     std::string whyNot;
     opened_ = OpenFrontEnd(kind_, whyNot);
     if (!opened_) {
-      std::fprintf(stderr, "orvesta: %s\n", whyNot.c_str());
+      // The reasons hold library texts and environment values (a display name, TERM).
+      std::fprintf(stderr, "orvesta: %s\n", frontend::VisibleText(whyNot).c_str());
       throw ProgramExit{kExitFailure};
     }
   }

@@ -1,6 +1,8 @@
 #include "driver/ModuleSong.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include "catalogue/SongCatalogue.h"
 
@@ -58,9 +60,47 @@ std::string DosFileName(std::string_view baseName) {
   return extension.empty() ? name : name + "." + extension;
 }
 
+namespace {
+
+// "NAME~N.EXT": the tail takes the place of the name's last characters, so it keeps to eight.
+std::string WithNumericTail(const std::string& dosName, int number) {
+  const std::size_t dot = dosName.find('.');
+  const std::string name = dosName.substr(0, dot);
+  const std::string extension = dot == std::string::npos ? "" : dosName.substr(dot);
+  const std::string tail = "~" + std::to_string(number);
+  return name.substr(0, 8 - tail.size()) + tail + extension;
+}
+
+}  // namespace
+
+std::vector<std::string> DosFileNames(std::span<const std::string> baseNames) {
+  std::vector<std::string> shown;
+  std::map<std::string, std::string> byBaseName;
+  std::set<std::string> taken;
+  // Plain names first: a file that shortens without a clash never gives its name up to a tail.
+  for (const std::string& baseName : baseNames) taken.insert(DosFileName(baseName));
+  std::set<std::string> plainGiven;
+  for (const std::string& baseName : baseNames) {
+    if (const auto known = byBaseName.find(baseName); known != byBaseName.end()) {
+      shown.push_back(known->second);
+      continue;
+    }
+    std::string name = DosFileName(baseName);
+    if (!plainGiven.insert(name).second) {
+      const std::string plain = name;
+      for (int number = 1; taken.contains(name); ++number) name = WithNumericTail(plain, number);
+      taken.insert(name);
+    }
+    byBaseName.emplace(baseName, name);
+    shown.push_back(name);
+  }
+  return shown;
+}
+
 PlaybackSong ModuleSong(const sound::Module& module, std::filesystem::path file) {
   PlaybackSong song;
   song.fileName = DosFileName(file.filename().string());
+  song.creditsTheDisksComposers = false;  // somebody else's song
   song.file = std::move(file);
   std::vector<std::string> names;
   for (const sound::InstrumentInfo& instrument : module.instruments) {

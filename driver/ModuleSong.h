@@ -7,8 +7,10 @@
 
 #include <array>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "driver/PlaybackSong.h"
 #include "sound/Module.h"
@@ -27,6 +29,13 @@ PlaybackSong ModuleSong(const sound::Module& module, std::filesystem::path file)
 // outside printable ASCII (a UTF-8 letter, a control byte) shows as "_". A name without a dot
 // (or with nothing after it) gives the name alone, without a dot.
 std::string DosFileName(std::string_view baseName);
+
+// The DOS names of a list of files, one for each base name in order, told apart as a DOS
+// directory tells apart long names that shorten alike: the first keeps its name, each later
+// one gets a numeric tail in place of the name's end ("LOAD_S~1.S3M", "LOAD_S~2.S3M"), never
+// one that another file of the list shows. The same base name again is the same file: it shows
+// as it did the first time.
+std::vector<std::string> DosFileNames(std::span<const std::string> baseNames);
 
 // The stored instrument name up to its first zero byte (all 28 bytes when none is zero).
 std::string StoredName(const std::array<char, 28>& name);

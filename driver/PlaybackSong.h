@@ -5,11 +5,13 @@
 // the module's own texts.
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "catalogue/SongTexts.h"
+#include "sound/Module.h"
 
 namespace orvesta::driver {
 
@@ -19,6 +21,10 @@ struct PlaybackSong {
   std::vector<std::string> sampleNames;   // element k - 1 names instrument k; may be empty
   std::vector<std::string> commentLines;  // at least six, each as wide as the comment field
   std::string composer;                   // empty: the field keeps its dots
+  bool creditsTheDisksComposers = true;   // false: the "Music By" box is emptied
+  // The module as read when the texts were made from it, handed to the playback (once) so
+  // that what plays is what the texts describe; null: the playback reads `file`.
+  std::shared_ptr<sound::Module> module;
 
   // The name of instrument k, or the empty text when the song has none for it.
   std::string_view SampleName(int instrument) const;

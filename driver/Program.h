@@ -21,6 +21,7 @@
 
 #include "catalogue/SongTexts.h"
 #include "display/Formatting.h"
+#include "driver/PlayList.h"
 #include "driver/Playback.h"
 #include "driver/PlaybackSong.h"
 #include "screen/Clock.h"
@@ -42,8 +43,11 @@ struct ProgramEnvironment {
   screen::VgaText initialDisplay{};
   // Files to play one after another instead of the disk's songs; none: the disk.
   std::vector<std::string> playFiles{};
-  // Where the named files that cannot be played are reported, before anything is shown.
+  // Where the named files that cannot be played are reported: at the check, before anything
+  // is shown, and at a file's turn when it cannot be read again.
   std::ostream* problems = &std::cerr;
+  // Bytes of the modules read at the check kept for their playback (kKeptModuleBytes).
+  std::size_t keptModuleBytes = kKeptModuleBytes;
 };
 
 class Program {

@@ -7,6 +7,7 @@
 #include "display/Clocks.h"
 #include "display/CommentPanel.h"
 #include "display/InfoPanel.h"
+#include "display/MusicCredit.h"
 #include "driver/Program.h"
 #include "screen/CrunchedScreen.h"
 
@@ -83,12 +84,19 @@ void Program::StartPlayback(const PlaybackSong& song) {
   text_.WaitRetrace();
   text_.WaitRetrace();
   display::BuildNoteNames(noteNames_);
-  CheckSound(sound_.LoadModule(song.file, playback_.module));
+  if (song.module) {
+    // Read at the check: these bytes made the texts shown, so these bytes play. Each song of
+    // a list plays once, so the module is handed over rather than copied.
+    CheckSound(sound_.LoadModule(std::move(*song.module), playback_.module));
+  } else {
+    CheckSound(sound_.LoadModule(song.file, playback_.module));
+  }
 
   text_.ZeroTextMemory();
   text_.SetTextMode50();
   text_.HideCursor();
   screen::PaintCrunchedScreen(vga_, screen::PlayerScreen);
+  if (!song.creditsTheDisksComposers) display::ClearMusicCredit(text_);
   display::DrawCommentLines(text_, song.commentLines, playback_.commentOffset);
   const sound::Module& module = *playback_.module;
   display::DrawSongFacts(

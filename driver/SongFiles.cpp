@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <string>
 #include <system_error>
 #include <vector>
 
@@ -55,6 +54,13 @@ std::optional<fs::path> FindSongFile(const fs::path& folder, std::string_view fi
     if (HasSize(path, expectedSize)) return path;
   }
   return matches.front();
+}
+
+std::string SongFolderProblem(const fs::path& folder) {
+  std::error_code error;
+  const fs::directory_iterator entries(folder, error);
+  if (!error) return {};
+  return "cannot read the song folder " + folder.string() + ": " + error.message();
 }
 
 bool SongFilePasses(const std::optional<fs::path>& file, std::uint32_t expectedSize) {

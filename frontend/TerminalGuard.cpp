@@ -1,5 +1,6 @@
 #include "frontend/TerminalGuard.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -66,7 +67,7 @@ void RestoreModes(TerminalGuard::SignalState& state) {
     }
   }
   WriteAll(state.outputFd, kMainScreen);
-  if (state.haveSavedModes) tcsetattr(state.inputFd, TCSANOW, &state.savedModes);
+  if (state.haveSavedModes) tcsetattr(state.modesFd, TCSANOW, &state.savedModes);
 }
 
 void ResetToDefault(int signal) {
@@ -135,6 +136,16 @@ termios RawModes(termios modes) {
   return modes;
 }
 
+// The terminal opened anew by its name, so the descriptor does not share the fate of the one
+// we were given; a copy of that one where the terminal has no name to open.
+int OpenModesDescriptor(int inputFd) {
+  if (const char* name = ttyname(inputFd)) {
+    const int fd = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0) return fd;
+  }
+  return fcntl(inputFd, F_DUPFD_CLOEXEC, 3);
+}
+
 }  // namespace
 
 TerminalGuard::TerminalGuard(int inputFd, int outputFd, TerminalGuardOptions options)
@@ -142,6 +153,8 @@ TerminalGuard::TerminalGuard(int inputFd, int outputFd, TerminalGuardOptions opt
   state_.inputFd = inputFd;
   state_.outputFd = outputFd;
   state_.haveSavedModes = tcgetattr(inputFd, &state_.savedModes) == 0;
+  if (state_.haveSavedModes) state_.modesFd = OpenModesDescriptor(inputFd);
+  state_.haveSavedModes = state_.modesFd >= 0;
   // Handlers first: a signal from here on finds a guard that knows how to undo everything.
   if (options_.handleSignals) InstallSignalHandlers();
   TakeOver();
@@ -150,7 +163,7 @@ TerminalGuard::TerminalGuard(int inputFd, int outputFd, TerminalGuardOptions opt
 void TerminalGuard::TakeOver() {
   if (state_.haveSavedModes) {
     const termios raw = RawModes(state_.savedModes);
-    tcsetattr(state_.inputFd, TCSANOW, &raw);
+    tcsetattr(state_.modesFd, TCSANOW, &raw);
   }
   WriteAll(state_.outputFd, kEnterSequence);
 }
@@ -158,6 +171,7 @@ void TerminalGuard::TakeOver() {
 TerminalGuard::~TerminalGuard() {
   Restore();
   RemoveSignalHandlers();
+  if (state_.modesFd >= 0) close(state_.modesFd);
 }
 
 void TerminalGuard::Restore() {
@@ -204,7 +218,7 @@ bool TerminalGuard::RetakeIfContinued() {
   // Continued in the background: changing the modes now would stop us again (SIGTTOU). The
   // terminal is taken when we are in the foreground; one that is not our controlling
   // terminal has no foreground to wait for.
-  const pid_t foreground = tcgetpgrp(state_.inputFd);
+  const pid_t foreground = tcgetpgrp(state_.modesFd);
   if (foreground != -1 && foreground != getpgrp()) return false;
   state_.continued.store(false);
   state_.restored.store(false);  // a signal from here on gives the terminal back again

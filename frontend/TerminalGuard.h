@@ -61,6 +61,10 @@ class TerminalGuard {
   struct SignalState {
     int inputFd = -1;
     int outputFd = -1;
+    // A descriptor of our own for the terminal whose modes were changed, kept open until the
+    // guard goes: the modes go back through it even when standard input was closed or
+    // replaced in the meantime.
+    int modesFd = -1;
     termios savedModes{};
     bool haveSavedModes = false;
     char sizeSequence[32] = {};

@@ -77,6 +77,24 @@ std::uint8_t ScanCodeForTildeNumber(int number) {
   return 0;
 }
 
+// A function key's code with the modifiers of xterm's parameter: 1 plus Shift 1, Alt 2, Ctrl 4
+// (Meta 8 is taken for Alt). Other keys keep their codes, as they did on the PC for Shift.
+std::uint8_t WithModifiers(std::uint8_t scanCode, int modifier) {
+  const int number = scanCode - screen::scan::kF1 + 1;
+  if (number < 1 || number > 10 || modifier < 2) return scanCode;
+  const int held = modifier - 1;
+  return screen::scan::FunctionKey(number, (held & 1) != 0, (held & 4) != 0, (held & 10) != 0);
+}
+
+// The number after the first ';' of the parameters (xterm's modifier), or 0.
+int SecondParameter(const std::string& parameters) {
+  const std::size_t semicolon = parameters.find(';');
+  if (semicolon == std::string::npos) return 0;
+  int value = 0;
+  std::from_chars(parameters.data() + semicolon + 1, parameters.data() + parameters.size(), value);
+  return value;
+}
+
 bool IsParameterOrIntermediate(std::uint8_t byte) {
   return byte >= 0x20 && byte <= 0x3F;
 }
@@ -208,17 +226,22 @@ void TerminalInputDecoder::FinishCsi(std::uint8_t final, std::vector<TerminalInp
   int first = 0;
   const char* begin = parameters_.data();
   const char* end = begin + parameters_.size();
-  std::from_chars(begin, end, first);  // modifiers after ';' are ignored: Ctrl-Up is Up
+  std::from_chars(begin, end, first);
+  // The modifiers after ';' change only the function keys: Ctrl-Up is Up.
+  int modifier = SecondParameter(parameters_);
 
   std::uint8_t scanCode = 0;
   if (final == '~' || final == '^' || final == '$' || final == '@') {
     // VT220 form; rxvt marks Ctrl, Shift and both with ^, $ and @ instead of ~.
     scanCode = ScanCodeForTildeNumber(first);
+    if (final == '^') modifier = 1 + 4;
+    if (final == '@') modifier = 1 + 4 + 1;
   } else if (final == 'Z') {
     scanCode = screen::scan::kTab;  // Shift-Tab, as the PC keyboard reports it
   } else {
     scanCode = ScanCodeForFinal(final);
   }
+  scanCode = WithModifiers(scanCode, modifier);
   if (scanCode != 0) events.push_back(Extended(scanCode));
 }
 
@@ -234,7 +257,7 @@ void TerminalInputDecoder::ConsumeLinuxFunction(std::uint8_t byte,
 
 void TerminalInputDecoder::ConsumeSs3(std::uint8_t byte, std::vector<TerminalInputEvent>& events) {
   if (IsParameterOrIntermediate(byte)) {
-    // Some terminals put a modifier digit here (ESC O 5 A); it is ignored like CSI's.
+    // Some terminals put a modifier digit here (ESC O 5 A); it counts as CSI's does.
     if (parameters_.size() < kMaxParameterBytes) parameters_.push_back(static_cast<char>(byte));
     return;
   }
@@ -242,7 +265,9 @@ void TerminalInputDecoder::ConsumeSs3(std::uint8_t byte, std::vector<TerminalInp
     events.push_back(Character(13, screen::scan::kEnter));  // keypad Enter
   } else if (IsFinal(byte)) {
     if (const std::uint8_t scanCode = ScanCodeForFinal(byte); scanCode != 0) {
-      events.push_back(Extended(scanCode));
+      int modifier = 0;
+      std::from_chars(parameters_.data(), parameters_.data() + parameters_.size(), modifier);
+      events.push_back(Extended(WithModifiers(scanCode, modifier)));
     }
   }
   Reset();

@@ -25,7 +25,11 @@ void AppendUtf8(std::string& out, char32_t c) {
 std::string Cp437ToUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) AppendUtf8(out, Cp437ToUnicode(static_cast<std::uint8_t>(c)));
+  // Character 0 is a blank cell on the screen, as the painter shows it, never a NUL byte; every
+  // other one has a glyph, so no line made here holds a control byte.
+  for (char c : text) {
+    AppendUtf8(out, c == '\0' ? U' ' : Cp437ToUnicode(static_cast<std::uint8_t>(c)));
+  }
   return out;
 }
 

@@ -1,5 +1,7 @@
 #include "frontend/WindowKeys.h"
 
+#include <iterator>
+
 #include "frontend/Cp437.h"
 
 namespace orvesta::frontend {
@@ -17,12 +19,19 @@ constexpr ExtendedKey kExtendedKeys[] = {
     {SDLK_HOME, screen::scan::kHome},     {SDLK_END, screen::scan::kEnd},
     {SDLK_PAGEUP, screen::scan::kPageUp}, {SDLK_PAGEDOWN, screen::scan::kPageDown},
     {SDLK_INSERT, screen::scan::kInsert}, {SDLK_DELETE, screen::scan::kDelete},
-    {SDLK_F1, screen::scan::kF1},         {SDLK_F2, screen::scan::kF1 + 1},
-    {SDLK_F3, screen::scan::kF1 + 2},     {SDLK_F4, screen::scan::kF1 + 3},
-    {SDLK_F5, screen::scan::kF1 + 4},     {SDLK_F6, screen::scan::kF1 + 5},
-    {SDLK_F7, screen::scan::kF1 + 6},     {SDLK_F8, screen::scan::kF1 + 7},
-    {SDLK_F9, screen::scan::kF1 + 8},     {SDLK_F10, screen::scan::kF1 + 9},
 };
+
+// F1..F10 in order: their codes depend on the modifiers held (screen::scan::FunctionKey).
+constexpr SDL_Keycode kFunctionKeys[] = {SDLK_F1, SDLK_F2, SDLK_F3, SDLK_F4, SDLK_F5,
+                                         SDLK_F6, SDLK_F7, SDLK_F8, SDLK_F9, SDLK_F10};
+
+// The number (1..10) of a function key, or 0.
+int FunctionKeyNumber(SDL_Keycode keycode) {
+  for (int k = 0; k < static_cast<int>(std::size(kFunctionKeys)); ++k) {
+    if (kFunctionKeys[k] == keycode) return k + 1;
+  }
+  return 0;
+}
 
 // The keypad's cursor keys when Num Lock is off (with it on they type digits as text).
 constexpr ExtendedKey kKeypadKeys[] = {
@@ -95,7 +104,10 @@ KeyDownAction DecodeKeyDown(const SDL_KeyboardEvent& event) {
     action.swallowText = true;
     return action;
   }
-  if (auto scanCode = FindScanCode(kExtendedKeys, keycode)) {
+  if (const int number = FunctionKeyNumber(keycode); number != 0) {
+    action.key =
+        screen::Key{0, screen::scan::FunctionKey(number, (mod & KMOD_SHIFT) != 0, ctrl, alt)};
+  } else if (auto scanCode = FindScanCode(kExtendedKeys, keycode)) {
     action.key = screen::Key{0, *scanCode};
   } else if (auto keypad = FindScanCode(kKeypadKeys, keycode); keypad && !(mod & KMOD_NUM)) {
     action.key = screen::Key{0, *keypad};

@@ -11,7 +11,7 @@
 namespace orvesta::fuzz {
 
 // The bytes as a module file: our reader, then the sound system's load of the file as the
-// program does it (libxmp with the mended tempos), then a few hundred ticks of playback on a
+// program does it, then a few hundred ticks of playback by our own player on a
 // hand-advanced device with the status read after every step. `scratchFile` is where the
 // bytes are written for the load; it is overwritten on every call.
 void CheckModuleBytes(std::span<const std::uint8_t> bytes,

@@ -50,6 +50,11 @@ std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Test output names the case instead of dumping its bytes.
+void PrintTo(const Target& c, std::ostream* os) {
+  *os << c.folder;
+}
+
 class FuzzRegressionTest : public ::testing::TestWithParam<Target> {};
 
 TEST_P(FuzzRegressionTest, EveryKeptInputPassesTheChecks) {

@@ -39,7 +39,16 @@ inline constexpr std::uint8_t kUp = 72, kDown = 80, kLeft = 75, kRight = 77;
 inline constexpr std::uint8_t kHome = 71, kEnd = 79, kPageUp = 73, kPageDown = 81;
 inline constexpr std::uint8_t kInsert = 82, kDelete = 83;
 inline constexpr std::uint8_t kF1 = 59;  // F1..F10 are 59..68
+// With Shift, Ctrl or Alt held the function keys have codes of their own, 10 apart.
+inline constexpr std::uint8_t kShiftF1 = 84, kCtrlF1 = 94, kAltF1 = 104;
 inline constexpr std::uint8_t kEsc = 1, kEnter = 28, kBackspace = 14, kTab = 15;
+
+// The code of function key `number` (1..10) with the modifiers held. As the PC keyboard
+// handler did, Alt counts before Ctrl and Ctrl before Shift when several are held.
+constexpr std::uint8_t FunctionKey(int number, bool shift, bool ctrl, bool alt) {
+  const int first = alt ? kAltF1 : ctrl ? kCtrlF1 : shift ? kShiftF1 : kF1;
+  return static_cast<std::uint8_t>(first + number - 1);
+}
 }  // namespace scan
 
 // The characters of the keys that have one, as ReadKeyChar returns them.

@@ -1,7 +1,7 @@
 #pragma once
-// A Scream Tracker 3 module as our own reader gives it: the facts the program shows and the
-// raw pattern events the channel status reports (libxmp converts effects into its own codes,
-// so the raw events come from here), plus the file bytes for the player.
+// A Scream Tracker 3 module as our own reader gives it: the facts the program shows, the
+// pattern events the player plays and the channel status reports, and the file bytes the
+// samples are decoded from.
 
 #include <array>
 #include <cstdint>
@@ -40,6 +40,7 @@ struct InstrumentInfo {
   std::uint32_t loopEnd = 0;
   std::uint8_t volume = 0;
   std::uint8_t flags = 0;  // bit 0 loop, bit 1 stereo, bit 2 16-bit
+  std::uint8_t pack = 0;   // 4: ModPlug's 4-bit ADPCM (8-bit samples only), 0 as stored
   std::uint32_t c2spd = 0;
   bool truncated = false;  // the header asked for more data than the file holds
 };
@@ -66,8 +67,9 @@ struct Module {
   std::vector<std::uint32_t> tempoCommands;
   std::vector<InstrumentInfo> instruments;  // instrumentCount headers, index 0 for number 1
   std::uint16_t trackerVersion = 0;
+  std::uint16_t flags = 0;              // bit 4 Amiga limits, bit 6 fast volume slides
   bool signedSamples = false;           // sample format 1; 2 (unsigned) is the usual
-  std::vector<std::uint8_t> fileBytes;  // the file as read, for the player library
+  std::vector<std::uint8_t> fileBytes;  // the file as read; the sample data lies in it
 };
 
 }  // namespace orvesta::sound

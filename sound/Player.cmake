@@ -1,10 +1,9 @@
-# The player over libxmp, the status tracking and the audio devices.
+# The Scream Tracker 3 rules, the tick renderer over them and the mixer, the player on the
+# audio thread, and the audio devices.
 target_sources(orvesta_sound PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/PlayerStatus.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/St3Tempo.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/St3Events.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/XmpContext.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/StatusTracker.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TickStatus.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TickRenderer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HeardClock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Player.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ManualAudioDevice.cpp
@@ -17,9 +16,8 @@ orvesta_add_test(NAME player_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tests/PlayerStatusTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/PlayerAudioTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/tests/St3TempoTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/tests/PlayerCrossCheckTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/HeardClockTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/St3TestCasesTest.cpp
   LIBRARIES orvesta_sound
   LABELS audio-thread)
 

@@ -5,58 +5,40 @@
 #include <utility>
 
 #include "sound/HeardClock.h"
+#include "sound/TickStatus.h"
 
 namespace orvesta::sound {
-namespace {
-
-// The longest tick libxmp renders (its lowest tempo is 20), so the tick buffers are made once.
-constexpr std::size_t kMaxTickSamples = (SilentTickFrames(20) + 16) * kOutputChannels;
-
-// libxmp's player volume runs 0..100 for our 0..64.
-int XmpVolume(int volume) {
-  return std::clamp(volume, 0, 64) * 100 / 64;
-}
-
-// The default volumes as our reader found them in the instrument headers (empty slots
-// included); libxmp's own copy only where the reader has none.
-std::vector<std::uint8_t> InstrumentVolumes(const Module& module, const XmpContext& xmp) {
-  return module.instruments.empty() ? xmp.InstrumentVolumes() : DefaultVolumes(module);
-}
-
-}  // namespace
 
 SoundError Player::Create(const Module& module, std::unique_ptr<Player>& player) {
-  auto xmp = std::make_unique<XmpContext>();
-  if (!xmp->Load(module)) {
-    return SoundError::kInvalidModule;
+  std::unique_ptr<TickRenderer> renderer;
+  if (const SoundError error = TickRenderer::Create(module, {.leadIn = true}, renderer);
+      error != SoundError::kOk) {
+    return error;
   }
-  if (!xmp->Start()) {
-    return SoundError::kUndefined;
-  }
-  player.reset(new Player(module, std::move(xmp)));
+  player.reset(new Player(module, std::move(renderer)));
   return SoundError::kOk;
 }
 
-Player::Player(const Module& module, std::unique_ptr<XmpContext> xmp)
-    : module_(module), xmp_(std::move(xmp)), tracker_(module, InstrumentVolumes(module, *xmp_)) {
-  current_ = tracker_.Initial();
-  lastStatus_ = current_;
-  playing_.status = current_;
-  // Scream Tracker 3 counts a whole row's ticks before it plays the first row, so a song
-  // starts with that many silent ticks, shown with every channel still zero.
-  int speed = 0;
-  int tempo = 0;
-  xmp_->StartingPace(speed, tempo);
-  leadInTicks_ = std::max(speed, 0);
-  leadInTickFrames_ = SilentTickFrames(tempo);
-  leadInTicksLeft_ = leadInTicks_;
-  playing_.samples.reserve(kMaxTickSamples);
-  ahead_.samples.reserve(kMaxTickSamples);
+Player::Player(const Module& module, std::unique_ptr<TickRenderer> renderer)
+    : module_(module), renderer_(std::move(renderer)) {
+  tickSamples_.resize(static_cast<std::size_t>(kMaxTickFrames) * kOutputChannels);
   for (std::atomic<std::int64_t>& volume : channelVolume_) {
     volume = kNoControl;
   }
   ring_ = std::make_unique<StatusRing>();
   newest_ = std::make_unique<LatestSlot<QueuedStatus>>();
+  // Before the first tick: the status of a song not started, every channel zero.
+  current_.status.channelCount = static_cast<std::uint16_t>(renderer_->ChannelCount());
+  current_.status.speed = module.initialSpeed;
+  current_.status.tempo =
+      static_cast<std::uint16_t>(module.initialTempo > 32 ? module.initialTempo : 125);
+  for (int c = 0; c < renderer_->ChannelCount(); ++c) {
+    current_.panning[c] = InitialPanning(module, c);
+  }
+  const auto first = std::find_if(module.orders.begin(), module.orders.end(),
+                                  [](std::uint8_t order) { return order < 254; });
+  current_.status.pattern = first == module.orders.end() ? 0 : *first;
+  tickStatus_ = current_;
 }
 
 Player::~Player() = default;
@@ -64,11 +46,11 @@ Player::~Player() = default;
 void Player::RenderAudio(std::int16_t* samples, int frames) {
   std::size_t wanted = static_cast<std::size_t>(std::max(frames, 0)) * kOutputChannels;
   while (wanted > 0) {
-    if (playedSamples_ >= playing_.samples.size()) {
+    if (playedSamples_ >= tickSampleCount_) {
       MoveToNextTick();
     }
-    const std::size_t count = std::min(wanted, playing_.samples.size() - playedSamples_);
-    std::memcpy(samples, playing_.samples.data() + playedSamples_, count * sizeof(std::int16_t));
+    const std::size_t count = std::min(wanted, tickSampleCount_ - playedSamples_);
+    std::memcpy(samples, tickSamples_.data() + playedSamples_, count * sizeof(std::int16_t));
     samples += count;
     wanted -= count;
     playedSamples_ += count;
@@ -76,82 +58,27 @@ void Player::RenderAudio(std::int16_t* samples, int frames) {
   }
 }
 
-// The tick after the one about to be heard is always rendered already: only then is it known
-// whether the song wraps after this tick, and the loop count must show on this tick's status.
 void Player::MoveToNextTick() {
-  bool looped = false;
-  if (!aheadRendered_) {
-    RenderTick(ahead_, looped);
-    aheadRendered_ = true;
-  }
-  // The finished tick's buffer is handed on to the next one to be rendered: both were made
-  // large enough for any tick, so the audio thread never allocates.
-  std::swap(playing_, ahead_);
+  TakeControls();
+  const int frames = renderer_->RenderTick(tickSamples_.data(), tickStatus_);
+  tickSampleCount_ = static_cast<std::size_t>(frames) * kOutputChannels;
   playedSamples_ = 0;
-  RenderTick(ahead_, looped);
-  if (looped) {
-    playing_.status.status.loopCount = ahead_.status.status.loopCount;
+  for (int c = 0; c < renderer_->ChannelCount(); ++c) {
+    if (tickStatus_.noteStarted[c]) lastNoteTick_[c] = tickStatus_.tick;
   }
-  Publish(playing_.status, framesHandedOut_);
+  Publish(tickStatus_, framesHandedOut_);
 }
 
-void Player::RenderTick(RenderedTick& tick, bool& looped) {
-  looped = false;
-  bool repositioned = false;
-  TakeControls(repositioned);
-  if (leadInTicksLeft_ > 0) {
-    --leadInTicksLeft_;
-    lastStatus_ = tracker_.LeadInTick();
-    RenderSilentTick(tick, leadInTickFrames_, lastStatus_);
-    return;
-  }
-  xmp_frame_info info{};
-  if (ended_ || !xmp_->PlayTick(info)) {
-    // Nothing left to play: silent ticks keep the device fed and the last status standing.
-    ended_ = true;
-    TickStatus status = lastStatus_;
-    status.status.newRow = 0;
-    status.noteStarted = {};
-    RenderSilentTick(tick, SilentTickFrames(lastStatus_.status.tempo), status);
-    return;
-  }
-  const auto* buffer = static_cast<const std::int16_t*>(info.buffer);
-  tick.samples.assign(buffer, buffer + info.buffer_size / static_cast<int>(sizeof(std::int16_t)));
-
-  const TickFacts facts{info.pos,   info.pattern, info.row,    info.frame,
-                        info.speed, info.bpm,     repositioned};
-  tick.status = tracker_.Advance(facts, looped);
-  lastStatus_ = tick.status;
-  for (int c = 0; c < std::min(kMaxChannels, XMP_MAX_CHANNELS); ++c) {
-    sounding_[c] = info.channel_info[c].volume > 0;
-    if (tick.status.noteStarted[c]) lastNoteTick_[c] = tick.status.tick;
-    if (silenced_[c] && tick.status.noteStarted[c]) {
-      xmp_channel_vol(xmp_->Handle(), c, 100);
-      silenced_[c] = false;
-    }
-  }
-}
-
-void Player::RenderSilentTick(RenderedTick& tick, int frames, const TickStatus& status) {
-  tick.samples.assign(static_cast<std::size_t>(frames) * kOutputChannels, 0);
-  tick.status = status;
-}
-
-void Player::TakeControls(bool& repositioned) {
+void Player::TakeControls() {
   if (const int volume = masterVolume_.exchange(kNoControl); volume != kNoControl) {
-    xmp_set_player(xmp_->Handle(), XMP_PLAYER_VOLUME, XmpVolume(volume));
-    tracker_.SetMasterVolume(volume);
+    renderer_->SetMasterVolume(volume);
   }
   const std::uint64_t jump = jump_.load(std::memory_order_acquire);
   if (const auto serial = static_cast<std::uint32_t>(jump >> 32); serial != jumpsTaken_) {
     jumpsTaken_ = serial;
-    // libxmp answers a jump to position 0 with -1 (it restarts the sequence); only its error
-    // codes mean the jump was refused.
-    const int answer = xmp_set_position(xmp_->Handle(), static_cast<int>(jump & 0xFFFFFFFFU));
-    repositioned = answer != -XMP_ERROR_INVALID && answer != -XMP_ERROR_STATE;
-    tracker_.SetJumpsApplied(serial);
+    renderer_->SetPlayPosition(static_cast<int>(jump & 0xFFFFFFFFU), serial);
   }
-  for (int c = 0; c < kMaxChannels; ++c) {
+  for (int c = 0; c < renderer_->ChannelCount(); ++c) {
     const std::int64_t control = channelVolume_[c].exchange(kNoControl);
     if (control == kNoControl) {
       continue;
@@ -164,15 +91,10 @@ void Player::TakeControls(bool& repositioned) {
     }
     // A channel that is silent already (a cut or key-off note) is left alone, so the next
     // note on it is heard from its first tick.
-    if (volume >= 64 || (volume == 0 && !sounding_[c])) {
-      if (volume >= 64 || silenced_[c]) {
-        xmp_channel_vol(xmp_->Handle(), c, 100);
-        silenced_[c] = false;
-      }
+    if (volume == 0 && !renderer_->ChannelSounding(c)) {
       continue;
     }
-    xmp_channel_vol(xmp_->Handle(), c, XmpVolume(volume));
-    silenced_[c] = true;
+    renderer_->SetChannelVolume(c, std::min(volume, 64));
   }
 }
 

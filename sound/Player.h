@@ -1,6 +1,6 @@
 #pragma once
-// One playback: a libxmp context advanced one tick at a time on the audio thread, with the
-// status of every tick queued under the number of its first frame. The main thread reads the
+// One playback: the song's TickRenderer advanced one tick at a time on the audio thread, with
+// the status of every tick queued under the number of its first frame. The main thread reads the
 // newest status whose sound has started and sends the controls, which the audio thread takes
 // in before its next tick. The two threads share only a preallocated ring (statuses out) and
 // atomics (controls in): the audio thread never allocates, locks or waits.
@@ -18,20 +18,14 @@
 #include "sound/PlayerStatus.h"
 #include "sound/SoundError.h"
 #include "sound/SpscRing.h"
-#include "sound/StatusTracker.h"
-#include "sound/XmpContext.h"
+#include "sound/TickRenderer.h"
+#include "sound/TickStatus.h"
 
 namespace orvesta::sound {
 
-// Frames of one tick at this tempo that the player renders itself (silence), whole frames.
-constexpr int SilentTickFrames(int tempo) {
-  return kSampleRate * 5 / (2 * (tempo < 32 ? 32 : tempo));
-}
-
 class Player final : public AudioSource {
  public:
-  // Loads the module's file bytes into a context of its own and starts it. The module must
-  // outlive the player.
+  // Starts the song from its lead-in. The module must outlive the player.
   static SoundError Create(const Module& module, std::unique_ptr<Player>& player);
   ~Player() override;
 
@@ -51,13 +45,9 @@ class Player final : public AudioSource {
   SoundError SetChannelVolume(int channel, int volume);
   int ChannelCount() const { return module_.channelCount; }
   // Frames of silence before the first row: as many ticks as the song's starting speed.
-  int LeadInFrames() const { return leadInTicks_ * leadInTickFrames_; }
+  int LeadInFrames() const { return renderer_->LeadInTicks() * renderer_->LeadInTickFrames(); }
 
  private:
-  struct RenderedTick {
-    std::vector<std::int16_t> samples;
-    TickStatus status;
-  };
   struct QueuedStatus {
     std::uint64_t startFrame = 0;
     TickStatus status;
@@ -68,31 +58,21 @@ class Player final : public AudioSource {
   using StatusRing = SpscRing<QueuedStatus, 512>;
   static constexpr int kNoControl = -1;
 
-  Player(const Module& module, std::unique_ptr<XmpContext> xmp);
+  Player(const Module& module, std::unique_ptr<TickRenderer> renderer);
   void MoveToNextTick();
-  void RenderTick(RenderedTick& tick, bool& looped);
-  void RenderSilentTick(RenderedTick& tick, int frames, const TickStatus& status);
-  void TakeControls(bool& repositioned);
+  void TakeControls();
   void Publish(const TickStatus& status, std::uint64_t startFrame);
   void CatchUp(std::uint64_t framesPlayed);
 
   const Module& module_;
-  std::unique_ptr<XmpContext> xmp_;
 
   // Audio thread only.
-  StatusTracker tracker_;
-  RenderedTick playing_;
-  RenderedTick ahead_;  // rendered before `playing_` is heard: it finishes it
-  bool aheadRendered_ = false;
-  std::size_t playedSamples_ = 0;  // of playing_
+  std::unique_ptr<TickRenderer> renderer_;
+  std::vector<std::int16_t> tickSamples_;  // the tick being handed out, room for the longest
+  std::size_t tickSampleCount_ = 0;
+  std::size_t playedSamples_ = 0;  // of the tick being handed out
   std::uint64_t framesHandedOut_ = 0;
-  int leadInTicks_ = 0;
-  int leadInTickFrames_ = 0;
-  int leadInTicksLeft_ = 0;
-  bool ended_ = false;
-  TickStatus lastStatus_;
-  std::array<bool, kMaxChannels> sounding_{};  // libxmp had the channel audible last tick
-  std::array<bool, kMaxChannels> silenced_{};
+  TickStatus tickStatus_;
   std::array<std::uint64_t, kMaxChannels> lastNoteTick_{};  // last rendered tick a note started
   std::uint32_t jumpsTaken_ = 0;
 

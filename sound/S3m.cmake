@@ -7,10 +7,10 @@ target_sources(orvesta_sound PRIVATE
 
 orvesta_add_test(NAME s3m_writer_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/S3mWriterTest.cpp
-  LIBRARIES orvesta_sound)
+  LIBRARIES orvesta_sound PkgConfig::XMP)  # libxmp as a second reader, in the tests only
 orvesta_add_test(NAME s3m_reader_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/S3mReaderTest.cpp
-  LIBRARIES orvesta_sound)
+  LIBRARIES orvesta_sound PkgConfig::XMP)
 orvesta_add_test(NAME s3m_damage_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/S3mDamageTest.cpp
   LIBRARIES orvesta_sound)

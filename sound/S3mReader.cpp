@@ -1,8 +1,15 @@
 #include "sound/S3mReader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
+#include <string>
 #include <system_error>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -15,6 +22,8 @@ constexpr std::size_t kPanningTableSize = 32;
 constexpr std::uint8_t kDefaultPanningFlag = 252;
 constexpr std::uint8_t kEndMarker = 255;
 constexpr std::uint8_t kCommandT = 20;
+constexpr std::uint8_t kAdpcmPack = 4;
+constexpr std::size_t kAdpcmTable = 16;
 constexpr std::size_t kMaxOrders = 256;
 constexpr std::size_t kMaxInstruments = 99;
 constexpr std::size_t kMaxPatterns = 256;
@@ -49,6 +58,22 @@ class Bytes {
   std::span<const std::uint8_t> bytes_;
 };
 
+// What is wrong with a file, in words for the listener; the code says the same to the program.
+SoundError Damaged(std::string& reason, SoundError error, const std::string& what) {
+  reason = "damaged S3M module: " + what;
+  return error;
+}
+
+SoundError NotAnS3m(std::string& reason) {
+  reason = "not an S3M module";
+  return SoundError::kInvalidModule;
+}
+
+// Samples are numbered from 1, as trackers show them and as pattern data names them.
+std::string Sample(std::size_t index) {
+  return "sample " + std::to_string(index + 1);
+}
+
 struct Layout {
   std::size_t instrumentPointers = 0;
   std::size_t patternPointers = 0;
@@ -59,23 +84,33 @@ bool IsS3mHeader(const Bytes& file) {
   return file.Holds(0, kHeaderSize) && file.Matches(0x2C, "SCRM") && file.Get8(0x1D) == 16;
 }
 
-SoundError ReadHeader(const Bytes& file, Module& module, Layout& layout) {
-  if (!IsS3mHeader(file)) return SoundError::kInvalidModule;
+SoundError ReadHeader(const Bytes& file, Module& module, Layout& layout, std::string& reason) {
+  if (!IsS3mHeader(file)) return NotAnS3m(reason);
   const std::size_t orderCount = file.Get16(0x20);
   const std::size_t instrumentCount = file.Get16(0x22);
   const std::size_t patternCount = file.Get16(0x24);
-  if (orderCount > kMaxOrders || instrumentCount > kMaxInstruments || patternCount > kMaxPatterns) {
-    return SoundError::kInvalidModule;
+  for (const auto& [count, most, what] : {std::tuple{orderCount, kMaxOrders, "order positions"},
+                                          std::tuple{instrumentCount, kMaxInstruments, "samples"},
+                                          std::tuple{patternCount, kMaxPatterns, "patterns"}}) {
+    if (count > most) {
+      return Damaged(reason, SoundError::kInvalidModule,
+                     "the header counts " + std::to_string(count) + " " + what + ", more than " +
+                         std::to_string(most));
+    }
   }
   layout.instrumentPointers = kHeaderSize + orderCount;
   layout.patternPointers = layout.instrumentPointers + 2 * instrumentCount;
   const std::size_t pointersEnd = layout.patternPointers + 2 * patternCount;
-  if (!file.Holds(kHeaderSize, pointersEnd - kHeaderSize)) return SoundError::kInvalidModule;
+  if (!file.Holds(kHeaderSize, pointersEnd - kHeaderSize)) {
+    return Damaged(reason, SoundError::kInvalidModule,
+                   "the order list and parapointers run past the end of the file");
+  }
 
   file.Copy(0, module.songName);
   module.instrumentCount = static_cast<std::uint16_t>(instrumentCount);
   module.patternCount = static_cast<std::uint16_t>(patternCount);
   module.trackerVersion = file.Get16(0x28);
+  module.flags = file.Get16(0x26);
   module.signedSamples = file.Get16(0x2A) == 1;
   module.globalVolume = file.Get8(0x30);
   module.initialSpeed = file.Get8(0x31);
@@ -90,11 +125,16 @@ SoundError ReadHeader(const Bytes& file, Module& module, Layout& layout) {
   // The song ends before the run of end markers that closes the order list.
   std::size_t songLength = orderCount;
   while (songLength > 0 && module.orders[songLength - 1] == kEndMarker) --songLength;
-  if (songLength == 0) return SoundError::kInvalidModule;
+  if (songLength == 0) {
+    return Damaged(reason, SoundError::kInvalidModule, "the order list has no pattern to play");
+  }
   module.songLength = static_cast<std::uint16_t>(songLength);
 
   if (file.Get8(0x35) == kDefaultPanningFlag) {
-    if (!file.Holds(pointersEnd, kPanningTableSize)) return SoundError::kInvalidModule;
+    if (!file.Holds(pointersEnd, kPanningTableSize)) {
+      return Damaged(reason, SoundError::kInvalidModule,
+                     "the panning table runs past the end of the file");
+    }
     module.hasDefaultPanning = true;
     for (int channel = 0; channel < kS3mChannels; ++channel) {
       module.defaultPanning[channel] = file.Get8(pointersEnd + channel);
@@ -109,8 +149,12 @@ void PlaceSampleData(const Bytes& file, std::size_t header, InstrumentInfo& info
       ((static_cast<std::uint32_t>(file.Get8(header + 0x0D)) << 16) | file.Get16(header + 0x0E)) *
       16u;
   const std::size_t bytesPerSample = ((info.flags & 4) ? 2 : 1) * ((info.flags & 2) ? 2 : 1);
-  const std::size_t available =
-      info.dataOffset < file.Size() ? (file.Size() - info.dataOffset) / bytesPerSample : 0;
+  const std::size_t stored = info.dataOffset < file.Size() ? file.Size() - info.dataOffset : 0;
+  std::size_t available = stored / bytesPerSample;
+  if (info.pack == kAdpcmPack) {
+    // A table of 16 steps, then two samples a byte.
+    available = stored > kAdpcmTable ? (stored - kAdpcmTable) * 2 : 0;
+  }
   if (info.length > available) {
     info.length = static_cast<std::uint32_t>(available);
     info.truncated = true;
@@ -119,33 +163,46 @@ void PlaceSampleData(const Bytes& file, std::size_t header, InstrumentInfo& info
   info.loopBegin = std::min(info.loopBegin, info.loopEnd);
 }
 
-SoundError ReadInstrument(const Bytes& file, std::size_t pointer, InstrumentInfo& info) {
+SoundError ReadInstrument(const Bytes& file, std::size_t pointer, std::size_t index,
+                          InstrumentInfo& info, std::string& reason) {
   // A zero parapointer is how some trackers store an unused slot.
   if (pointer == 0) return SoundError::kOk;
   const std::size_t header = pointer * 16;
-  if (!file.Holds(header, kInstrumentSize)) return SoundError::kInvalidInstrument;
+  if (!file.Holds(header, kInstrumentSize)) {
+    return Damaged(reason, SoundError::kInvalidInstrument,
+                   "the " + Sample(index) + " header runs past the end of the file");
+  }
   info.type = file.Get8(header);
-  if (info.type > 7) return SoundError::kInvalidInstrument;
+  if (info.type > 7) {
+    return Damaged(reason, SoundError::kInvalidInstrument,
+                   Sample(index) + " is of no known type (" + std::to_string(info.type) + ")");
+  }
   file.Copy(header + 0x01, info.fileName);
   file.Copy(header + 0x30, info.name);
   info.volume = file.Get8(header + 0x1C);
   if (info.type != 1) return SoundError::kOk;  // empty or AdLib: no sample data
 
-  if (!file.Matches(header + 0x4C, "SCRS")) return SoundError::kInvalidInstrument;
+  if (!file.Matches(header + 0x4C, "SCRS")) {
+    return Damaged(reason, SoundError::kInvalidInstrument,
+                   "the " + Sample(index) + " header lacks its SCRS mark");
+  }
   info.length = file.Get32(header + 0x10);
   info.loopBegin = file.Get32(header + 0x14);
   info.loopEnd = file.Get32(header + 0x18);
   info.flags = file.Get8(header + 0x1F);
+  // ModPlug packs 8-bit samples as 4-bit ADPCM and marks them so; nothing else packs them.
+  if (file.Get8(header + 0x1E) == kAdpcmPack && (info.flags & 6) == 0) info.pack = kAdpcmPack;
   info.c2spd = file.Get32(header + 0x20);
   PlaceSampleData(file, header, info);
   return SoundError::kOk;
 }
 
-SoundError ReadInstruments(const Bytes& file, const Layout& layout, Module& module) {
+SoundError ReadInstruments(const Bytes& file, const Layout& layout, Module& module,
+                           std::string& reason) {
   module.instruments.resize(module.instrumentCount);
   for (std::size_t i = 0; i < module.instrumentCount; ++i) {
-    const SoundError error =
-        ReadInstrument(file, file.Get16(layout.instrumentPointers + 2 * i), module.instruments[i]);
+    const SoundError error = ReadInstrument(file, file.Get16(layout.instrumentPointers + 2 * i), i,
+                                            module.instruments[i], reason);
     if (error != SoundError::kOk) return error;
   }
   return SoundError::kOk;
@@ -183,24 +240,36 @@ SoundError UnpackPattern(const Bytes& file, std::size_t begin, std::size_t end, 
   return SoundError::kOk;
 }
 
-SoundError ReadPattern(const Bytes& file, std::size_t pointer, Pattern& pattern,
-                       std::vector<std::uint32_t>& tempoCommands) {
+SoundError ReadPattern(const Bytes& file, std::size_t pointer, std::size_t index, Pattern& pattern,
+                       std::vector<std::uint32_t>& tempoCommands, std::string& reason) {
   if (pointer == 0) return SoundError::kOk;  // an unused slot: an empty pattern
   const std::size_t start = pointer * 16;
-  if (!file.Holds(start, 2)) return SoundError::kInvalidPatternData;
+  if (!file.Holds(start, 2)) {
+    return Damaged(reason, SoundError::kInvalidPatternData,
+                   "pattern " + std::to_string(index) + " starts past the end of the file");
+  }
   // Trackers disagree on whether the packed length counts its own two bytes, so the data may
   // run two bytes past it (never past the file); the length itself must lie inside the file.
   const std::size_t length = file.Get16(start);
-  if (length < 2 || !file.Holds(start, length)) return SoundError::kInvalidPatternData;
+  if (length < 2 || !file.Holds(start, length)) {
+    return Damaged(reason, SoundError::kInvalidPatternData,
+                   "the packed length of pattern " + std::to_string(index) + " (" +
+                       std::to_string(length) + " bytes) runs past the end of the file");
+  }
   const std::size_t end = std::min(start + 2 + length, file.Size());
-  return UnpackPattern(file, start + 2, end, pattern, tempoCommands);
+  if (UnpackPattern(file, start + 2, end, pattern, tempoCommands) != SoundError::kOk) {
+    return Damaged(reason, SoundError::kInvalidPatternData,
+                   "the packed data of pattern " + std::to_string(index) + " is cut off");
+  }
+  return SoundError::kOk;
 }
 
-SoundError ReadPatterns(const Bytes& file, const Layout& layout, Module& module) {
+SoundError ReadPatterns(const Bytes& file, const Layout& layout, Module& module,
+                        std::string& reason) {
   module.patterns.resize(module.patternCount);
   for (std::size_t i = 0; i < module.patternCount; ++i) {
-    const SoundError error = ReadPattern(file, file.Get16(layout.patternPointers + 2 * i),
-                                         module.patterns[i], module.tempoCommands);
+    const SoundError error = ReadPattern(file, file.Get16(layout.patternPointers + 2 * i), i,
+                                         module.patterns[i], module.tempoCommands, reason);
     if (error != SoundError::kOk) return error;
   }
   return SoundError::kOk;
@@ -236,20 +305,24 @@ void CountUse(Module& module) {
 // A sample cut short by the end of the file still plays what is there (trackers wrote such
 // files, and players take them); one whose data would start beyond the end means the file has
 // lost its samples, so the module is refused rather than played with silent instruments.
-SoundError CheckSamplesStartInside(const Module& read) {
-  for (const InstrumentInfo& instrument : read.instruments) {
-    if (instrument.truncated && instrument.length == 0) return SoundError::kInvalidInstrument;
+SoundError CheckSamplesStartInside(const Module& read, std::string& reason) {
+  for (std::size_t i = 0; i < read.instruments.size(); ++i) {
+    const InstrumentInfo& instrument = read.instruments[i];
+    if (instrument.truncated && instrument.length == 0) {
+      return Damaged(reason, SoundError::kInvalidInstrument,
+                     "the " + Sample(i) + " data runs past the end of the file");
+    }
   }
   return SoundError::kOk;
 }
 
-SoundError ParseS3m(std::span<const std::uint8_t> bytes, Module& read) {
+SoundError ParseS3m(std::span<const std::uint8_t> bytes, Module& read, std::string& reason) {
   const Bytes file(bytes);
   Layout layout;
-  SoundError error = ReadHeader(file, read, layout);
-  if (error == SoundError::kOk) error = ReadInstruments(file, layout, read);
-  if (error == SoundError::kOk) error = ReadPatterns(file, layout, read);
-  if (error == SoundError::kOk) error = CheckSamplesStartInside(read);
+  SoundError error = ReadHeader(file, read, layout, reason);
+  if (error == SoundError::kOk) error = ReadInstruments(file, layout, read, reason);
+  if (error == SoundError::kOk) error = ReadPatterns(file, layout, read, reason);
+  if (error == SoundError::kOk) error = CheckSamplesStartInside(read, reason);
   if (error == SoundError::kOk) CountUse(read);
   return error;
 }
@@ -257,43 +330,105 @@ SoundError ParseS3m(std::span<const std::uint8_t> bytes, Module& read) {
 }  // namespace
 
 SoundError ReadS3m(std::span<const std::uint8_t> bytes, Module& module) {
+  std::string reason;
+  return ReadS3m(bytes, module, reason);
+}
+
+SoundError ReadS3m(std::span<const std::uint8_t> bytes, Module& module, std::string& reason) {
   module = Module{};
+  reason.clear();
   Module read;
-  if (const SoundError error = ParseS3m(bytes, read); error != SoundError::kOk) return error;
+  if (const SoundError error = ParseS3m(bytes, read, reason); error != SoundError::kOk) {
+    return error;
+  }
   read.fileBytes.assign(bytes.begin(), bytes.end());
   module = std::move(read);
   return SoundError::kOk;
 }
 
-SoundError LoadS3mFile(const std::filesystem::path& path, Module& module) {
-  module = Module{};
-  std::error_code status;
-  const std::filesystem::file_status kind = std::filesystem::status(path, status);
-  if (kind.type() == std::filesystem::file_type::not_found) return SoundError::kFileDoesNotExist;
-  if (status || kind.type() != std::filesystem::file_type::regular) {
+namespace {
+
+// Reads exactly bytes.size() bytes from where the descriptor stands; false on an error or an
+// early end (a file that shrank since its size was taken).
+bool ReadAll(int fd, std::span<std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    const ssize_t got = read(fd, bytes.data(), bytes.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    bytes = bytes.subspan(static_cast<std::size_t>(got));
+  }
+  return true;
+}
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int Get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+SoundError CannotRead(std::string& reason) {
+  reason = "cannot be read";
+  return SoundError::kUnableToReadFile;
+}
+
+SoundError ReadS3mFile(int fd, Module& module, std::string& reason) {
+  // The type is checked on what was opened, not on the name: a FIFO or device swapped in for
+  // the file after any earlier look at the name is refused here. The open did not block on it
+  // (O_NONBLOCK), and a regular file reads the same with the flag set.
+  struct stat facts {};
+  if (fstat(fd, &facts) != 0 || !S_ISREG(facts.st_mode)) {
+    reason = "not a regular file";
     return SoundError::kUnableToOpenFile;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return SoundError::kUnableToOpenFile;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0) return SoundError::kUnableToReadFile;
-  if (static_cast<std::uintmax_t>(size) > kMaxFileSize) return SoundError::kInvalidModule;
+  if (facts.st_size < 0) return CannotRead(reason);
+  const auto size = static_cast<std::uintmax_t>(facts.st_size);
+  if (size > kMaxFileSize) {
+    return Damaged(reason, SoundError::kInvalidModule, "larger than an S3M module can be");
+  }
   // The header first: a file that is no module is refused before it is read whole.
   std::vector<std::uint8_t> bytes(std::min(static_cast<std::size_t>(size), kHeaderSize));
-  in.seekg(0, std::ios::beg);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
-    return SoundError::kUnableToReadFile;
-  }
-  if (!IsS3mHeader(Bytes(bytes))) return SoundError::kInvalidModule;
-  in.seekg(0, std::ios::beg);
+  if (!ReadAll(fd, bytes)) return CannotRead(reason);
+  if (!IsS3mHeader(Bytes(bytes))) return NotAnS3m(reason);
+  const std::size_t headerRead = bytes.size();
   bytes.resize(static_cast<std::size_t>(size));
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return SoundError::kUnableToReadFile;
+  if (!ReadAll(fd, std::span(bytes).subspan(headerRead))) return CannotRead(reason);
   Module read;
-  if (const SoundError error = ParseS3m(bytes, read); error != SoundError::kOk) return error;
+  if (const SoundError error = ParseS3m(bytes, read, reason); error != SoundError::kOk) {
+    return error;
+  }
   read.fileBytes = std::move(bytes);  // the player gets these bytes: no second copy
   module = std::move(read);
   return SoundError::kOk;
+}
+
+}  // namespace
+
+SoundError LoadS3mFile(const std::filesystem::path& path, Module& module) {
+  std::string reason;
+  return LoadS3mFile(path, module, reason);
+}
+
+SoundError LoadS3mFile(const std::filesystem::path& path, Module& module, std::string& reason) {
+  module = Module{};
+  reason.clear();
+  const FileDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (file.Get() < 0) {
+    if (errno == ENOENT) {
+      reason = "no such file";
+      return SoundError::kFileDoesNotExist;
+    }
+    reason = std::strerror(errno);
+    return SoundError::kUnableToOpenFile;
+  }
+  return ReadS3mFile(file.Get(), module, reason);
 }
 
 }  // namespace orvesta::sound

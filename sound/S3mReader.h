@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 
 #include "sound/Module.h"
 #include "sound/SoundError.h"
@@ -21,8 +22,16 @@ namespace orvesta::sound {
 // are common and still play.
 SoundError ReadS3m(std::span<const std::uint8_t> bytes, Module& module);
 
+// The same, and on error `reason` says what is wrong in words for the listener: "not an S3M
+// module", or "damaged S3M module: " and what the reader found ("the sample 3 data runs past
+// the end of the file").
+SoundError ReadS3m(std::span<const std::uint8_t> bytes, Module& module, std::string& reason);
+
 // Reads the whole file and then ReadS3m. kFileDoesNotExist, kUnableToOpenFile (also for
-// anything that is not a regular file), kUnableToReadFile.
+// anything that is not a regular file: the open never blocks, and the type is that of what
+// was opened), kUnableToReadFile.
 SoundError LoadS3mFile(const std::filesystem::path& path, Module& module);
+// The same with the reason of a failure ("no such file", "not a regular file", as ReadS3m's).
+SoundError LoadS3mFile(const std::filesystem::path& path, Module& module, std::string& reason);
 
 }  // namespace orvesta::sound

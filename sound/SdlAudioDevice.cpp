@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
+#include "sound/AlsaMessages.h"
+#include "sound/BoundedCall.h"
 #include "sound/HeardClock.h"
 
 namespace orvesta::sound {
@@ -14,10 +17,75 @@ namespace {
 // wake-ups for no gain a listener hears.
 constexpr int kBufferFrames = 2048;
 
+// How long an open or close may take before the device is given up. A sound server that
+// answers at all answers well within it; the keys and the ending signals wait no longer.
+constexpr std::chrono::milliseconds kAnswerBound{2000};
+// SDL's thread comes for sound every 46 ms; one that has not come for this long is stuck in
+// its back end, and closing the device would wait for it: the close is not waited for at all.
+constexpr std::int64_t kStuckAfterNanos = 500'000'000;
+
 std::int64_t NowNanos() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
+}
+
+// SDL's audio subsystem is one per process, so its calls are bounded by one caller for the
+// process: no two overlap, and none starts while one given up on still hangs. It is never
+// destroyed: its thread of calls holds what SDL and the sound server's library keep per
+// thread, to the end of the run.
+BoundedCaller& SdlAudioCalls() {
+  static BoundedCaller& caller = *new BoundedCaller;
+  return caller;
+}
+
+void Callback(void* userdata, Uint8* stream, int length) {
+  auto& output = *static_cast<SdlAudioDevice::Output*>(userdata);
+  const int frames = length / static_cast<int>(sizeof(std::int16_t) * kOutputChannels);
+  output.lastWakeNanos = NowNanos();
+  if (output.source == nullptr) {
+    std::memset(stream, 0, static_cast<std::size_t>(length));
+    return;
+  }
+  output.source->RenderAudio(reinterpret_cast<std::int16_t*>(stream), frames);
+  output.framesConsumed += static_cast<std::uint64_t>(frames);
+  output.lastCallbackNanos = NowNanos();
+}
+
+struct Opened {
+  SDL_AudioDeviceID device = 0;
+  int bufferFrames = 0;
+};
+
+// Runs on the bounded call's thread.
+Opened OpenOutput(SdlAudioDevice::Output& output) {
+  SilenceAlsaMessages();
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return {};
+  SDL_AudioSpec wanted{};
+  wanted.freq = kSampleRate;
+  wanted.format = AUDIO_S16SYS;
+  wanted.channels = kOutputChannels;
+  wanted.samples = kBufferFrames;
+  wanted.callback = &Callback;
+  wanted.userdata = &output;
+  SDL_AudioSpec obtained{};
+  output.lastWakeNanos = NowNanos();
+  // No changes allowed: SDL converts whatever the hardware wants, so the player always mixes
+  // at 44100 Hz stereo and its frame counts stay in one clock.
+  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+  if (device == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return {};
+  }
+  SDL_PauseAudioDevice(device, 0);
+  return {device, obtained.samples};
+}
+
+// Runs on the bounded call's thread.
+void CloseOutput(SDL_AudioDeviceID device) {
+  if (device == 0) return;
+  SDL_CloseAudioDevice(device);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 }  // namespace
@@ -30,76 +98,57 @@ SoundError SdlAudioDevice::Open() {
   if (device_ != 0) {
     return SoundError::kOk;
   }
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+  auto opened = std::make_shared<Opened>();
+  const BoundedCaller::Outcome outcome =
+      SdlAudioCalls().Call([opened, output = output_] { *opened = OpenOutput(*output); },
+                           // Opened after all, too late: nobody plays through it.
+                           [opened] { CloseOutput(opened->device); }, kAnswerBound);
+  if (outcome != BoundedCaller::Outcome::kAnswered || opened->device == 0) {
     return SoundError::kHardwareFailure;
   }
-  subsystemStarted_ = true;
-  SDL_AudioSpec wanted{};
-  wanted.freq = kSampleRate;
-  wanted.format = AUDIO_S16SYS;
-  wanted.channels = kOutputChannels;
-  wanted.samples = kBufferFrames;
-  wanted.callback = &SdlAudioDevice::Callback;
-  wanted.userdata = this;
-  SDL_AudioSpec obtained{};
-  // No changes allowed: SDL converts whatever the hardware wants, so the player always mixes
-  // at 44100 Hz stereo and its frame counts stay in one clock.
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-  if (device_ == 0) {
-    Close();
-    return SoundError::kHardwareFailure;
-  }
-  bufferFrames_ = obtained.samples;
-  SDL_PauseAudioDevice(device_, 0);
+  device_ = opened->device;
+  output_->bufferFrames = opened->bufferFrames;
   return SoundError::kOk;
 }
 
 void SdlAudioDevice::Close() {
-  if (device_ != 0) {
-    SDL_CloseAudioDevice(device_);
-    device_ = 0;
+  if (device_ == 0) {
+    return;
   }
-  source_ = nullptr;
-  if (subsystemStarted_) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    subsystemStarted_ = false;
+  Attach(nullptr);
+  const SDL_AudioDeviceID device = std::exchange(device_, 0);
+  const bool stuck = NowNanos() - output_->lastWakeNanos.load() > kStuckAfterNanos;
+  const BoundedCaller::Outcome outcome =
+      SdlAudioCalls().Call([device, output = output_] { CloseOutput(device); }, {},
+                           stuck ? std::chrono::milliseconds{0} : kAnswerBound);
+  if (outcome == BoundedCaller::Outcome::kRefused) {
+    // Never closed, so SDL may come for sound at any time: what it reaches stays for good.
+    new std::shared_ptr<Output>(output_);
   }
 }
 
 void SdlAudioDevice::Attach(AudioSource* source) {
+  // The lock is held only while the callback runs, which never waits, so taking it is safe
+  // even when the back end below has stopped answering.
   if (device_ != 0) {
     SDL_LockAudioDevice(device_);
   }
-  source_ = source;
-  framesConsumed_ = 0;
-  lastCallbackNanos_ = NowNanos();
+  output_->source = source;
+  output_->framesConsumed = 0;
+  output_->lastCallbackNanos = NowNanos();
   lastReported_ = 0;
   if (device_ != 0) {
     SDL_UnlockAudioDevice(device_);
   }
 }
 
-void SdlAudioDevice::Callback(void* self, Uint8* stream, int length) {
-  const int frames = length / static_cast<int>(sizeof(std::int16_t) * kOutputChannels);
-  static_cast<SdlAudioDevice*>(self)->Fill(reinterpret_cast<std::int16_t*>(stream), frames);
-}
-
-void SdlAudioDevice::Fill(std::int16_t* samples, int frames) {
-  if (source_ == nullptr) {
-    std::memset(samples, 0, static_cast<std::size_t>(frames) * kOutputChannels * 2);
-    return;
-  }
-  source_->RenderAudio(samples, frames);
-  framesConsumed_ += static_cast<std::uint64_t>(frames);
-  lastCallbackNanos_ = NowNanos();
-}
-
 // SDL does not say how much is still queued in front of the listener: the estimate comes from
 // the frames consumed and the time since the last callback (FramesHeard), and never goes back
 // even when two threads ask at once.
 std::uint64_t SdlAudioDevice::FramesPlayed() const {
-  const CallbackClock clock{framesConsumed_.load(), static_cast<std::uint64_t>(bufferFrames_),
-                            NowNanos() - lastCallbackNanos_.load(), lastReported_.load()};
+  const CallbackClock clock{output_->framesConsumed.load(),
+                            static_cast<std::uint64_t>(output_->bufferFrames.load()),
+                            NowNanos() - output_->lastCallbackNanos.load(), lastReported_.load()};
   const std::uint64_t estimate = FramesHeard(clock);
   std::uint64_t previous = clock.lastReported;
   while (estimate > previous && !lastReported_.compare_exchange_weak(previous, estimate)) {

@@ -5,7 +5,7 @@
 #include "sound/S3mReader.h"
 #include "sound/SdlAudioDevice.h"
 #include "sound/SilentAudioDevice.h"
-#include "sound/XmpContext.h"
+#include "sound/TickRenderer.h"
 
 namespace orvesta::sound {
 
@@ -68,16 +68,28 @@ SoundError SoundSystem::SoundInit() {
 
 SoundError SoundSystem::LoadModule(const std::filesystem::path& fileName,
                                    std::unique_ptr<Module>& module) {
+  std::string reason;
+  return LoadModule(fileName, module, reason);
+}
+
+SoundError SoundSystem::LoadModule(const std::filesystem::path& fileName,
+                                   std::unique_ptr<Module>& module, std::string& reason) {
   auto loaded = std::make_unique<Module>();
-  if (const SoundError error = LoadS3mFile(fileName, *loaded); error != SoundError::kOk) {
+  if (const SoundError error = LoadS3mFile(fileName, *loaded, reason); error != SoundError::kOk) {
     return error;
   }
-  // Our reader checks the layout; the player library must be able to play it as well.
-  XmpContext check;
-  if (!check.Load(*loaded)) {
-    return SoundError::kInvalidModule;
+  // Our reader checks the layout; there must also be something to play.
+  std::unique_ptr<TickRenderer> check;
+  if (const SoundError error = TickRenderer::Create(*loaded, {}, check); error != SoundError::kOk) {
+    reason = "damaged S3M module: its order list names no pattern the file holds";
+    return error;
   }
   module = std::move(loaded);
+  return SoundError::kOk;
+}
+
+SoundError SoundSystem::LoadModule(Module&& read, std::unique_ptr<Module>& module) {
+  module = std::make_unique<Module>(std::move(read));
   return SoundError::kOk;
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "sound/Module.h"
 #include "sound/PlayerStatus.h"
@@ -32,6 +33,12 @@ class SoundSystem {
   SoundError SoundSetDefaults();
   SoundError SoundInit();
   SoundError LoadModule(const std::filesystem::path& fileName, std::unique_ptr<Module>& module);
+  // The same, with what is wrong with a file that does not load in words for the listener.
+  SoundError LoadModule(const std::filesystem::path& fileName, std::unique_ptr<Module>& module,
+                        std::string& reason);
+  // A module an earlier LoadModule read (a play list's check): the playback takes it as it was
+  // read and checked, so the file is neither read twice nor swapped for another in between.
+  SoundError LoadModule(Module&& read, std::unique_ptr<Module>& module);
   SoundError PlayModule(const Module& module, int extraChannels);
   SoundError GetPlayerStatus(PlayerStatus& status);
   SoundError SetPlayPosition(int position);

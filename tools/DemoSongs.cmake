@@ -17,12 +17,14 @@ target_include_directories(orvesta_demo_songs PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(orvesta_demo_songs PUBLIC orvesta_sound orvesta_catalogue)
 
 add_executable(orvesta-demo-songs ${CMAKE_CURRENT_LIST_DIR}/demo_songs/Main.cpp)
-target_link_libraries(orvesta-demo-songs PRIVATE orvesta_demo_songs)
+target_link_libraries(orvesta-demo-songs PRIVATE orvesta_demo_songs orvesta_codepage)
+target_compile_definitions(orvesta-demo-songs PRIVATE ORVESTA_VERSION="${PROJECT_VERSION}")
 
 orvesta_add_test(NAME demo_songs_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/demo_songs/tests/DemoSongsTest.cpp
-  LIBRARIES orvesta_demo_songs)
+  LIBRARIES orvesta_demo_songs PkgConfig::XMP)  # libxmp as a peer to check against
 if(TARGET demo_songs_tests)
   # The tests run the tool itself as well as the library.
   add_dependencies(demo_songs_tests orvesta-demo-songs)
+  target_compile_definitions(demo_songs_tests PRIVATE ORVESTA_VERSION="${PROJECT_VERSION}")
 endif()

@@ -17,8 +17,14 @@ struct Case {
   SongSource songSource = SongSource::kCurrentFolder;
   const char* songFolder = "";
   std::vector<std::string> files = {};
-  const char* error = "";  // a part of the message; empty when the line is accepted
+  const char* renderTo = nullptr;  // the sound file of --render; null without it
+  const char* error = "";          // a part of the message; empty when the line is accepted
 };
+
+// Test output names the case instead of dumping its bytes.
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class CommandLineTest : public ::testing::TestWithParam<Case> {};
 
@@ -34,6 +40,10 @@ TEST_P(CommandLineTest, Parses) {
   EXPECT_EQ(line.songSource, c.songSource);
   EXPECT_EQ(line.songFolder, c.songFolder);
   EXPECT_EQ(line.files, c.files);
+  EXPECT_EQ(line.render, c.renderTo != nullptr);
+  if (c.renderTo != nullptr) {
+    EXPECT_EQ(line.renderTo, c.renderTo);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -64,7 +74,28 @@ INSTANTIATE_TEST_SUITE_P(
         Case{.name = "songs_and_demo",
              .arguments = {"--songs", "a", "--demo"},
              .error = "one of --songs DIR and --demo"},
-        Case{.name = "demo_twice", .arguments = {"--demo", "--demo"}, .error = "once"},
+        // Repeated or conflicting options are refused alike, whichever comes first.
+        Case{.name = "demo_twice",
+             .arguments = {"--demo", "--demo"},
+             .error = "--demo is given twice"},
+        Case{.name = "terminal_twice",
+             .arguments = {"--terminal", "a.s3m", "--terminal"},
+             .error = "--terminal is given twice"},
+        Case{.name = "songs_twice",
+             .arguments = {"--songs=a", "--songs", "a"},
+             .error = "--songs is given twice"},
+        Case{.name = "window_and_terminal",
+             .arguments = {"--window", "--terminal"},
+             .error = "give one of --window and --terminal"},
+        Case{.name = "terminal_and_window",
+             .arguments = {"--terminal", "--window"},
+             .error = "give one of --window and --terminal"},
+        Case{.name = "help_in_both_spellings",
+             .arguments = {"-h", "--help"},
+             .error = "--help is given twice"},
+        Case{.name = "help_and_version",
+             .arguments = {"--version", "-h"},
+             .error = "give one of --help and --version"},
         Case{.name = "songs_prefix_is_not_songs", .arguments = {"--songsx"}, .error = "unknown"},
         Case{.name = "unknown", .arguments = {"--loud"}, .error = "unknown argument '--loud'"},
         Case{.name = "files_around_an_option",
@@ -79,7 +110,27 @@ INSTANTIATE_TEST_SUITE_P(
         Case{.name = "files_and_demo", .arguments = {"a.s3m", "--demo"}, .error = "no --songs"},
         Case{.name = "files_and_songs",
              .arguments = {"--songs", "d", "a.s3m"},
-             .error = "no --songs"}),
+             .error = "no --songs"},
+        Case{.name = "render",
+             .arguments = {"--render", "out.wav", "a.s3m"},
+             .files = {"a.s3m"},
+             .renderTo = "out.wav"},
+        Case{.name = "render_to_standard_output",
+             .arguments = {"a.s3m", "--render=-"},
+             .files = {"a.s3m"},
+             .renderTo = "-"},
+        Case{.name = "render_without_value", .arguments = {"--render"}, .error = "needs a sound"},
+        Case{
+            .name = "render_without_file", .arguments = {"--render", "o.wav"}, .error = "one FILE"},
+        Case{.name = "render_two_files",
+             .arguments = {"--render", "o.wav", "a.s3m", "b.s3m"},
+             .error = "one FILE"},
+        Case{.name = "render_in_a_window",
+             .arguments = {"--window", "--render", "o.wav", "a.s3m"},
+             .error = "give no --window"},
+        Case{.name = "render_demo",
+             .arguments = {"--demo", "--render", "o.wav", "a.s3m"},
+             .error = "give no --window"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

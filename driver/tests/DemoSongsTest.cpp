@@ -1,14 +1,17 @@
 // The demo-song folder: where it is, and writing only what is missing there.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <fstream>
 #include <map>
 #include <string>
 
 #include "catalogue/SongCatalogue.h"
 #include "driver/DemoSongs.h"
+#include "driver/PartFileCleanup.h"
 #include "testsupport/ScratchFolder.h"
 
 namespace orvesta::driver {
@@ -21,6 +24,11 @@ struct FolderCase {
   std::map<std::string, std::string> environment;
   const char* folder;  // empty: no folder
 };
+
+// Test output names the case instead of dumping its bytes.
+void PrintTo(const FolderCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class DemoSongFolderTest : public ::testing::TestWithParam<FolderCase> {};
 
@@ -161,6 +169,49 @@ TEST_F(PrepareDemoSongsTest, AComposerFailureIsAnError) {
     return std::vector<DemoSongFile>{};
   });
   EXPECT_NE(result.error.find("no room for the samples"), std::string::npos) << result.error;
+}
+
+// A process number no process has: a child that has ended and been waited for.
+pid_t EndedProcess() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+TEST_F(PrepareDemoSongsTest, PartsOfRunsThatEndedAreClearedAndOthersLeft) {
+  fs::create_directories(folder_);
+  const std::string ended = std::to_string(EndedProcess());
+  const fs::path stale = folder_ / (".KELVRANE.S3M.part-" + ended);
+  const fs::path running = folder_ / (".DATA.S3M.part-" + std::to_string(getppid()));
+  const fs::path notOurs = folder_ / (".notes.txt.part-" + ended);
+  for (const fs::path& part : {stale, running, notOurs}) WriteText(part, "half a song");
+  ASSERT_TRUE(PrepareDemoSongs(folder_, FakeComposer()).Ok());
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(running)) << "another run may be writing it now";
+  EXPECT_TRUE(fs::exists(notOurs));
+}
+
+// Each ending signal while a part is being written: the part goes, and the signal ends the
+// process as it would have.
+TEST_F(PrepareDemoSongsTest, AnEndingSignalRemovesThePartBeingWritten) {
+  fs::create_directories(folder_);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    const fs::path part = folder_ / (".ABOVE.S3M.part-" + std::to_string(signal));
+    const pid_t child = fork();
+    if (child == 0) {
+      std::ofstream(part) << "half a song";
+      const PartFileCleanup cleanup(part);
+      raise(signal);
+      _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), signal);
+    EXPECT_FALSE(fs::exists(part));
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "driver/ModuleSong.h"
 #include "sound/S3mReader.h"
+#include "testsupport/SharedModules.h"
 
 namespace orvesta::driver {
 namespace {
@@ -49,6 +50,40 @@ TEST(DosFileName, ShowsTheNameAsADirectoryListingWould) {
   for (const Case& c : cases) {
     EXPECT_EQ(DosFileName(c.baseName), c.shown) << c.baseName;
   }
+}
+
+TEST(DosFileNames, NamesThatShortenAlikeGetNumericTails) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> baseNames;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"no clash", {"a.s3m", "b.s3m"}, {"A.S3M", "B.S3M"}},
+      {"the later ones get tails",
+       {"load_s3m_invalid_sample_size.s3m", "load_s3m_invalid_sample_size2.s3m",
+        "load_s3m_other.s3m"},
+       {"LOAD_S3M.S3M", "LOAD_S~1.S3M", "LOAD_S~2.S3M"}},
+      {"the same file again keeps its name",
+       {"long_name_one.s3m", "long_name_two.s3m", "long_name_one.s3m"},
+       {"LONG_NAM.S3M", "LONG_N~1.S3M", "LONG_NAM.S3M"}},
+      {"a short name alike is a clash too", {"Song.s3m", "song.s3m"}, {"SONG.S3M", "SONG~1.S3M"}},
+      {"a tail never takes another file's name",
+       {"abcdefgh1.s3m", "abcdefgh2.s3m", "abcdef~1.s3m"},
+       {"ABCDEFGH.S3M", "ABCDEF~2.S3M", "ABCDEF~1.S3M"}},
+      {"no extension", {"readme_first", "readme_fine"}, {"README_F", "README~1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(DosFileNames(c.baseNames), c.shown);
+  }
+  // Eleven files whose names shorten alike: the tenth tail needs a shorter name.
+  std::vector<std::string> eleven;
+  for (int i = 0; i < 11; ++i) eleven.push_back("longfilename" + std::to_string(i) + ".s3m");
+  const std::vector<std::string> shown = DosFileNames(eleven);
+  EXPECT_EQ(shown[0], "LONGFILE.S3M");
+  EXPECT_EQ(shown[9], "LONGFI~9.S3M");
+  EXPECT_EQ(shown[10], "LONGF~10.S3M");
 }
 
 TEST(ModuleSong, CommentLinesFromInstrumentNames) {
@@ -105,8 +140,9 @@ TEST(ModuleSong, NameStopsAtTheFirstZeroByte) {
 }
 
 TEST(ModuleSong, ARealModuleThroughOurReader) {
+  ORVESTA_SKIP_WITHOUT_SHARED_MODULES();
   sound::Module module;
-  const std::filesystem::path file = ORVESTA_SHARED_MODULES "/inside_out.s3m";
+  const std::filesystem::path file = testsupport::SharedModules() / "inside_out.s3m";
   ASSERT_EQ(sound::LoadS3mFile(file, module), sound::SoundError::kOk);
   const PlaybackSong song = ModuleSong(module, file);
   EXPECT_EQ(song.file, file);

@@ -1,5 +1,5 @@
 #pragma once
-// The whole program on the headless front end and the real libxmp path, for playback tests:
+// The whole program on the headless front end and the real player, for playback tests:
 // a hand-advanced device that hears exactly as much as the test clock has moved on, keys
 // pushed when the screen or the status says so, small generated songs.
 
@@ -117,6 +117,7 @@ class PlaybackTest : public ::testing::Test {
     ProgramEnvironment environment{.frontEnd = *frontEnd_, .clock = clock_, .songFolder = folder_};
     environment.playFiles = playFiles_;
     environment.problems = &problems_;
+    environment.keptModuleBytes = keptModuleBytes_;
     environment.audioDeviceFactory = [this, deviceOptions] {
       auto device = std::make_unique<sound::ManualAudioDevice>(deviceOptions);
       device_ = device.get();
@@ -215,6 +216,7 @@ class PlaybackTest : public ::testing::Test {
   fs::path folder_;
   // Files named to play instead of the disk, and what the program says about those it skips.
   std::vector<std::string> playFiles_;
+  std::size_t keptModuleBytes_ = kKeptModuleBytes;
   std::ostringstream problems_;
   screen::ManualClock clock_;
   std::unique_ptr<frontend::HeadlessFrontEnd> frontEnd_;

@@ -153,6 +153,13 @@ TEST(PlaybackKeyTable, EachKeyWithinItsLimits) {
       {"K is left", {.position = 1}, 'K', {.position = 1}, jump(0), elevenLines},
       {"; is F1", {}, ';', {.flash = Levels(13, 14, 14)}, none, elevenLines},
       {"B is F8", {}, 'B', {.flash = Levels(15, 15, 15)}, none, elevenLines},
+      // Ctrl-F9's code is that of "f", as it was on the PC.
+      {"Ctrl-F9 is f",
+       {.flash = {.flashEnabled = false}},
+       screen::scan::FunctionKey(9, false, true, false),
+       {},
+       marker,
+       elevenLines},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -167,8 +174,10 @@ TEST(PlaybackKeyTable, EachKeyWithinItsLimits) {
 
 TEST(PlaybackKeyTable, OtherCharactersChangeNothing) {
   // 0 is the first half of every extended key; the lower-case letters of the arrow keys'
-  // codes, the scan codes of keys the table does not know and plain characters do nothing.
-  const std::uint8_t keys[] = {0, 'p', 'h', 'm', 'k', 'a', 'b', 13, ' ', 'x', 67, 68, 71, 79};
+  // codes, the scan codes of keys the table does not know (F1 and F8 with Shift, Ctrl or Alt
+  // among them) and plain characters do nothing.
+  const std::uint8_t keys[] = {0,  'p', 'h', 'm', 'k', 'a', 'b', 13,  ' ', 'x',
+                               67, 68,  71,  79,  84,  91,  94,  101, 104, 111};
   for (const std::uint8_t key : keys) {
     SCOPED_TRACE(static_cast<int>(key));
     const Fields before{.masterVolume = 30, .commentOffset = 2, .position = 2};

@@ -1,4 +1,4 @@
-// Playback through the whole program on the headless front end and the real libxmp path: small
+// Playback through the whole program on the headless front end and the real player: small
 // generated songs under the six catalogue names, a hand-advanced device that hears exactly as
 // much as the test clock has moved on, keys pushed when the screen or the status says so. Every
 // rest between key polls lasts as long as the text layer asks, so a pass that comes too late
@@ -40,6 +40,7 @@ TEST_F(PlaybackTest, TheStartShowsTheLoadingMessageThenTheSongOnThePlayerScreen)
                    EXPECT_EQ(Colour(19, 24), kDarkGrey);
                    EXPECT_EQ(Colour(42, 24), kLightBlue);
                    EXPECT_EQ(Text(15, 25, 15), "Dravik/Kelvrane");
+                   EXPECT_EQ(Text(2, 45, 10), " Music By ") << "the disk's own credit";
                    EXPECT_EQ(Text(15, 26, 12), "DATA\xFA\xFA\xFA\xFA.S3M");
                    EXPECT_EQ(Text(64, 23, 3), "OO4") << "five orders";
                    EXPECT_EQ(Text(63, 24, 2), "O2") << "three patterns";

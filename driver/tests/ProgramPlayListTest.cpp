@@ -117,6 +117,9 @@ TEST_F(PlayListRunTest, FilesPlayInTurnWithTheirOwnTextsAndEveryEndingLeadsOn) {
        [&] {
          EXPECT_EQ(playbacksStarted, 1);
          EXPECT_EQ(Text(15, 25, 20), std::string(20, '\xFA')) << "no composer";
+         for (int row = 45; row <= 48; ++row) {
+           EXPECT_EQ(Text(2, row, 10), std::string(10, ' ')) << "no credit, row " << row;
+         }
          EXPECT_EQ(Text(10, 4, 14), Dotted("Greetings to e")) << "a name cut to its field";
          EXPECT_EQ(Text(10, 5, 14), Dotted("the ninth and "));
          EXPECT_EQ(CommentShown(), CommentLines(1, 6));
@@ -164,6 +167,64 @@ TEST_F(PlayListRunTest, FilesPlayInTurnWithTheirOwnTextsAndEveryEndingLeadsOn) {
   EXPECT_EQ(frontEnd_->ConsoleLines().back().text, "Thanks for listening Orvesta...");
   EXPECT_FALSE(frontEnd_->ConsoleLines().back().isError);
   EXPECT_EQ(Screen().rows, 25);
+}
+
+// Files that change while an earlier one plays: one deleted, one replaced by another module.
+// Kept from the check, each plays the bytes its texts were made from; read again at its turn
+// (none kept), the deleted one is named and skipped and the replaced one plays with its new
+// texts. Either way the list goes on to its end.
+TEST_F(PlayListRunTest, FilesThatChangeAfterTheCheckNeverEndTheList) {
+  struct Case {
+    const char* what;
+    std::size_t keptBytes;
+    bool deletedPlays;
+    std::string replacedComment;  // the first comment line the replaced file plays with
+    int status;
+  };
+  const Case cases[] = {
+      {"kept from the check", kKeptModuleBytes, true, "Greetings to every listener", 0},
+      {"read at their turn", 0, false, "bass", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string first = WriteModule("firstone.s3m", NineLineSong());
+    const std::string deleted = WriteModule("deletedx.s3m", NineLineSong());
+    const std::string replaced = WriteModule("replaced.s3m", NineLineSong());
+    playFiles_ = {first, deleted, replaced};
+    keptModuleBytes_ = c.keptBytes;
+    problems_.str("");
+    bool deletedPlayed = false;
+    std::string replacedComment;
+    const auto stopAtOnce = [this] {
+      Press(kEsc);
+      Press(kEsc);
+    };
+    const int status = Run({
+        {[&] { return PlayingFile("FIRSTONE.S3M"); },
+         [&] {
+           fs::remove(deleted);
+           WriteModule("replaced.s3m", TwentyChannelSong());
+           stopAtOnce();
+         }},
+        {[&] { return PlayingFile("DELETEDX.S3M") || PlayingFile("REPLACED.S3M"); },
+         [&] {
+           deletedPlayed = PlayingFile("DELETEDX.S3M");
+           if (deletedPlayed) stopAtOnce();
+         }},
+        {[&] { return PlayingFile("REPLACED.S3M"); },
+         [&] {
+           replacedComment = Text(4, 29, 38);
+           stopAtOnce();
+         }},
+    });
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(deletedPlayed, c.deletedPlays);
+    std::string comment = c.replacedComment;
+    comment.resize(38, ' ');
+    EXPECT_EQ(replacedComment, Dotted(comment));
+    EXPECT_EQ(problems_.str(), c.deletedPlays ? "" : deleted + ": no such file\n");
+    EXPECT_EQ(frontEnd_->ConsoleLines().back().text, "Thanks for listening Orvesta...");
+  }
 }
 
 TEST_F(PlayListRunTest, TheStatusSaysWhetherEveryFileCouldBePlayed) {

@@ -316,7 +316,10 @@ TEST_P(OutsideEndTest, LeavesNoMarkAndGivesTheSignalsStatus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, OutsideEndTest,
-                         ::testing::Values(std::pair{SIGTERM, 143}, std::pair{SIGHUP, 129}));
+                         ::testing::Values(std::pair{SIGTERM, 143}, std::pair{SIGHUP, 129}),
+                         [](const auto& param) {
+                           return std::string(param.param.first == SIGTERM ? "SIGTERM" : "SIGHUP");
+                         });
 
 }  // namespace
 }  // namespace orvesta::driver

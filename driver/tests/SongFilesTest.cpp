@@ -80,5 +80,35 @@ TEST_F(SongFilesTest, AMissingFolderFindsNothing) {
   EXPECT_FALSE(FindSongFile(folder_ / "absent", "DATA.S3M", kSize));
 }
 
+// The folder itself is checked before its songs: each way it can fail is named with the
+// system's reason; a folder or a link to one passes.
+TEST_F(SongFilesTest, AFolderThatCannotBeReadIsNamedWithTheReason) {
+  MakeFile("plain", 1);
+  fs::create_directory(folder_ / "songs");
+  fs::create_directory_symlink(folder_ / "songs", folder_ / "link");
+  fs::create_directory_symlink(folder_ / "gone", folder_ / "dangling");
+  const struct {
+    const char* folder;
+    const char* reason;  // empty: readable
+  } cases[] = {
+      {"songs", ""},
+      {"link", ""},
+      {"absent", "No such file or directory"},
+      {"dangling", "No such file or directory"},
+      {"plain", "Not a directory"},
+      {"plain/inside", "Not a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const fs::path folder = folder_ / c.folder;
+    const std::string problem = SongFolderProblem(folder);
+    if (*c.reason == '\0') {
+      EXPECT_EQ(problem, "");
+    } else {
+      EXPECT_EQ(problem, "cannot read the song folder " + folder.string() + ": " + c.reason);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orvesta::driver

@@ -62,6 +62,11 @@ struct Size {
   int width, height;
 };
 
+// Test output names the size instead of dumping its bytes.
+void PrintTo(const Size& size, std::ostream* os) {
+  *os << size.width << "x" << size.height;
+}
+
 class SharpScalerTest : public testing::TestWithParam<Size> {};
 
 TEST_P(SharpScalerTest, OnePassGivesWhatTheTwoPassesGive) {

@@ -502,14 +502,17 @@ using EndChild = std::function<void(TerminalFrontEnd*, VgaText&)>;
 
 // Runs the front end in a child process on the pty: one frame of the 50-row screen, the
 // farewell line kept, then `end`, which does not return.
-ChildRun RunChild(Pty& pty, const EndChild& end, const std::function<void()>& whileStopped = {}) {
+// Keys come from `inputFd` (-1: the pty itself).
+ChildRun RunChild(Pty& pty, const EndChild& end, const std::function<void()>& whileStopped = {},
+                  int inputFd = -1) {
   const pid_t child = fork();
   if (child == 0) {
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);  // the crash cases leave no core files behind
     TerminalOptions options;
     options.guard.errorFd = pty.Slave();
-    auto* frontEnd = new TerminalFrontEnd(pty.Slave(), pty.Slave(), options);
+    auto* frontEnd =
+        new TerminalFrontEnd(inputFd < 0 ? pty.Slave() : inputFd, pty.Slave(), options);
     VgaText vga = MenuLikeState(50);
     frontEnd->Present(vga);
     frontEnd->EmitConsoleLine("Thanks for listening Orvesta...", false);
@@ -688,6 +691,29 @@ TEST(TerminalStopTest, ContinuedAfterTheShellChangedTheModesTakesThemAgain) {
   });
   ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
   EXPECT_EQ(WEXITSTATUS(run.status), 0);
+}
+
+// Standard input closed and replaced under a running program (here by the null device, whose
+// end of input asks for the end as a hang-up): the modes still go back to the terminal.
+TEST(TerminalInputEndTest, ModesComeBackAfterStandardInputWasLost) {
+  Pty pty(80, 50);
+  const int input = dup(pty.Slave());
+  ASSERT_GE(input, 0);
+  const ChildRun run = RunChild(
+      pty,
+      [input](TerminalFrontEnd* frontEnd, VgaText& vga) {
+        const int nothing = open("/dev/null", O_RDONLY);
+        dup2(nothing, input);
+        frontEnd->PumpEvents(vga);
+        const int code = vga.endSignal == SIGHUP ? 0 : 3;
+        delete frontEnd;
+        _exit(code);
+      },
+      {}, input);
+  close(input);
+  ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
+  EXPECT_EQ(WEXITSTATUS(run.status), 0) << "the lost input asked for the end";
+  EXPECT_FALSE(IsRaw(pty.Slave()));
 }
 
 INSTANTIATE_TEST_SUITE_P(WaysOut, TerminalRestoreTest, testing::ValuesIn(kEndings),

@@ -137,6 +137,40 @@ TEST_F(WindowTest, KeysWithoutACharacterArriveAsZeroAndTheScanCode) {
   EXPECT_EQ(TakeKeys(), (Keys{{'8', 0}}));
 }
 
+// Shift, Ctrl and Alt give the function keys the PC's codes of their own; Alt counts before
+// Ctrl and Ctrl before Shift, and the other keys keep theirs.
+TEST(WindowKeys, ModifiedFunctionKeysHaveThePcCodes) {
+  struct Case {
+    SDL_Keycode keycode;
+    Uint16 mod;
+    int scanCode;
+  };
+  const Case cases[] = {
+      {SDLK_F1, KMOD_NONE, 59},
+      {SDLK_F1, KMOD_LSHIFT, 84},
+      {SDLK_F10, KMOD_RSHIFT, 93},
+      {SDLK_F1, KMOD_LCTRL, 94},
+      {SDLK_F10, KMOD_RCTRL, 103},
+      {SDLK_F1, KMOD_LALT, 104},
+      {SDLK_F10, KMOD_RALT, 113},
+      {SDLK_F2, KMOD_SHIFT | KMOD_CTRL, 95},
+      {SDLK_F3, KMOD_CTRL | KMOD_ALT, 106},
+      {SDLK_F5, KMOD_NUM | KMOD_CAPS, 63},
+      {SDLK_UP, KMOD_SHIFT, 72},
+      {SDLK_LEFT, KMOD_CTRL, 75},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(SDL_GetKeyName(c.keycode)) + " mod " + std::to_string(c.mod));
+    SDL_KeyboardEvent event{};
+    event.keysym.sym = c.keycode;
+    event.keysym.mod = c.mod;
+    const KeyDownAction action = DecodeKeyDown(event);
+    ASSERT_TRUE(action.key.has_value());
+    EXPECT_EQ(action.key->character, 0);
+    EXPECT_EQ(action.key->scanCode, c.scanCode);
+  }
+}
+
 TEST_F(WindowTest, TypedCharactersArriveOnceInCodePage437) {
   // SDL sends a key-down and then the text for a typed character: one key, not two.
   PushKeyDown(SDLK_a);

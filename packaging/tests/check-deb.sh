@@ -29,10 +29,12 @@ description=$(field Description)
 [[ "$(head -n1 <<<"$description")" == *"music disk"* && $(wc -l <<<"$description") -gt 3 ]] ||
   fail "Description lacks its synopsis or long text: $description"
 depends=$(field Depends)
-for library in libxmp4 libsdl2-2.0-0 libc6; do
+for library in libsdl2-2.0-0 libsndfile1 libc6; do
   [[ "$depends" == *"$library "* || "$depends" == *"$library" ]] ||
     fail "Depends lacks $library: $depends"
 done
+# The player is our own: no other player's library is needed to run the disk.
+[[ "$depends" != *libxmp* && "$depends" != *libopenmpt* ]] || fail "Depends names a player: $depends"
 
 # The same files as cmake --install, under /usr.
 contents=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | LC_ALL=C sort)
@@ -47,7 +49,7 @@ if command -v lintian >/dev/null; then
   echo "lintian: ${report:-no tags}"
   grep -q '^E: ' <<<"$report" && fail "lintian reports errors"
 else
-  echo "lintian is not installed: not run (scripts/install-deps installs it)"
+  echo "lintian is not installed: not run (scripts/install-deps --test installs it)"
 fi
 
 finish

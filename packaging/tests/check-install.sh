@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# cmake --install into a scratch prefix: the files in place, and the installed disk at work
-# (--version, --songs, --demo into a scratch cache folder).
+# cmake --install --strip into a scratch prefix: the files in place, the programs stripped, and
+# the installed disk at work (--version, --songs, --demo into a scratch cache folder).
 # Usage: check-install.sh BUILD_DIR SOURCE_DIR VERSION
 build=$1 source=$2 version=$3
 . "$source/packaging/tests/common.sh"
 
 prefix="$scratch/prefix"
-if ! cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1; then
+# Stripped, as the README's install lines give it.
+if ! cmake --install "$build" --prefix "$prefix" --strip >"$scratch/install.log" 2>&1; then
   cat "$scratch/install.log" >&2
   fail "cmake --install failed"
   finish
@@ -23,6 +24,9 @@ fi
 
 for program in orvesta orvesta-modinfo orvesta-demo-songs; do
   [[ -x "$prefix/bin/$program" ]] || fail "bin/$program is not executable"
+  if readelf -S "$prefix/bin/$program" | grep -q '\.debug_'; then
+    fail "bin/$program keeps its debug information after --strip"
+  fi
 done
 for size in 16 24 32 48 64 128 256; do
   icon="$prefix/share/icons/hicolor/${size}x${size}/apps/orvesta.png"

@@ -15,12 +15,13 @@ finish() {
   echo "all checks passed"
 }
 
-# CTest counts status 77 as skipped: for a tool the machine lacks (scripts/install-deps adds it).
+# CTest counts status 77 as skipped: for a tool the machine lacks (scripts/install-deps --test
+# adds it).
 need_tools() {
   local tool
   for tool in "$@"; do
     if ! command -v "$tool" >/dev/null; then
-      echo "skipped: $tool is not installed (scripts/install-deps installs it)"
+      echo "skipped: $tool is not installed (scripts/install-deps --test installs it)"
       exit 77
     fi
   done

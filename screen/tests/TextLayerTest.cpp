@@ -81,6 +81,11 @@ struct FillCase {
   std::vector<std::pair<int, int>> untouched;  // (column, row)
 };
 
+// Test output names the case instead of dumping its bytes.
+void PrintTo(const FillCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class FillCellsTest : public TextLayerTest, public testing::WithParamInterface<FillCase> {};
 
 TEST_P(FillCellsTest, FillsRunAcrossRows) {
@@ -126,6 +131,15 @@ struct SizeCase {
   int columns;
 };
 
+// "24x80": the BIOS bytes of the case, as the test is named.
+std::string SizeName(const SizeCase& c) {
+  return std::to_string(c.biosRowsMinusOne) + "x" + std::to_string(c.biosColumns);
+}
+
+void PrintTo(const SizeCase& c, std::ostream* os) {
+  *os << "rows - 1 = " << int{c.biosRowsMinusOne} << ", columns = " << int{c.biosColumns};
+}
+
 class ScreenSizeTest : public TextLayerTest, public testing::WithParamInterface<SizeCase> {};
 
 TEST_P(ScreenSizeTest, RowsAndColumnsFromBiosBytes) {
@@ -147,11 +161,12 @@ TEST_P(ScreenSizeTest, RowsAndColumnsFromBiosBytes) {
 
 INSTANTIATE_TEST_SUITE_P(BiosBytes, ScreenSizeTest,
                          testing::Values(SizeCase{24, 80, 25, 80}, SizeCase{49, 80, 50, 80},
-                                         SizeCase{0, 80, 12, 80},         // no row count kept
-                                         SizeCase{255, 80, 12, 80},       // 8-bit sum wraps to 0
-                                         SizeCase{10, 80, 12, 80},        // 11 rows: below 12
-                                         SizeCase{24, 20, 25, 40},        // below 40 columns
-                                         SizeCase{254, 255, 255, 255}));  // cut at 32 KiB
+                                         SizeCase{0, 80, 12, 80},        // no row count kept
+                                         SizeCase{255, 80, 12, 80},      // 8-bit sum wraps to 0
+                                         SizeCase{10, 80, 12, 80},       // 11 rows: below 12
+                                         SizeCase{24, 20, 25, 40},       // below 40 columns
+                                         SizeCase{254, 255, 255, 255}),  // cut at 32 KiB
+                         [](const auto& param) { return SizeName(param.param); });
 
 TEST_F(TextLayerTest, ClearScreenLeavesCursor) {
   text.SetCursor(17, 9);
@@ -168,6 +183,11 @@ struct ColourCase {
   std::vector<std::pair<char, std::uint8_t>> steps;  // 'f' foreground, 'b' background
   std::uint8_t expected;
 };
+
+// Test output names the case instead of dumping its bytes.
+void PrintTo(const ColourCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class TextColourTest : public TextLayerTest, public testing::WithParamInterface<ColourCase> {};
 
@@ -406,6 +426,11 @@ struct BreakCase {
   std::string name;
   void (*operation)(TextLayer&);
 };
+
+// Test output names the case instead of dumping its bytes.
+void PrintTo(const BreakCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class BreakTest : public TextLayerTest, public testing::WithParamInterface<BreakCase> {};
 

@@ -1,5 +1,6 @@
-// What the player sends to the device, against libxmp's own rendering; the channel volume
-// control; the real modules; the sound system's calling order and its failures; the devices.
+// What the player sends to the device, against the tick renderer's own rendering; the channel
+// volume control; the real modules; the sound system's calling order and its failures; the
+// devices.
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@
 #include "sound/S3mReader.h"
 #include "sound/SdlAudioDevice.h"
 #include "sound/SilentAudioDevice.h"
-#include "sound/XmpContext.h"
+#include "sound/TickRenderer.h"
 #include "sound/tests/PlayerFixture.h"
 #include "testsupport/SharedModules.h"
 
@@ -27,7 +28,7 @@ using PlayerAudioTest = PlayerFixture;
 S3mWriter BusySong() {
   S3mWriter writer = BasicSong(4, 2);
   writer.SetInitialSpeed(3);
-  writer.SetInitialTempo(137);  // ticks of 804.8 frames: libxmp carries the fraction over
+  writer.SetInitialTempo(137);  // ticks of 804.8 frames: the fraction is carried over
   for (int row = 0; row < 64; row += 4) {
     const auto octave = static_cast<std::uint8_t>(3 + row % 3);
     writer.SetEvent(0, row, 0, Note(S3mNote(octave, row % 12)));
@@ -39,24 +40,27 @@ S3mWriter BusySong() {
   return writer;
 }
 
-std::vector<std::int16_t> RenderWithLibxmp(const std::vector<std::uint8_t>& bytes,
-                                           std::size_t samples) {
-  XmpContext xmp;
+// The song from its first row, tick by tick on this thread.
+std::vector<std::int16_t> RenderDirectly(const std::vector<std::uint8_t>& bytes,
+                                         std::size_t samples) {
   std::vector<std::int16_t> out;
   Module module;
-  if (ReadS3m(bytes, module) != SoundError::kOk || !xmp.Load(module) || !xmp.Start()) {
+  std::unique_ptr<TickRenderer> renderer;
+  if (ReadS3m(bytes, module) != SoundError::kOk ||
+      TickRenderer::Create(module, {.leadIn = false}, renderer) != SoundError::kOk) {
     return out;
   }
-  xmp_frame_info info{};
-  while (out.size() < samples && xmp.PlayTick(info)) {
-    const auto* buffer = static_cast<const std::int16_t*>(info.buffer);
-    out.insert(out.end(), buffer, buffer + info.buffer_size / 2);
+  std::vector<std::int16_t> tick(static_cast<std::size_t>(kMaxTickFrames) * 2);
+  TickStatus status;
+  while (out.size() < samples) {
+    const int frames = renderer->RenderTick(tick.data(), status);
+    out.insert(out.end(), tick.begin(), tick.begin() + frames * 2);
   }
   out.resize(std::min(out.size(), samples));
   return out;
 }
 
-TEST_F(PlayerAudioTest, SamplesEqualLibxmpsOwnRenderingWhateverTheBufferSizes) {
+TEST_F(PlayerAudioTest, SamplesEqualTheRenderersOwnWhateverTheBufferSizes) {
   const S3mBuildResult built = BusySong().Build();
   ASSERT_TRUE(built.Ok()) << built.error;
   ASSERT_TRUE(PlayFile(WriteModuleFile(built.bytes, TestName()), {.keepSamples = true}));
@@ -67,14 +71,14 @@ TEST_F(PlayerAudioTest, SamplesEqualLibxmpsOwnRenderingWhateverTheBufferSizes) {
     device_->Advance(size);
     frames += static_cast<std::size_t>(size);
   }
-  // The player's own silent lead-in first (three ticks at tempo 137), then libxmp's sound.
+  // The silent lead-in first (three ticks at tempo 137), then the song.
   const auto leadIn = static_cast<std::size_t>(3 * SilentTickFrames(137));
   const std::vector<std::int16_t>& samples = device_->Samples();
   ASSERT_EQ(samples.size(), frames * 2);
   EXPECT_TRUE(std::all_of(samples.begin(),
                           samples.begin() + static_cast<std::ptrdiff_t>(leadIn * 2),
                           [](std::int16_t s) { return s == 0; }));
-  const std::vector<std::int16_t> expected = RenderWithLibxmp(built.bytes, (frames - leadIn) * 2);
+  const std::vector<std::int16_t> expected = RenderDirectly(built.bytes, (frames - leadIn) * 2);
   ASSERT_EQ(expected.size(), (frames - leadIn) * 2);
   const auto mismatch = std::mismatch(expected.begin(), expected.end(),
                                       samples.begin() + static_cast<std::ptrdiff_t>(leadIn * 2));
@@ -245,8 +249,8 @@ TEST(PlayerSoundSystem, LoadModuleGivesTheReadersCodes) {
   EXPECT_EQ(module, nullptr);
 }
 
-// libxmp drops the orders that name patterns the file lacks; a song left with none would
-// never give a tick, so it is refused as an invalid module, here and in the player itself.
+// An order entry naming a pattern the file lacks plays as empty rows; a song whose entries all
+// do has nothing to play, so it is refused as an invalid module, here and in the player.
 TEST(PlayerSoundSystem, ASongWhoseOrdersNameNoPatternOfTheFileIsRefused) {
   struct Case {
     const char* name;

@@ -1,6 +1,6 @@
 #pragma once
-// A song built in code, played through the real libxmp path on a hand-advanced device, one
-// tick at a time. Songs keep tempo 125, where every tick is exactly 882 frames long.
+// A song built in code, played through the real player on a hand-advanced device, one tick at
+// a time. Songs keep tempo 125, where every tick is exactly 882 frames long.
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include "sound/S3mReader.h"
 #include "sound/S3mWriter.h"
 #include "sound/SoundSystem.h"
-#include "sound/XmpContext.h"
+#include "sound/TickRenderer.h"
 
 namespace orvesta::sound::testing {
 
@@ -72,19 +72,22 @@ inline std::filesystem::path WriteModuleFile(const std::vector<std::uint8_t>& by
   return path;
 }
 
-// The volume libxmp mixes one channel at (0 while silent) on each of its first ticks, through
-// the same mended copy the player plays: what is heard, to hold the status against.
+// The volume the mixer plays one channel at (0 while silent) on each of the song's first
+// ticks, from its first row: what is heard, to hold the status against.
 inline std::vector<int> HeardVolumes(const std::vector<std::uint8_t>& bytes, int channel,
                                      int ticks) {
   std::vector<int> volumes;
   Module module;
-  XmpContext xmp;
-  if (ReadS3m(bytes, module) != SoundError::kOk || !xmp.Load(module) || !xmp.Start()) {
+  std::unique_ptr<TickRenderer> renderer;
+  if (ReadS3m(bytes, module) != SoundError::kOk ||
+      TickRenderer::Create(module, {.leadIn = false}, renderer) != SoundError::kOk) {
     return volumes;
   }
-  xmp_frame_info info{};
-  while (static_cast<int>(volumes.size()) < ticks && xmp.PlayTick(info)) {
-    volumes.push_back(info.channel_info[channel].volume);
+  std::vector<std::int16_t> out(static_cast<std::size_t>(kMaxTickFrames) * 2);
+  TickStatus status;
+  while (static_cast<int>(volumes.size()) < ticks) {
+    renderer->RenderTick(out.data(), status);
+    volumes.push_back(renderer->Voice(channel).volume);
   }
   return volumes;
 }

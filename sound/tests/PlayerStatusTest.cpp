@@ -1,5 +1,5 @@
-// The status records tick by tick, through libxmp, on songs built in code: the volume meter,
-// notes and commands as the pattern gave them, the loop count, jumps and panning.
+// The status records tick by tick, through the real player, on songs built in code: the volume
+// meter, notes and commands as the pattern gave them, the loop count, jumps and panning.
 
 #include <gtest/gtest.h>
 
@@ -100,15 +100,13 @@ TEST_F(PlayerStatusTest, MeterFallsOneATickAndFollowsNotesAndVolumes) {
 }
 
 // Scream Tracker 3 holds a 64 from the module as 63, so what follows starts from 63. The song
-// heard is mended the same way: libxmp mixes the channel at the volume reported.
+// heard is the same: the mixer plays the channel at the volume reported.
 TEST_F(PlayerStatusTest, AVolumeOf64IsHeldAs63) {
   struct Case {
     const char* name;
     PatternEvent row0;
     PatternEvent row1;
     std::vector<int> volumes;  // ticks 0..5 of row 0, then 0..5 of row 1
-    // libxmp slides up to 64, one step (0.14 dB) past where Scream Tracker 3 stops; the
-    // status keeps to 63 there.
     bool heardAlike = true;
   };
   const Case cases[] = {
@@ -127,8 +125,7 @@ TEST_F(PlayerStatusTest, AVolumeOf64IsHeldAs63) {
       {"slide up stops at 63",
        Note(S3mNote(4, 0), 1, 61, 'D', 0x10),
        Command('D', 0x01),
-       {61, 62, 63, 63, 63, 63, 63, 62, 61, 60, 59, 58},
-       false},
+       {61, 62, 63, 63, 63, 63, 63, 62, 61, 60, 59, 58}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -225,7 +222,7 @@ TEST_F(PlayerStatusTest, KeyOffStaysUntilTheNextNoteWhileTheMeterDecays) {
 }
 
 // Q does not bring back a note that ^^ or SCx cut: the meter goes on decaying (or stays at 0),
-// and libxmp keeps the channel silent as well. The next note retriggers again.
+// and the channel stays silent as well. The next note retriggers again.
 TEST_F(PlayerStatusTest, RetriggerAfterACutNoteDoesNothing) {
   struct Case {
     const char* name;
@@ -273,8 +270,9 @@ TEST_F(PlayerStatusTest, RetriggerAfterACutNoteDoesNothing) {
 // In both files channel 0 plays D, K and L slides (fine ones among them) and channel 1 the same
 // rows with the volumes Scream Tracker 3 ends up with written out instead of the fine
 // slides, which do nothing there: K and L never slide on the first tick of a row. The two
-// channels must show the same volume on every tick, and libxmp must mix them at it.
+// channels must show the same volume on every tick, and the mixer must play them at it.
 TEST(PlayerRealModuleStatus, CombinedSlidesNeverRunOnTheFirstTick) {
+  ORVESTA_SKIP_WITHOUT_SHARED_MODULES();
   for (const char* file :
        {"NoCombinedSlidesOnFirstTick-Normal.s3m", "NoCombinedSlidesOnFirstTick-Fast.s3m"}) {
     SCOPED_TRACE(file);

@@ -3,6 +3,8 @@
 // libxmp), and against damaged files, which must give a clean error code.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <xmp.h>
 
 #include <algorithm>
@@ -380,6 +382,19 @@ TEST(S3mReaderFiles, LoadReportsMissingAndUnopenableFiles) {
   std::ofstream(empty).close();
   EXPECT_EQ(LoadS3mFile(empty, module), SoundError::kInvalidModule);
   std::filesystem::remove(empty);
+}
+
+TEST(S3mReaderFiles, LoadRefusesAPipeWithoutWaitingForAWriter) {
+  // Opened without a writer, a FIFO would hold a blocking open for ever; the reader opens
+  // without blocking and refuses what it opened.
+  const std::filesystem::path pipe =
+      std::filesystem::temp_directory_path() / ("orvesta-s3m-fifo-" + std::to_string(getpid()));
+  std::filesystem::remove(pipe);
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  Module module;
+  EXPECT_EQ(LoadS3mFile(pipe, module), SoundError::kUnableToOpenFile);
+  std::filesystem::remove(pipe);
+  EXPECT_EQ(LoadS3mFile("/dev/null", module), SoundError::kUnableToOpenFile);
 }
 
 }  // namespace

@@ -59,7 +59,12 @@ std::string JsonString(std::string_view text) {
           AppendEscape(out, byte);
         } else if (byte < 0x80) {
           out += c;
-        } else if ((length = Utf8CharacterLength(text)) != 0) {
+        } else if ((length = Utf8CharacterLength(text)) == 2 && byte == 0xC2 &&
+                   static_cast<unsigned char>(text[1]) <= 0x9F) {
+          // A C1 control (U+0080 to U+009F): valid in JSON as it is, but a terminal showing
+          // the line would act on it.
+          AppendEscape(out, static_cast<unsigned char>(text[1]));
+        } else if (length != 0) {
           out.append(text.substr(0, length));
         } else {
           // Not UTF-8 (a file name in another encoding): the byte read as Latin-1, so the line

@@ -26,9 +26,9 @@ int PrintFacts(std::span<const std::string> files, std::ostream& out, std::ostre
   int status = 0;
   for (const std::string& file : files) {
     std::unique_ptr<sound::Module> module;
-    const sound::SoundError error = LoadModuleAsTheDiskDoes(file, module);
-    if (error != sound::SoundError::kOk) {
-      err << sound::SoundErrorLine(error) << '\n';
+    std::string problem;
+    if (LoadModuleAsTheDiskDoes(file, module, problem) != sound::SoundError::kOk) {
+      err << problem << '\n';
       status = 1;
       continue;
     }
@@ -49,10 +49,16 @@ int CheckWritten(int status, std::ostream& out, std::ostream& err) {
 }  // namespace
 
 sound::SoundError LoadModuleAsTheDiskDoes(const std::filesystem::path& file,
-                                          std::unique_ptr<sound::Module>& module) {
+                                          std::unique_ptr<sound::Module>& module,
+                                          std::string& problem) {
   // Loading opens no device: the sound system needs none to be made.
   sound::SoundSystem loader(sound::AudioDeviceFactory{});
-  return loader.LoadModule(file, module);
+  std::string reason;
+  const sound::SoundError error = loader.LoadModule(file, module, reason);
+  if (error != sound::SoundError::kOk) {
+    problem = file.string() + ": " + (reason.empty() ? sound::SoundErrorLine(error) : reason);
+  }
+  return error;
 }
 
 std::string SongNameText(const std::array<char, 28>& songName) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -25,7 +26,8 @@ TEST(JsonLine, EscapesWhatJsonCannotHoldAsIs) {
       {std::string_view("a\0b", 3), R"("a\u0000b")"},
       {"\x01\x1f\x7f", R"("\u0001\u001f\u007f")"},
       {"tab\tline\n", R"("tab\tline\n")"},
-      {"\xc3\xa9", "\"\xc3\xa9\""},  // UTF-8 passes through
+      {"\xc3\xa9", "\"\xc3\xa9\""},       // UTF-8 passes through
+      {"\xc2\x9b[2J", R"("\u009b[2J")"},  // but a C1 control does not
       {"\xf0\x9f\x8e\xb5", "\"\xf0\x9f\x8e\xb5\""},
       // Bytes of another encoding, each read as Latin-1: a cut-off, overlong and surrogate
       // form, a stray continuation byte and bytes no UTF-8 has.
@@ -97,32 +99,38 @@ TEST_F(ModInfoFiles, OneLinePerFileAndErrorsForTheBadOnes) {
   const std::string good = Write("good.s3m", Song());
   const std::string bad = Write("bad.s3m", std::vector<std::uint8_t>(200, 0));
   const std::string missing = (folder_ / "missing.s3m").string();
+  std::vector<std::uint8_t> noOrders = Song();
+  std::fill_n(noOrders.begin() + 0x60, noOrders[0x20], 255);  // nothing but end markers
+  const std::string damaged = Write("damaged.s3m", noOrders);
   std::ostringstream out, err;
-  const std::vector<std::string> arguments = {good, bad, missing, good};
+  const std::vector<std::string> arguments = {good, bad, missing, damaged, good};
   EXPECT_EQ(RunModInfo(arguments, out, err), 1);
   const std::string line = R"({"songName":"Tab\there","songLength":2,"instrumentCount":2,)"
                            R"("patternCount":1,"channelCount":3,"instrumentUsed":[0,1],)"
                            R"("speed":4,"tempo":133,"file":)" +
                            JsonString(good) + "}\n";
   EXPECT_EQ(out.str(), line + line);
-  EXPECT_EQ(err.str(), "MIDAS Error: Invalid module file\nMIDAS Error: File does not exist\n");
+  EXPECT_EQ(err.str(), bad + ": not an S3M module\n" + missing + ": no such file\n" + damaged +
+                           ": damaged S3M module: the order list has no pattern to play\n");
 }
 
-// A file our reader takes but the player library refuses (an instrument slot stored as a
-// zero parapointer) fails here as it fails in the disk, with the same error, never later.
+// A file our reader takes but the player refuses (an order list naming only patterns the file
+// lacks) fails here as it fails in the disk, with the same error, never later.
 TEST_F(ModInfoFiles, WhatThePlayerRefusesFailsAsInTheDisk) {
-  std::vector<std::uint8_t> emptySlot = Song();
-  const std::size_t instrumentPointers = 0x60 + (emptySlot[0x20] | emptySlot[0x21] << 8);
-  emptySlot[instrumentPointers] = 0;
-  emptySlot[instrumentPointers + 1] = 0;
-  const std::string file = Write("empty-slot.s3m", emptySlot);
+  std::vector<std::uint8_t> nothingToPlay = Song();
+  const auto orderCount = static_cast<std::size_t>(nothingToPlay[0x20] | nothingToPlay[0x21] << 8);
+  for (std::size_t order = 0; order < orderCount; ++order) {
+    if (nothingToPlay[0x60 + order] < 254) nothingToPlay[0x60 + order] = 200;
+  }
+  const std::string file = Write("nothing-to-play.s3m", nothingToPlay);
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{file}, std::vector<std::string>{"--status", file}}) {
     SCOPED_TRACE(arguments.front());
     std::ostringstream out, err;
     EXPECT_EQ(RunModInfo(arguments, out, err), 1);
     EXPECT_EQ(out.str(), "");
-    EXPECT_EQ(err.str(), "MIDAS Error: Invalid module file\n");
+    EXPECT_EQ(err.str(),
+              file + ": damaged S3M module: its order list names no pattern the file holds\n");
   }
 }
 

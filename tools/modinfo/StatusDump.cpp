@@ -29,10 +29,6 @@ std::string ChannelJson(const sound::ChannelStatus& channel, std::int16_t pannin
       .Text();
 }
 
-void Report(std::ostream& err, sound::SoundError error) {
-  err << sound::SoundErrorLine(error) << '\n';
-}
-
 }  // namespace
 
 std::string PlayerStatusJson(const sound::PlayerStatus& status,
@@ -57,15 +53,15 @@ std::string PlayerStatusJson(const sound::PlayerStatus& status,
 
 int DumpStatus(const std::filesystem::path& file, std::ostream& out, std::ostream& err) {
   std::unique_ptr<sound::Module> module;
-  if (const sound::SoundError error = LoadModuleAsTheDiskDoes(file, module);
-      error != sound::SoundError::kOk) {
-    Report(err, error);
+  std::string problem;
+  if (LoadModuleAsTheDiskDoes(file, module, problem) != sound::SoundError::kOk) {
+    err << problem << '\n';
     return 1;
   }
   std::unique_ptr<sound::Player> player;
   if (const sound::SoundError error = sound::Player::Create(*module, player);
       error != sound::SoundError::kOk) {
-    Report(err, error);
+    err << file.string() << ": " << sound::SoundErrorLine(error) << '\n';
     return 1;
   }
   sound::ManualAudioDevice device;

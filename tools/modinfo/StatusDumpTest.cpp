@@ -65,16 +65,16 @@ TEST(ModInfoStatus, AFileThatDoesNotPlayGivesTheSoundError) {
     const char* error;
   };
   const Case cases[] = {
-      {"/nonexistent/song.s3m", "MIDAS Error: File does not exist\n"},
+      {"/nonexistent/song.s3m", "no such file"},
       {sound::testing::WriteModuleFile(built.bytes, "modinfo-no-pattern").string(),
-       "MIDAS Error: Invalid module file\n"},
+       "damaged S3M module: its order list names no pattern the file holds"},
   };
   for (const Case& c : cases) {
     std::ostringstream out;
     std::ostringstream err;
     const std::vector<std::string> arguments = {"--status", c.file};
     EXPECT_EQ(RunModInfo(arguments, out, err), 1) << c.file;
-    EXPECT_EQ(err.str(), c.error);
+    EXPECT_EQ(err.str(), c.file + ": " + c.error + "\n");
     EXPECT_EQ(out.str(), "");
   }
 }

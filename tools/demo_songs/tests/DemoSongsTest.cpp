@@ -1,6 +1,7 @@
 // The six demo songs: the files the disk checks for, what our reader and libxmp make of them,
 // and whether they sound like music (in time, in tune, not silent, not clipping).
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <xmp.h>
 
@@ -18,6 +19,7 @@
 #include "sound/Module.h"
 #include "sound/S3mReader.h"
 #include "sound/S3mWriter.h"
+#include "testsupport/ScratchFolder.h"
 #include "tools/demo_songs/SongFile.h"
 #include "tools/demo_songs/Songs.h"
 
@@ -96,6 +98,53 @@ TEST_F(DemoSongsTest, ToolWritesTheSixFilesAtTheirExactSizesTheSameEveryRun) {
   }
   fs::remove_all(base);
 }
+
+// Options are never taken for the folder to fill: each is done or refused, and the folder the
+// tool runs in stays empty.
+struct OptionCase {
+  const char* name;
+  const char* arguments;
+  int status;
+  const char* output;  // a part of what standard output or standard error says
+};
+
+// Test output names the case instead of dumping its bytes.
+void PrintTo(const OptionCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class DemoSongsToolOptions : public testing::TestWithParam<OptionCase> {};
+
+TEST_P(DemoSongsToolOptions, AreDoneOrRefusedAndMakeNoFolder) {
+  const OptionCase& c = GetParam();
+  const testsupport::ScratchFolder folder("demo-songs-options");
+  const fs::path tool = fs::path(ORVESTA_BINARY_DIR) / "orvesta-demo-songs";
+  const fs::path said = folder.Path() / ".said";
+  const std::string command = "cd '" + folder.Path().string() + "' && '" + tool.string() + "' " +
+                              c.arguments + " > .said 2>&1";
+  const int result = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(result)) << command;
+  EXPECT_EQ(WEXITSTATUS(result), c.status);
+  std::ifstream in(said);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_NE(text.find(c.output), std::string::npos) << text;
+  for (const auto& entry : fs::directory_iterator(folder.Path())) {
+    EXPECT_EQ(entry.path(), said) << "made by " << c.arguments;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DemoSongsToolOptions,
+    testing::Values(OptionCase{"Help", "--help", 0, "usage: orvesta-demo-songs [--] DIR"},
+                    OptionCase{"ShortHelp", "-h", 0, "usage:"},
+                    OptionCase{"Version", "--version", 0, "orvesta-demo-songs " ORVESTA_VERSION},
+                    OptionCase{"List", "--list", 0, "KELVRANE.S3M 574730\n"},
+                    OptionCase{"UnknownLong", "--loud", 2, "unknown option '--loud'"},
+                    OptionCase{"UnknownShort", "-x", 2, "unknown option '-x'"},
+                    OptionCase{"Nothing", "", 2, "no folder given"},
+                    OptionCase{"TwoFolders", "a b", 2, "give one folder"},
+                    OptionCase{"OptionAndFolder", "--list a", 2, "give one folder"}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(DemoSongsTest, ComposingAgainInTheSameProcessGivesEqualBytes) {
   const std::vector<Song> again = ComposeAllSongs();

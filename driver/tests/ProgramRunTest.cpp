@@ -1,0 +1,152 @@
+// The built program run as a user runs it, on a pseudo-terminal of its own with standard error
+// caught apart: what reaches the user's terminal besides the screen is the program's own
+// lines only, with outside text shown rather than obeyed.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "sound/S3mWriter.h"
+#include "testsupport/ScratchFolder.h"
+
+namespace orvesta::driver {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Finished {
+  int status = -1;     // the exit status, or -1 when the program did not exit by itself
+  std::string errors;  // everything written to standard error
+};
+
+struct Setting {
+  const char* name;
+  std::string value;  // set in the program's environment
+};
+
+// Runs build/orvesta with the arguments on an 80x50 pseudo-terminal. The bound only keeps a
+// broken program from hanging the suite.
+Finished RunProgram(const std::vector<std::string>& arguments,
+                    const std::vector<Setting>& settings) {
+  int errors[2];
+  if (pipe2(errors, O_CLOEXEC) != 0) return {};
+  winsize size{};
+  size.ws_col = 80;
+  size.ws_row = 50;
+  int master = -1;
+  const pid_t child = forkpty(&master, nullptr, nullptr, &size);
+  if (child == 0) {
+    for (const Setting& setting : settings) setenv(setting.name, setting.value.c_str(), 1);
+    // The machine's own sound: the run decides it through the settings alone.
+    unsetenv("SDL_AUDIODRIVER");
+    dup2(errors[1], STDERR_FILENO);
+    const std::string program = std::string(ORVESTA_BINARY_DIR) + "/orvesta";
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(errors[1]);
+  Finished finished;
+  bool errorsOpen = true;
+  bool terminalOpen = true;
+  char buffer[4096];
+  for (int round = 0; round < 6000 && (errorsOpen || terminalOpen); ++round) {
+    pollfd ends[2] = {{errors[0], POLLIN, 0}, {master, POLLIN, 0}};
+    if (poll(ends, 2, 10) <= 0) continue;
+    if (ends[0].revents != 0) {
+      const ssize_t count = read(errors[0], buffer, sizeof buffer);
+      if (count > 0) finished.errors.append(buffer, static_cast<std::size_t>(count));
+      errorsOpen = count > 0;
+    }
+    if (ends[1].revents != 0) terminalOpen = read(master, buffer, sizeof buffer) > 0;
+  }
+  // Both ends closed: the program has gone, or is going. Still open: it hangs.
+  if (errorsOpen || terminalOpen) kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (WIFEXITED(status)) finished.status = WEXITSTATUS(status);
+  close(errors[0]);
+  close(master);
+  return finished;
+}
+
+// A song of seven rows that ends by itself: a break on row 6 leads back to the start.
+void WriteShortSong(const fs::path& path) {
+  sound::S3mWriter writer;
+  writer.SetSongName("Short");
+  writer.EnableChannels(1);
+  sound::S3mInstrument instrument;
+  instrument.name = "tone";
+  instrument.data = {0, 40, 80, 40, 0, -40, -80, -40};
+  writer.AddInstrument(instrument);
+  writer.AddPattern();
+  writer.SetOrders({0});
+  writer.SetEvent(0, 6, 0, sound::PatternEvent{.command = 3});
+  const sound::S3mBuildResult built = writer.Build();
+  ASSERT_TRUE(built.Ok()) << built.error;
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(built.bytes.data()),
+             static_cast<std::streamsize>(built.bytes.size()));
+}
+
+TEST(ProgramRunTest, OutsideTextOnStandardErrorHasItsControlBytesShown) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::vector<Setting> settings;
+    std::string expected;  // a line of what standard error holds
+  };
+  const Case cases[] = {
+      {"an unknown argument", {"--\x1b]0;owned\x07"}, {}, "\\033]0;owned\\007"},
+      {"a file that cannot be played",
+       {"--terminal", "/nonexistent/\x1b[2J\x1b]52;c;aGk=\x07.s3m"},
+       {},
+       "/nonexistent/\\033[2J\\033]52;c;aGk=\\007.s3m: no such file\n"},
+      {"a demo-song folder that cannot be made",
+       {"--demo"},
+       {{"XDG_CACHE_HOME", "/dev/null/\x1b]0;owned\x07"}},
+       "/dev/null/\\033]0;owned\\007/orvesta/demo-songs"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Finished run = RunProgram(c.arguments, c.settings);
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.errors.find(c.expected), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find('\x1b'), std::string::npos) << "no escape reached the terminal";
+    EXPECT_EQ(run.errors.find('\x07'), std::string::npos);
+  }
+}
+
+// ALSA's library, without a card to open (its configuration empty here, as on a machine with
+// no sound card) and with no sound server to reach, complains on standard error every time
+// SDL tries it. The song plays silently and nothing but the screen reaches the terminal.
+TEST(ProgramRunTest, NoSoundCardLeavesStandardErrorEmpty) {
+  testsupport::ScratchFolder scratch("program-run");
+  const fs::path song = scratch.Path() / "short.s3m";
+  WriteShortSong(song);
+  const fs::path noCards = scratch.Path() / "alsa.conf";
+  std::ofstream(noCards).close();
+  const Finished run =
+      RunProgram({"--terminal", song.string()},
+                 {{"ALSA_CONFIG_PATH", noCards.string()},
+                  {"PULSE_SERVER", "unix:" + (scratch.Path() / "no-server").string()},
+                  {"PIPEWIRE_REMOTE", (scratch.Path() / "no-pipewire").string()},
+                  {"XDG_RUNTIME_DIR", scratch.Path().string()}});
+  EXPECT_EQ(run.status, 0) << "the song ended by itself";
+  EXPECT_EQ(run.errors, "");
+}
+
+}  // namespace
+}  // namespace orvesta::driver

@@ -1,0 +1,126 @@
+#include "sound/TickRenderer.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "sound/mix/Mixer.h"
+#include "sound/mix/Sample.h"
+#include "sound/st3/Song.h"
+
+namespace orvesta::sound {
+namespace {
+
+// A tick lasts 2.5 / tempo seconds, in whole frames as the reference players count them (the
+// fraction is dropped, not carried: a song at tempo 128 ends 0.04 % early, as theirs do).
+int TickFrames(int tempo) {
+  return SilentTickFrames(tempo);
+}
+
+}  // namespace
+
+struct TickRenderer::State {
+  State(const Module& module)
+      : samples(DecodeSamples(module)), song(module, samples), mixer(kMaxChannels) {}
+
+  std::vector<Sample> samples;
+  st3::Song song;
+  Mixer mixer;
+  std::array<VoiceControl, kMaxChannels> voices{};
+  std::array<bool, kMaxChannels> active{};
+  int leadInTicks = 0;
+  int leadInLeft = 0;
+  int leadInTickFrames = 0;
+  TickStatus lastStatus;
+};
+
+TickRenderer::TickRenderer() = default;
+TickRenderer::~TickRenderer() = default;
+
+SoundError TickRenderer::Create(const Module& module, Options options,
+                                std::unique_ptr<TickRenderer>& renderer) {
+  std::unique_ptr<TickRenderer> made(new TickRenderer());
+  made->state_ = std::make_unique<State>(module);
+  State& state = *made->state_;
+  if (!state.song.Playable()) {
+    return SoundError::kInvalidModule;
+  }
+  // A header that never set its master volume byte plays as the tracker's default: 48, mono.
+  const std::uint8_t master = module.masterVolumeByte;
+  state.mixer.SetOutput(master == 0 ? 48 : master & 0x7F, (master & 0x80) != 0);
+  const int speed =
+      module.initialSpeed == 0 || module.initialSpeed == 255 ? 6 : module.initialSpeed;
+  state.leadInTicks = options.leadIn ? speed : 0;
+  state.leadInLeft = state.leadInTicks;
+  state.leadInTickFrames = TickFrames(state.song.Tempo());
+  state.lastStatus = state.song.Initial();
+  renderer = std::move(made);
+  return SoundError::kOk;
+}
+
+int TickRenderer::RenderTick(std::int16_t* out, TickStatus& status) {
+  State& state = *state_;
+  if (state.leadInLeft > 0) {
+    --state.leadInLeft;
+    status = state.song.LeadInTick();
+    state.lastStatus = status;
+    std::memset(out, 0,
+                static_cast<std::size_t>(state.leadInTickFrames) * 2 * sizeof(std::int16_t));
+    return state.leadInTickFrames;
+  }
+  for (int c = 0; c < state.song.ChannelCount(); ++c) {
+    state.active[c] = state.mixer.VoiceActive(c);
+  }
+  state.song.PlayTick(state.active, state.voices, status);
+  state.lastStatus = status;
+  for (int c = 0; c < state.song.ChannelCount(); ++c) {
+    state.mixer.Control(c, state.voices[c]);
+  }
+  const int frames = TickFrames(state.song.Tempo());
+  state.mixer.Render(out, frames);
+  return frames;
+}
+
+bool TickRenderer::SongEnded() const {
+  return state_->lastStatus.status.loopCount > 0;
+}
+
+void TickRenderer::SetMasterVolume(int volume) {
+  state_->song.SetMasterVolume(volume);
+}
+
+void TickRenderer::SetPlayPosition(int position, std::uint32_t serial) {
+  state_->song.RequestJump(position, serial);
+}
+
+void TickRenderer::SetChannelVolume(int channel, int volume) {
+  state_->song.SetChannelVolume(channel, volume);
+}
+
+int TickRenderer::ChannelCount() const {
+  return state_->song.ChannelCount();
+}
+
+bool TickRenderer::ChannelSounding(int channel) const {
+  return state_->song.ChannelSounding(channel, state_->mixer.VoiceActive(channel));
+}
+
+TickRenderer::VoiceState TickRenderer::Voice(int channel) const {
+  if (channel < 0 || channel >= state_->song.ChannelCount()) {
+    return {};
+  }
+  const VoiceControl& voice = state_->voices[static_cast<std::size_t>(channel)];
+  const bool active = state_->mixer.VoiceActive(channel);
+  return {active ? voice.frequency : 0.0, active ? voice.volume : 0, active};
+}
+
+int TickRenderer::LeadInTickFrames() const {
+  return state_->leadInTickFrames;
+}
+
+int TickRenderer::LeadInTicks() const {
+  return state_->leadInTicks;
+}
+
+}  // namespace orvesta::sound

@@ -1,0 +1,27 @@
+#pragma once
+// The status of one tick as the player queues it: the record the program reads, with what the
+// player needs beyond it (panning, notes started, counters).
+
+#include <array>
+#include <cstdint>
+
+#include "sound/Module.h"
+#include "sound/PlayerStatus.h"
+
+namespace orvesta::sound {
+
+struct TickStatus {
+  PlayerStatus status;
+  std::array<std::int16_t, kMaxChannels> panning{};
+  std::array<bool, kMaxChannels> noteStarted{};
+  std::uint64_t rowsPlayed = 0;
+  std::uint64_t tick = 0;          // 1 for the first tick played, 0 before it
+  std::uint32_t jumpsApplied = 0;  // program jumps taken into account up to this tick
+};
+
+// Panning of a 0 (left) .. 15 (right) nibble on the -64..64 scale.
+std::int16_t PanningOfNibble(int nibble);
+// Where a channel is shown to start: its default panning, else its side, centre when disabled.
+std::int16_t InitialPanning(const Module& module, int channel);
+
+}  // namespace orvesta::sound

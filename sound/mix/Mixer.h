@@ -1,0 +1,73 @@
+#pragma once
+// The mixer: one voice per channel, each playing a decoded sample at a given rate, volume and
+// panning, summed into 44100 Hz signed 16-bit stereo. The rules decide once per tick what each
+// voice does (VoiceControl); the mixer plays the tick's frames. Everything is allocated by the
+// constructor, so rendering never allocates.
+
+#include <cstdint>
+#include <vector>
+
+#include "sound/mix/Sample.h"
+
+namespace orvesta::sound {
+
+// What one channel asks of its voice from the next frame rendered on.
+struct VoiceControl {
+  const Sample* sample = nullptr;  // the sample the voice plays; null: silent
+  bool trigger = false;            // start `sample` again from `offset` (what played ramps out)
+  std::uint32_t offset = 0;        // frame to start from when triggering
+  bool stop = false;               // end the sound (a cut): ramps down, then the voice is idle
+  double frequency = 0.0;          // sample frames a second
+  int volume = 0;                  // 0..64, everything the rules scale by already applied
+  int panning = 0;                 // -64 full left .. 64 full right; 128 surround
+};
+
+class Mixer {
+ public:
+  explicit Mixer(int channels);
+
+  // The header's mixing volume (0..127, bits 0..6 of its master-volume byte) and stereo flag:
+  // a mono song plays every voice in the centre.
+  void SetOutput(int mixingVolume, bool stereo);
+  void Control(int channel, const VoiceControl& control);
+  // The voice still sounds: triggered, not stopped, and not run past the end of a sample
+  // without a loop.
+  bool VoiceActive(int channel) const;
+  // Interleaved stereo, left first.
+  void Render(std::int16_t* out, int frames);
+
+ private:
+  // One sound being played. Gains are fixed-point with gainBits_ fraction bits, kept 16 bits
+  // finer while a ramp moves them a little every frame.
+  struct Voice {
+    const Sample* sample = nullptr;
+    std::uint64_t position = 0;  // frames, 32 fraction bits
+    std::uint64_t step = 0;      // frames a frame of output, 32 fraction bits
+    std::int32_t left = 0;       // gain now, 16 extra fraction bits
+    std::int32_t right = 0;
+    std::int32_t targetLeft = 0;  // gain the ramp heads for
+    std::int32_t targetRight = 0;
+    std::int32_t rampLeft = 0;  // change a frame while rampFrames > 0
+    std::int32_t rampRight = 0;
+    int rampFrames = 0;
+    bool playing = false;   // has data left to play
+    bool stopping = false;  // ends once the ramp to silence is over
+  };
+  // A channel's voice, and the sound it played before its last trigger fading out beside it.
+  struct Channel {
+    Voice voice;
+    Voice fading;
+  };
+
+  void SetTarget(Voice& voice, int volume, int panning) const;
+  static void StartRamp(Voice& voice);
+  void MixVoice(Voice& voice, std::int32_t* mix, int frames) const;
+
+  std::vector<Channel> channels_;
+  std::vector<std::int32_t> mix_;  // one chunk of interleaved stereo sums
+  int gainBits_ = 11;
+  int preamp_ = 48;  // the mixing volume as it scales the output, /128 for a full-side voice
+  bool stereo_ = true;
+};
+
+}  // namespace orvesta::sound

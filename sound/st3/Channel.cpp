@@ -1,0 +1,602 @@
+#include "sound/st3/Channel.h"
+
+#include <algorithm>
+
+#include "sound/TickStatus.h"
+
+namespace orvesta::sound::st3 {
+namespace {
+
+constexpr std::uint8_t Letter(char letter) {
+  return static_cast<std::uint8_t>(letter - 'A' + 1);
+}
+constexpr int High(int value) {
+  return (value >> 4) & 0x0F;
+}
+constexpr int Low(int value) {
+  return value & 0x0F;
+}
+// Scream Tracker 3 keeps channel volumes in 0..63: a 64 in the module is taken in as 63.
+constexpr int kTopVolume = 63;
+constexpr std::int16_t kSurround = 128;
+// The target a note cut leaves for a tone portamento: the tracker's 16-bit 65535.
+constexpr int kCutTarget = -1;
+
+int Held(int volume) {
+  return std::clamp(volume, 0, kTopVolume);
+}
+
+// Volume change of a retriggered note, by the high nibble of Q's parameter.
+int RetriggerVolume(int volume, int kind) {
+  switch (kind) {
+    case 0x6:
+      return volume * 10 >> 4;
+    case 0x7:
+      return volume * 8 >> 4;
+    case 0xE:
+      return volume * 24 >> 4;
+    case 0xF:
+      return volume * 32 >> 4;
+    default:
+      break;
+  }
+  constexpr int kAdded[16] = {0, -1, -2, -4, -8, -16, 0, 0, 0, 1, 2, 4, 8, 16, 0, 0};
+  return volume + kAdded[kind & 0x0F];
+}
+
+}  // namespace
+
+Channel::Channel(std::uint8_t setting, PeriodLimits limits, std::int16_t shownPanning,
+                 int soundPanning)
+    : pcm_(setting < 16), limits_(limits), soundPanning_(soundPanning) {
+  shown_.panning = shownPanning;
+}
+
+void Channel::ReadRow(const PatternEvent& event, bool voiceActive, SongContext& song) {
+  event_ = event;
+  info_ = event.parameter;
+  shown_.rowFlags = event.mask;
+  if (event.command == Letter('S')) {
+    shown_.command = static_cast<std::uint8_t>(32 + High(event.parameter));
+    shown_.infoByte = static_cast<std::uint8_t>(Low(event.parameter));
+  } else {
+    shown_.command = event.command;
+    shown_.infoByte = event.command == 0 ? 0 : event.parameter;
+  }
+  volumeSent_ = true;  // every row sends each channel's volume out again
+  if (event.mask == 0) {
+    return;
+  }
+  used_ = true;
+  // A note delayed by SDx waits for its tick.
+  if (event.command == Letter('S') && High(event.parameter) == 0xD) {
+    return;
+  }
+  PlayNote(song, voiceActive);
+}
+
+void Channel::PlayNote(SongContext& song, bool voiceActive) {
+  const PatternEvent& event = event_;
+  // What the status shows follows the pattern whether or not anything is heard.
+  if (event.instrument != 0) shown_.instrument = event.instrument;
+  if (event.note != kEmptyNote) {
+    shown_.note = event.note;
+  }
+  if (!pcm_) {
+    return;
+  }
+  const Module& module = song.module;
+  const int number = event.instrument <= 99 ? event.instrument : 0;
+  bool emptyInstrument = false;
+  if (number > 0) {
+    offset_ = 0;
+    instrument_ = number;
+    if (number <= static_cast<int>(module.instruments.size())) {
+      const InstrumentInfo& info = module.instruments[static_cast<std::size_t>(number - 1)];
+      if (info.type == 1) {
+        c2spd_ = static_cast<int>(std::min<std::uint32_t>(info.c2spd, 0xFFFF));
+        baseVolume_ = Held(info.volume);
+        SetVolume(baseVolume_);
+        nextSample_ = static_cast<std::size_t>(number - 1) < song.samples.size()
+                          ? &song.samples[static_cast<std::size_t>(number - 1)]
+                          : nullptr;
+      } else if (info.type != 0) {
+        instrument_ = 0;  // an AdLib instrument sounds nowhere here
+      } else {
+        emptyInstrument = true;
+      }
+    } else {
+      emptyInstrument = true;
+    }
+  }
+  if (instrument_ == 0) {
+    return;
+  }
+  if (event.command == Letter('O')) {
+    if (event.parameter == 0) {
+      offset_ = offsetMemory_;
+    } else {
+      offset_ = offsetMemory_ = static_cast<std::uint32_t>(event.parameter) << 8;
+    }
+  }
+  if (event.note == kNoteOff) {
+    period_ = 0;
+    SetPeriod(0);
+    SetVolume(0);
+    stop_ = true;
+    cut_ = true;
+    keyedOff_ = true;
+    targetPeriod_ = kCutTarget;
+  } else if (event.note != kEmptyNote) {
+    const bool portamento = event.command == Letter('G') || event.command == Letter('L');
+    // A tone portamento slides the sound that plays; with an instrument number on a channel
+    // whose sample has run out or was cut, the sample starts again and the slide goes on.
+    if (!portamento || (number > 0 && !voiceActive && voiceSample_ != nullptr)) {
+      Trigger(emptyInstrument ? nullptr : nextSample_, offset_);
+    }
+    note_ = event.note;
+    const int period = NotePeriod(event.note, c2spd_);
+    if (basePeriod_ == 0 || !portamento) {
+      SetPeriod(period);
+      vibratoPosition_ = 0;
+      basePeriod_ = period;
+    }
+    targetPeriod_ = period;
+  }
+  if (event.volume != kEmptyVolume) {
+    baseVolume_ = Held(event.volume);
+    SetVolume(baseVolume_);
+  }
+}
+
+// Starts the sample from the offset. Past the end of a sample without a loop there is nothing
+// to play; past a loop's end the position wraps into the loop.
+void Channel::Trigger(const Sample* sample, std::uint32_t offset) {
+  keyedOff_ = false;
+  cut_ = false;
+  programVolume_ = 64;
+  if (sample == nullptr || sample->length == 0) {
+    voiceSample_ = nullptr;
+    stop_ = true;
+    cut_ = true;
+    return;
+  }
+  if (sample->looped && offset >= sample->loopEnd) {
+    offset =
+        sample->loopBegin + (offset - sample->loopBegin) % (sample->loopEnd - sample->loopBegin);
+  } else if (!sample->looped && offset >= sample->length) {
+    voiceSample_ = sample;
+    stop_ = true;
+    return;
+  }
+  voiceSample_ = sample;
+  trigger_ = true;
+  stop_ = false;
+  triggerOffset_ = offset;
+  shown_.started = true;
+}
+
+// Setting the pitch starts a voice that SCx stopped again. With the Amiga limits the
+// channel's own periods are held to the Amiga's range too, not only what is heard.
+void Channel::SetPeriod(int period) {
+  frozen_ = false;
+  if (limits_.amiga) {
+    basePeriod_ = std::clamp(basePeriod_, limits_.lowest, limits_.highest);
+    if (period != 0) period = std::clamp(period, limits_.lowest, limits_.highest);
+  }
+  period_ = period;
+}
+
+void Channel::SetVolume(int volume) {
+  volume_ = Held(volume);
+  volumeSent_ = true;
+}
+
+void Channel::UseMemory() {
+  if (info_ == 0) info_ = memory_;
+}
+
+// H and U keep their own memory, shared between them, nibble by nibble: a zero speed or depth
+// is the last one given (U1F then H00 vibrates as H1F, H80 after H88 as H88).
+void Channel::UseVibratoMemory() {
+  int speed = High(info_);
+  int depth = Low(info_);
+  if (speed == 0) speed = High(vibratoMemory_);
+  if (depth == 0) depth = Low(vibratoMemory_);
+  info_ = static_cast<std::uint8_t>(speed << 4 | depth);
+  vibratoMemory_ = info_;
+}
+
+void Channel::RunTick(SongContext& song) {
+  if (!used_) {
+    return;
+  }
+  if (song.flow.TickInRow() == 0) {
+    FirstTickCommands(song);
+  } else if (event_.command != 0) {
+    LaterTickCommands(song);
+  }
+}
+
+void Channel::FirstTickCommands(SongContext& song) {
+  if (info_ != 0) memory_ = info_;
+  const std::uint8_t command = event_.command;
+  // A row without a command, or with D, ends what vibrato and arpeggio did to the pitch.
+  if (command == 0 || command == Letter('D')) {
+    retriggerCount_ = 0;
+    if (period_ != basePeriod_) SetPeriod(basePeriod_);
+  } else {
+    if (command != Letter('I')) {
+      tremorCount_ = 0;
+      tremorOn_ = true;
+    }
+    if (command != Letter('H') && command != Letter('U') && command != Letter('K') &&
+        command != Letter('R')) {
+      vibratoPosition_ |= 0x80;
+    }
+  }
+  switch (command) {
+    case Letter('A'):
+      song.flow.SetSpeed(info_);
+      break;
+    case Letter('B'):
+      song.flow.JumpToOrder(info_);
+      break;
+    case Letter('C'):
+      song.flow.BreakToRow(info_);
+      break;
+    case Letter('D'):
+      SlideVolume(song, 0);
+      break;
+    case Letter('E'):
+      SlidePitch(0, +1);
+      break;
+    case Letter('F'):
+      SlidePitch(0, -1);
+      break;
+    case Letter('I'):
+      Tremor();
+      break;
+    case Letter('J'):
+      Arpeggio(0);
+      break;
+    case Letter('Q'):
+      Retrigger();
+      break;
+    case Letter('S'):
+      SpecialFirstTick(song);
+      break;
+    case Letter('T'):
+      song.flow.SetTempo(info_);
+      break;
+    case Letter('X'):
+      // Not Scream Tracker 3's own, but other trackers write it: 0..0x80 across, A4 surround.
+      if (info_ <= 0x80) {
+        soundPanning_ = info_ - 64;
+        shown_.panning = static_cast<std::int16_t>(info_ - 64);
+      } else if (info_ == 0xA4) {
+        soundPanning_ = kSurround;
+        shown_.panning = kSurround;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void Channel::SpecialFirstTick(SongContext& song) {
+  UseMemory();
+  const int x = Low(info_);
+  switch (High(info_)) {
+    case 0x1:
+      glissando_ = x != 0;
+      break;
+    case 0x2:
+      // The C2 speed changes for what follows (slides, arpeggios, the next notes), not for
+      // the pitch already sounding.
+      c2spd_ = FinetuneSpeed(x);
+      break;
+    case 0x3:
+      waveforms_ = static_cast<std::uint8_t>((waveforms_ & 0xF0) | ((x << 1) & 0x0F));
+      break;
+    case 0x4:
+      waveforms_ = static_cast<std::uint8_t>(((x << 5) & 0xF0) | (waveforms_ & 0x0F));
+      break;
+    case 0x6:
+      song.flow.TickDelay(x);
+      break;
+    case 0x8:
+      soundPanning_ = PanningOfNibble(x);
+      shown_.panning = PanningOfNibble(x);
+      break;
+    case 0xB:
+      song.flow.PatternLoop(x);
+      break;
+    case 0xC:
+      cutCount_ = x;
+      break;
+    case 0xD:
+      delayCount_ = x;
+      break;
+    case 0xE:
+      song.flow.PatternDelay(x);
+      break;
+    default:
+      break;
+  }
+}
+
+void Channel::LaterTickCommands(SongContext& song) {
+  const int tick = song.flow.TickInRow();
+  switch (event_.command) {
+    case Letter('D'):
+      SlideVolume(song, tick);
+      break;
+    case Letter('E'):
+      SlidePitch(tick, +1);
+      break;
+    case Letter('F'):
+      SlidePitch(tick, -1);
+      break;
+    case Letter('G'):
+      TonePortamento(song, false);
+      break;
+    case Letter('H'):
+      UseVibratoMemory();
+      Vibrato(song, info_, song.oldVibrato ? 4 : 5);
+      break;
+    case Letter('I'):
+      Tremor();
+      break;
+    case Letter('J'):
+      Arpeggio(tick);
+      break;
+    case Letter('K'):
+      SlideVolume(song, tick);
+      Vibrato(song, vibratoMemory_, song.oldVibrato ? 4 : 5);
+      break;
+    case Letter('L'):
+      SlideVolume(song, tick);
+      TonePortamento(song, true);
+      break;
+    case Letter('Q'):
+      Retrigger();
+      break;
+    case Letter('R'):
+      Tremolo(song);
+      break;
+    case Letter('S'):
+      UseMemory();
+      if (High(info_) == 0xC && cutCount_ > 0 && --cutCount_ == 0) {
+        // The voice stops where it is; the status shows the channel silent.
+        frozen_ = true;
+        SetVolume(0);
+      } else if (High(info_) == 0xD && delayCount_ > 0 && --delayCount_ == 0) {
+        PlayNote(song, true);
+      }
+      break;
+    case Letter('U'):
+      UseVibratoMemory();
+      Vibrato(song, info_, song.oldVibrato ? 6 : 7);
+      break;
+    case Letter('V'):
+      if (info_ <= 64) song.globalVolume = info_;
+      break;
+    default:
+      break;
+  }
+}
+
+// D, and the slide of K and L (which run on the later ticks only, so their fine forms change
+// nothing): DxF and DFy slide once on the first tick, D0F and DF0 by 15 on every tick; other
+// slides run on the later ticks (and the first too with fast slides), down when the low
+// nibble is set.
+void Channel::SlideVolume(const SongContext& song, int tick) {
+  UseMemory();
+  const int up = High(info_);
+  const int down = Low(info_);
+  int volume = volume_;
+  if (down == 0xF) {
+    if (up == 0) {
+      volume -= down;
+    } else if (tick == 0) {
+      volume += up;
+    }
+  } else if (up == 0xF) {
+    if (down == 0) {
+      volume += up;
+    } else if (tick == 0) {
+      volume -= down;
+    }
+  } else if (song.fastSlides || tick > 0) {
+    volume += down == 0 ? up : -down;
+  } else {
+    return;
+  }
+  SetVolume(volume);
+}
+
+// E (direction +1, down in pitch) and F (-1): EFx and EEx slide once on the first tick, by
+// four units or one; Exx slides by four units a later tick.
+void Channel::SlidePitch(int tick, int direction) {
+  if (basePeriod_ == 0) {
+    return;
+  }
+  UseMemory();
+  int amount = 0;
+  if (tick > 0) {
+    if (info_ >= 0xE0) return;
+    amount = info_ << 2;
+  } else {
+    if (info_ <= 0xE0) return;
+    amount = info_ <= 0xF0 ? Low(info_) : Low(info_) << 2;
+  }
+  int period = period_ + direction * amount;
+  period = direction > 0 ? std::min(period, 32767) : std::max(period, 0);
+  basePeriod_ = period;
+  SetPeriod(period);
+}
+
+void Channel::TonePortamento(const SongContext& song, bool fromL) {
+  int speed = portamentoMemory_;
+  if (!fromL) {
+    if (basePeriod_ == 0) {
+      if (targetPeriod_ == 0) return;
+      basePeriod_ = targetPeriod_;
+      period_ = targetPeriod_;
+    }
+    if (info_ == 0) {
+      info_ = portamentoMemory_;
+    } else {
+      portamentoMemory_ = info_;
+    }
+    speed = info_;
+  }
+  if (basePeriod_ == targetPeriod_) {
+    return;
+  }
+  if (basePeriod_ < targetPeriod_) {
+    basePeriod_ = std::min(basePeriod_ + (speed << 2), targetPeriod_);
+  } else {
+    basePeriod_ = std::max(basePeriod_ - (speed << 2), targetPeriod_);
+  }
+  SetPeriod(glissando_ ? NearestSemitonePeriod(basePeriod_, c2spd_) : basePeriod_);
+  (void)song;
+}
+
+// The waveform's value where the shared vibrato and tremolo position stands. A position with
+// bit 7 set (another command came between) starts the waveform over, unless its type (4..7)
+// says to keep going; the random waveform jumps on by the song's random number.
+int Channel::Modulation(const SongContext& song, int type, int& position) const {
+  position = vibratoPosition_;
+  if (type >= 4) {
+    position &= 0x7F;
+  } else if ((position & 0x80) != 0) {
+    position = 0;
+  }
+  const auto waveform = static_cast<Waveform>(type & 3);
+  const int value = WaveformValue(waveform, position >> 1);
+  if (waveform == Waveform::kRandom) position += song.flow.Random().Value() & 0x1E;
+  return value;
+}
+
+// H (shift 5), U (7, a quarter as deep) and the vibrato of K; Scream Tracker 2's vibrato flag
+// doubles the depth.
+void Channel::Vibrato(const SongContext& song, int info, int shift) {
+  if (basePeriod_ == 0) {
+    return;
+  }
+  int position = 0;
+  const int value = Modulation(song, (waveforms_ & 0x0E) >> 1, position);
+  SetPeriod(basePeriod_ + (static_cast<std::int16_t>(value * Low(info)) >> shift));
+  vibratoPosition_ = (position + (High(info) << 1)) & 126;
+}
+
+void Channel::Tremolo(const SongContext& song) {
+  UseMemory();
+  if (High(info_) == 0) info_ = static_cast<std::uint8_t>((memory_ & 0xF0) | Low(info_));
+  memory_ = info_;
+  if (baseVolume_ <= 0) {
+    return;
+  }
+  int position = 0;
+  const int value = Modulation(song, waveforms_ >> 5, position);
+  SetVolume(baseVolume_ + static_cast<std::int8_t>((value * Low(info_)) >> 7));
+  vibratoPosition_ = (position + ((info_ & 0xF0) >> 3)) & 126;
+}
+
+// I: on for x + 1 ticks, off for y + 1, counting on across rows while I goes on.
+void Channel::Tremor() {
+  UseMemory();
+  if (tremorCount_ > 0) {
+    --tremorCount_;
+    return;
+  }
+  if (tremorOn_) {
+    tremorOn_ = false;
+    SetVolume(0);
+    tremorCount_ = Low(info_);
+  } else {
+    tremorOn_ = true;
+    SetVolume(baseVolume_);
+    tremorCount_ = High(info_);
+  }
+}
+
+void Channel::Arpeggio(int tick) {
+  UseMemory();
+  const int step = tick % 3;
+  const int semitones = step == 1 ? High(info_) : step == 2 ? Low(info_) : 0;
+  SetPeriod(NotePeriod(TransposedNote(note_, semitones), c2spd_));
+}
+
+// Q: every y ticks the sample starts again from its beginning (a cut note stays cut), with
+// the volume changed by x.
+void Channel::Retrigger() {
+  UseMemory();
+  const int interval = Low(info_);
+  if (interval == 0 || interval > retriggerCount_) {
+    ++retriggerCount_;
+    return;
+  }
+  retriggerCount_ = 0;
+  if (!cut_ && voiceSample_ != nullptr) {
+    voiceSample_ = nextSample_ != nullptr ? nextSample_ : voiceSample_;
+    trigger_ = true;
+    stop_ = false;
+    triggerOffset_ = 0;
+    shown_.started = !frozen_;
+    if (shown_.started) programVolume_ = 64;
+  }
+  SetVolume(RetriggerVolume(volume_, High(info_)));
+  ++retriggerCount_;
+}
+
+VoiceControl Channel::Voice(const SongContext& song, bool voiceActive) {
+  VoiceControl control;
+  control.sample = voiceSample_;
+  control.trigger = trigger_;
+  control.offset = triggerOffset_;
+  control.stop = stop_ && !trigger_;
+  control.panning = soundPanning_;
+  trigger_ = false;
+  stop_ = false;
+  (void)voiceActive;
+  // The output period is held to the limits; a period of 0 (or a stopped voice) is silence.
+  int period = period_ & 0xFFFF;
+  if (period > song.limits.highest) period = song.limits.highest;
+  const bool silent = period == 0 || frozen_ || cut_;
+  if (period != 0 && period < song.limits.lowest) period = song.limits.lowest;
+  if (silent) {
+    control.frequency = 0.0;
+    control.volume = 0;
+    return control;
+  }
+  control.frequency = PeriodFrequency(period);
+  const int mixed = volume_ * song.globalVolume / 64;
+  control.volume = mixed * song.masterVolume / 64 * programVolume_ / 64;
+  return control;
+}
+
+bool Channel::Sounding(bool voiceActive) const {
+  return voiceActive && !cut_ && !frozen_ && period_ != 0 && volume_ > 0;
+}
+
+// Down one a tick; up to the volume when a note starts; down to the volume when a lower one
+// is sent out (while a key-off holds the channel, only the fall goes on).
+void Channel::UpdateMeter() {
+  shown_.volume = volume_;
+  shown_.meter = std::max(0, shown_.meter - 1);
+  if (shown_.started) {
+    shown_.meter = volume_;
+  } else if (volumeSent_ && !keyedOff_ && shown_.meter > volume_) {
+    shown_.meter = volume_;
+  }
+}
+
+void Channel::EndTick() {
+  volumeSent_ = false;
+  shown_.started = false;
+}
+
+}  // namespace orvesta::sound::st3

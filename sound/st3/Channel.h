@@ -1,0 +1,132 @@
+#pragma once
+// One channel under Scream Tracker 3's rules: the note, instrument and volume of each row, and
+// every command's effect tick by tick on the channel's period, volume and panning, with the
+// tracker's shared parameter memory. What the channel's voice must do next is read out once a
+// tick (Voice), and so are the facts the status reports (Shown).
+
+#include <cstdint>
+#include <vector>
+
+#include "sound/Module.h"
+#include "sound/mix/Mixer.h"
+#include "sound/mix/Sample.h"
+#include "sound/st3/Pitch.h"
+#include "sound/st3/SongFlow.h"
+#include "sound/st3/Waveforms.h"
+
+namespace orvesta::sound::st3 {
+
+// What all channels share: the song, its flow and the song-wide settings and volumes.
+struct SongContext {
+  const Module& module;
+  const std::vector<Sample>& samples;
+  SongFlow& flow;
+  PeriodLimits limits;
+  bool fastSlides = false;     // volume slides on the first tick too (the flag, or version 3.00)
+  bool oldVibrato = false;     // the header's flag for Scream Tracker 2's twice as deep vibrato
+  int globalVolume = 64;       // 0..64, the header's and V's
+  int masterVolume = 64;       // the program's, 0..64
+  int shownMasterVolume = 64;  // what the volume meters are scaled by: the program's or V's
+};
+
+// The channel's status as the program is shown it.
+struct ChannelShown {
+  std::uint8_t rowFlags = 0;
+  std::uint8_t note = 0;
+  std::uint8_t instrument = 0;
+  int volume = 0;  // 0..63
+  int meter = 0;   // 0..63, before the master volume
+  std::uint8_t command = 0;
+  std::uint8_t infoByte = 0;
+  std::int16_t panning = 0;
+  bool started = false;  // a sample started this tick (a note or a retrigger)
+};
+
+class Channel {
+ public:
+  Channel() = default;
+  Channel(std::uint8_t setting, PeriodLimits limits, std::int16_t shownPanning, int soundPanning);
+
+  // The first tick of a row: the row's event, then its note (unless delayed).
+  // voiceActive: the voice still plays its sample.
+  void ReadRow(const PatternEvent& event, bool voiceActive, SongContext& song);
+  // Each tick (the first of every repetition of a row included): the commands' effects.
+  void RunTick(SongContext& song);
+  // The voice control for the tick just run; trigger and stop are given once.
+  VoiceControl Voice(const SongContext& song, bool voiceActive);
+  // After the tick's voice is read: the volume meter moves, then the status is read.
+  void UpdateMeter();
+  // Clears what lasts one tick.
+  void EndTick();
+
+  const ChannelShown& Shown() const { return shown_; }
+  // The program's volume for the channel (0..64), until the next note starts.
+  void SetProgramVolume(int volume) { programVolume_ = volume; }
+  bool Sounding(bool voiceActive) const;
+
+ private:
+  void PlayNote(SongContext& song, bool voiceActive);
+  void Trigger(const Sample* sample, std::uint32_t offset);
+  void FirstTickCommands(SongContext& song);
+  void LaterTickCommands(SongContext& song);
+  void SpecialFirstTick(SongContext& song);
+  void SetPeriod(int period);
+  void SetVolume(int volume);
+  void UseMemory();
+  void UseVibratoMemory();
+  void SlideVolume(const SongContext& song, int tick);
+  void SlidePitch(int tick, int direction);
+  void TonePortamento(const SongContext& song, bool fromL);
+  void Vibrato(const SongContext& song, int info, int shift);
+  void Tremolo(const SongContext& song);
+  void Tremor();
+  void Arpeggio(int tick);
+  void Retrigger();
+  int Modulation(const SongContext& song, int type, int& position) const;
+
+  bool pcm_ = true;
+  PeriodLimits limits_;  // a PCM channel: AdLib and disabled channels play nothing
+  PatternEvent event_;
+  std::uint8_t info_ = 0;  // the row's parameter, as memory fills it in
+
+  // The tracker's own state of the channel.
+  bool used_ = false;  // has had an event: commands run from then on
+  int volume_ = 0;
+  int baseVolume_ = 0;    // before tremolo and tremor
+  int period_ = 0;        // what is heard, vibrato and arpeggio included
+  int basePeriod_ = 0;    // the note's period as slides have moved it
+  int targetPeriod_ = 0;  // of the tone portamento
+  int c2spd_ = kMiddleCSpeed;
+  int instrument_ = 0;  // the last one given with a sample; 0 for none
+  std::uint8_t note_ = 0;
+  std::uint8_t memory_ = 0;         // the last non-zero parameter of any command
+  std::uint8_t vibratoMemory_ = 0;  // H and U
+  std::uint8_t portamentoMemory_ = 0;
+  std::uint32_t offset_ = 0;
+  std::uint32_t offsetMemory_ = 0;
+  int vibratoPosition_ = 0;     // bit 7: restart the waveform when it is next used
+  std::uint8_t waveforms_ = 0;  // bits 1..3 vibrato, bits 5..7 tremolo
+  int tremorCount_ = 0;
+  bool tremorOn_ = true;
+  int retriggerCount_ = 0;
+  int cutCount_ = 0;
+  int delayCount_ = 0;
+  bool glissando_ = false;
+  int soundPanning_ = 0;  // -64..64, 128 surround
+
+  // The voice.
+  const Sample* nextSample_ = nullptr;  // the last instrument's, for the next note
+  const Sample* voiceSample_ = nullptr;
+  bool trigger_ = false;
+  std::uint32_t triggerOffset_ = 0;
+  bool stop_ = false;
+  bool cut_ = false;     // ^^ or an empty instrument ended the voice: Q cannot bring it back
+  bool frozen_ = false;  // SCx stopped it where it was, until the pitch is set again
+  int programVolume_ = 64;
+
+  ChannelShown shown_;
+  bool volumeSent_ = false;
+  bool keyedOff_ = false;
+};
+
+}  // namespace orvesta::sound::st3

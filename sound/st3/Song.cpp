@@ -1,0 +1,161 @@
+#include "sound/st3/Song.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace orvesta::sound::st3 {
+namespace {
+
+// Fast volume slides: the header's flag, or a file from version 3.00, which always slid so.
+bool HasFastSlides(const Module& module) {
+  return module.trackerVersion == 0x1300 || (module.flags & 0x40) != 0;
+}
+
+// Where a channel sounds before any panning command: its default panning, else its side at
+// the tracker's own positions (3 and 12 of 0..15), not fully to one side.
+int SoundPanning(const Module& module, int channel) {
+  const std::uint8_t setting = module.channelSettings[static_cast<std::size_t>(channel)];
+  const std::uint8_t defaultPanning = module.defaultPanning[static_cast<std::size_t>(channel)];
+  if (module.hasDefaultPanning && (defaultPanning & 0x20) != 0) {
+    return PanningOfNibble(defaultPanning & 0x0F);
+  }
+  if (setting >= 16) return 0;
+  return PanningOfNibble(setting < 8 ? 3 : 12);
+}
+
+}  // namespace
+
+Song::Song(const Module& module, const std::vector<Sample>& samples)
+    : module_(module),
+      flow_(module),
+      context_{module, samples, flow_, LimitsOf(module.flags)},
+      channelCount_(std::clamp<int>(module.channelCount, 0, kMaxChannels)) {
+  context_.fastSlides = HasFastSlides(module);
+  context_.oldVibrato = (module.flags & 0x01) != 0;
+  context_.globalVolume = std::min<int>(module.globalVolume, 64);
+  for (int c = 0; c < kMaxChannels; ++c) {
+    const std::uint8_t setting = module.channelSettings[static_cast<std::size_t>(c)];
+    initialPanning_[c] = c < channelCount_ ? InitialPanning(module, c) : 0;
+    channels_[c] = Channel(setting, context_.limits, initialPanning_[c], SoundPanning(module, c));
+  }
+  std::iota(commandOrder_.begin(), commandOrder_.end(), 0);
+  std::stable_sort(commandOrder_.begin(), commandOrder_.begin() + channelCount_, [&](int a, int b) {
+    return module.channelSettings[static_cast<std::size_t>(a)] <
+           module.channelSettings[static_cast<std::size_t>(b)];
+  });
+}
+
+TickStatus Song::Initial() const {
+  TickStatus tick;
+  tick.status.channelCount = static_cast<std::uint16_t>(channelCount_);
+  tick.status.speed = module_.initialSpeed;
+  tick.status.tempo =
+      static_cast<std::uint16_t>(module_.initialTempo > 32 ? module_.initialTempo : 125);
+  tick.status.position = static_cast<std::uint16_t>(flow_.Position());
+  tick.status.pattern = static_cast<std::uint16_t>(flow_.Pattern());
+  tick.panning = initialPanning_;
+  return tick;
+}
+
+TickStatus Song::LeadInTick() {
+  ++ticksPlayed_;
+  TickStatus tick = Initial();
+  tick.tick = ticksPlayed_;
+  tick.jumpsApplied = jumpsApplied_;
+  return tick;
+}
+
+void Song::SetMasterVolume(int volume) {
+  context_.masterVolume = std::clamp(volume, 0, 64);
+  context_.shownMasterVolume = context_.masterVolume;
+}
+
+void Song::RequestJump(int position, std::uint32_t serial) {
+  pendingJump_ = position;
+  pendingSerial_ = serial;
+}
+
+void Song::SetChannelVolume(int channel, int volume) {
+  if (channel >= 0 && channel < channelCount_) {
+    channels_[channel].SetProgramVolume(std::clamp(volume, 0, 64));
+  }
+}
+
+bool Song::ChannelSounding(int channel, bool voiceActive) const {
+  return channel >= 0 && channel < channelCount_ && channels_[channel].Sounding(voiceActive);
+}
+
+void Song::PlayTick(const std::array<bool, kMaxChannels>& voiceActive,
+                    std::array<VoiceControl, kMaxChannels>& voices, TickStatus& status) {
+  if (pendingJump_ >= 0) {
+    // Landing on an end marker restarts the song, and that counts as reaching its end.
+    if (flow_.JumpTo(pendingJump_)) ++loopCount_;
+    jumpsApplied_ = pendingSerial_;
+    pendingJump_ = -1;
+  }
+  ++ticksPlayed_;
+  flow_.Random().Step();
+  const bool newRow = flow_.TickInRow() == 0 && !flow_.RepeatingRow();
+  if (newRow) {
+    ++rowsPlayed_;
+    for (int c = 0; c < channelCount_; ++c) {
+      const PatternEvent& event = flow_.Event(c);
+      // The meters are scaled by the song's own master volume as soon as its row is read.
+      if (event.command == 22) context_.shownMasterVolume = std::min<int>(event.parameter, 64);
+      channels_[c].ReadRow(event, voiceActive[c], context_);
+    }
+  }
+  for (int i = 0; i < channelCount_; ++i) {
+    channels_[commandOrder_[i]].RunTick(context_);
+  }
+  for (int c = 0; c < channelCount_; ++c) {
+    voices[c] = channels_[c].Voice(context_, true);
+    channels_[c].UpdateMeter();
+  }
+  Snapshot(newRow, status);
+  if (flow_.EndTick()) {
+    ++loopCount_;
+    // The count shows on the last tick before the song starts over.
+    status.status.loopCount = loopCount_;
+  }
+  for (int c = 0; c < channelCount_; ++c) {
+    channels_[c].EndTick();
+  }
+}
+
+void Song::Snapshot(bool newRow, TickStatus& tick) const {
+  PlayerStatus& status = tick.status;
+  status.channelCount = static_cast<std::uint16_t>(channelCount_);
+  status.newRow = newRow ? 1 : 0;
+  status.speed = static_cast<std::uint16_t>(flow_.Speed());
+  status.tempo = static_cast<std::uint16_t>(flow_.Tempo());
+  status.position = static_cast<std::uint16_t>(flow_.Position());
+  status.pattern = static_cast<std::uint16_t>(flow_.Pattern());
+  status.row = static_cast<std::uint16_t>(flow_.Row());
+  status.loopCount = loopCount_;
+  for (int c = 0; c < kMaxChannels; ++c) {
+    ChannelStatus& out = status.channels[static_cast<std::size_t>(c)];
+    if (c >= channelCount_) {
+      out = ChannelStatus{};
+      tick.panning[c] = 0;
+      tick.noteStarted[c] = false;
+      continue;
+    }
+    const ChannelShown& shown = channels_[c].Shown();
+    out.rowFlags = shown.rowFlags;
+    out.note = shown.note;
+    out.instrument = shown.instrument;
+    out.volume = static_cast<std::uint8_t>(shown.volume);
+    out.command = shown.command;
+    out.infoByte = shown.infoByte;
+    out.volumeBar = static_cast<std::uint8_t>(shown.meter * context_.shownMasterVolume / 64);
+    out.commandName = CommandName(shown.command);
+    tick.panning[c] = shown.panning;
+    tick.noteStarted[c] = shown.started;
+  }
+  tick.rowsPlayed = rowsPlayed_;
+  tick.tick = ticksPlayed_;
+  tick.jumpsApplied = jumpsApplied_;
+}
+
+}  // namespace orvesta::sound::st3

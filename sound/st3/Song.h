@@ -1,0 +1,64 @@
+#pragma once
+// A whole song under Scream Tracker 3's rules, one tick at a time: the flow, every channel,
+// the song-wide volumes, and the status of each tick read from that same state.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "sound/Module.h"
+#include "sound/TickStatus.h"
+#include "sound/mix/Mixer.h"
+#include "sound/mix/Sample.h"
+#include "sound/st3/Channel.h"
+#include "sound/st3/SongFlow.h"
+
+namespace orvesta::sound::st3 {
+
+class Song {
+ public:
+  // module and samples must outlive the song.
+  Song(const Module& module, const std::vector<Sample>& samples);
+
+  bool Playable() const { return flow_.Playable(); }
+  int ChannelCount() const { return channelCount_; }
+  int Tempo() const { return flow_.Tempo(); }
+  std::uint16_t LoopCount() const { return loopCount_; }
+
+  // The status before anything has played: every channel zero.
+  TickStatus Initial() const;
+  // One of the silent ticks before the first row: the initial status, counted as played.
+  TickStatus LeadInTick();
+  // Plays one tick: the voice control of each channel and the tick's status. voiceActive: the
+  // mixer still plays a sample on the channel (it has not run out).
+  void PlayTick(const std::array<bool, kMaxChannels>& voiceActive,
+                std::array<VoiceControl, kMaxChannels>& voices, TickStatus& status);
+
+  void SetMasterVolume(int volume);
+  // Taken in at the start of the next tick; `serial` is reported from then on.
+  void RequestJump(int position, std::uint32_t serial);
+  void SetChannelVolume(int channel, int volume);
+  bool ChannelSounding(int channel, bool voiceActive) const;
+
+ private:
+  void Snapshot(bool newRow, TickStatus& status) const;
+
+  const Module& module_;
+  SongFlow flow_;
+  SongContext context_;
+  int channelCount_ = 0;
+  std::array<Channel, kMaxChannels> channels_{};
+  // Commands run on the left channels first, then the right ones, as the tracker's own
+  // channel numbers order them.
+  std::array<int, kMaxChannels> commandOrder_{};
+  std::array<std::int16_t, kMaxChannels> initialPanning_{};
+
+  std::uint16_t loopCount_ = 0;
+  std::uint64_t rowsPlayed_ = 0;
+  std::uint64_t ticksPlayed_ = 0;
+  std::uint32_t jumpsApplied_ = 0;
+  int pendingJump_ = -1;
+  std::uint32_t pendingSerial_ = 0;
+};
+
+}  // namespace orvesta::sound::st3

@@ -1,0 +1,177 @@
+#include "sound/st3/SongFlow.h"
+
+#include <algorithm>
+
+namespace orvesta::sound::st3 {
+namespace {
+
+constexpr std::uint8_t kSkipMarker = 254;
+constexpr std::uint8_t kEndMarker = 255;
+const PatternEvent kNoEvent{};
+
+}  // namespace
+
+SongFlow::SongFlow(const Module& module) : module_(module) {
+  for (const std::uint8_t order : module.orders) {
+    playable_ = playable_ || order < module.patterns.size();
+  }
+  // Scream Tracker 3.01 and earlier leave the loop's start where SB0 put it when a loop ends;
+  // later versions move it past the SBx row.
+  loopsResetAtEnd_ = module.trackerVersion != 0x1300 && module.trackerVersion != 0x1301;
+  speed_ = module.initialSpeed == 0 || module.initialSpeed == 255 ? 6 : module.initialSpeed;
+  tempo_ = module.initialTempo > 32 ? module.initialTempo : 125;
+  EnterPosition(0, 0);
+}
+
+const PatternEvent& SongFlow::Event(int channel) const {
+  if (pattern_ >= static_cast<int>(module_.patterns.size()) || channel < 0 ||
+      channel >= kS3mChannels) {
+    return kNoEvent;
+  }
+  return module_.patterns[static_cast<std::size_t>(pattern_)]
+      .rows[static_cast<std::size_t>(row_)][static_cast<std::size_t>(channel)];
+}
+
+void SongFlow::SetSpeed(int speed) {
+  if (speed > 0) speed_ = speed;
+}
+
+// Tempos of 32 and below change nothing.
+void SongFlow::SetTempo(int tempo) {
+  if (tempo > 32) tempo_ = tempo;
+}
+
+void SongFlow::JumpToOrder(int position) {
+  jumpPosition_ = position;
+  breakPattern_ = true;
+}
+
+// The row is given in decimal digits; one that is not a digit makes the command do nothing.
+void SongFlow::BreakToRow(std::uint8_t parameter) {
+  const int tens = parameter >> 4;
+  const int units = parameter & 0x0F;
+  if (tens <= 9 && units <= 9) {
+    breakRow_ = tens * 10 + units;
+    breakPattern_ = true;
+  }
+}
+
+// One loop for the whole song, not one per channel: an SBx on any channel counts it down, and
+// each SBx on a row counts once.
+void SongFlow::PatternLoop(int count) {
+  if (count == 0) {
+    loopRow_ = row_;
+    return;
+  }
+  if (loopCount_ == 0) {
+    loopCount_ = count + 1;
+    if (loopRow_ == -1) loopRow_ = 0;
+  }
+  if (loopCount_ > 1) {
+    --loopCount_;
+    loopJumpRow_ = loopRow_;
+  } else {
+    loopCount_ = 0;
+    if (loopsResetAtEnd_) loopRow_ = row_ + 1;
+  }
+}
+
+// Only the first delay given on a row counts.
+void SongFlow::PatternDelay(int rows) {
+  if (repetition_ == 0 && rowDelay_ == 0) rowDelay_ = rows;
+}
+
+void SongFlow::TickDelay(int ticks) {
+  tickDelay_ += ticks;
+}
+
+bool SongFlow::EndTick() {
+  if (++tick_ < speed_ + tickDelay_) {
+    return false;
+  }
+  tick_ = 0;
+  tickDelay_ = 0;
+  if (repetition_ < rowDelay_) {
+    ++repetition_;
+    return false;
+  }
+  repetition_ = 0;
+  rowDelay_ = 0;
+  int next = row_ + 1;
+  if (loopJumpRow_ != -1) {
+    next = loopJumpRow_;
+    loopJumpRow_ = -1;
+  }
+  // A running pattern loop holds back a break or jump until it has ended.
+  if (next < kRowsPerPattern && !(loopCount_ == 0 && breakPattern_)) {
+    row_ = next;
+    return false;
+  }
+  int target = position_ + 1;
+  bool backwards = false;
+  if (breakPattern_ && jumpPosition_ >= 0) {
+    target = jumpPosition_;
+    backwards = target <= position_;
+  }
+  const int row = breakPattern_ ? breakRow_ : 0;
+  jumpPosition_ = -1;
+  breakPattern_ = false;
+  breakRow_ = 0;
+  const bool restarted = EnterPosition(target, row);
+  return restarted || backwards;
+}
+
+bool SongFlow::IsPlayable(int index) const {
+  return index >= 0 && index < static_cast<int>(module_.orders.size()) &&
+         module_.orders[static_cast<std::size_t>(index)] < kSkipMarker;
+}
+
+bool SongFlow::JumpTo(int position) {
+  const int current = position_;
+  jumpPosition_ = -1;
+  breakPattern_ = false;
+  breakRow_ = 0;
+  loopCount_ = 0;
+  loopJumpRow_ = -1;
+  rowDelay_ = 0;
+  tickDelay_ = 0;
+  repetition_ = 0;
+  tick_ = 0;
+  if (position < current && position >= 0 && position < static_cast<int>(module_.orders.size()) &&
+      module_.orders[static_cast<std::size_t>(position)] == kSkipMarker) {
+    int before = position;
+    while (before >= 0 && !IsPlayable(before)) --before;
+    if (before >= 0) position = before;
+  }
+  return EnterPosition(position, 0);
+}
+
+bool SongFlow::EnterPosition(int index, int row) {
+  bool restarted = false;
+  const int count = static_cast<int>(module_.orders.size());
+  // At most two passes over the list: a list of markers only plays nothing new.
+  for (int steps = 0; steps <= 2 * count + 1; ++steps) {
+    if (index < 0 || index >= count ||
+        module_.orders[static_cast<std::size_t>(index)] == kEndMarker) {
+      index = 0;
+      restarted = true;
+      if (count == 0 || module_.orders[0] == kEndMarker) break;
+      continue;
+    }
+    if (module_.orders[static_cast<std::size_t>(index)] == kSkipMarker) {
+      ++index;
+      continue;
+    }
+    break;
+  }
+  position_ = std::clamp(index, 0, std::max(count - 1, 0));
+  pattern_ = count > 0 ? module_.orders[static_cast<std::size_t>(position_)] : 0;
+  row_ = std::clamp(row, 0, kRowsPerPattern - 1);
+  tick_ = 0;
+  loopRow_ = -1;
+  loopJumpRow_ = -1;
+  random_.Reset();
+  return restarted;
+}
+
+}  // namespace orvesta::sound::st3

@@ -1,0 +1,245 @@
+// The Scream Tracker 3 test cases of ../shared/modules (OpenMPT's), each held to what it is
+// meant to show, played by the renderer the player runs: two channels that must sound alike,
+// songs that must stay silent, the flow of rows, and the limits of the pitch. (The AdLib cases
+// are left out: AdLib instruments play nothing here.)
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sound/S3mReader.h"
+#include "sound/TickRenderer.h"
+#include "testsupport/SharedModules.h"
+
+namespace orvesta::sound::testing {
+namespace {
+
+constexpr double kClock = 8363.0 * 1712.0;  // frequency = kClock / period
+
+struct PlayedTick {
+  TickStatus status;
+  std::array<TickRenderer::VoiceState, 4> voices;
+  int frames = 0;
+  int peak = 0;  // the largest sample of the tick, either side
+};
+
+// The song from its first row to its end (or `limit` ticks).
+std::vector<PlayedTick> PlayCase(const char* file, int limit = 20000) {
+  std::vector<PlayedTick> ticks;
+  Module module;
+  std::unique_ptr<TickRenderer> renderer;
+  const std::string path = std::string(ORVESTA_SHARED_MODULES) + "/" + file;
+  if (LoadS3mFile(path, module) != SoundError::kOk ||
+      TickRenderer::Create(module, {.leadIn = false}, renderer) != SoundError::kOk) {
+    ADD_FAILURE() << "cannot play " << path;
+    return ticks;
+  }
+  std::vector<std::int16_t> out(static_cast<std::size_t>(kMaxTickFrames) * 2);
+  while (static_cast<int>(ticks.size()) < limit && !renderer->SongEnded()) {
+    PlayedTick& tick = ticks.emplace_back();
+    tick.frames = renderer->RenderTick(out.data(), tick.status);
+    for (int c = 0; c < 4; ++c) tick.voices[c] = renderer->Voice(c);
+    for (int i = 0; i < 2 * tick.frames; ++i) {
+      tick.peak = std::max(tick.peak, std::abs(int{out[static_cast<std::size_t>(i)]}));
+    }
+  }
+  return ticks;
+}
+
+// In these files channel 0 uses the effect under test and channel 1 writes out what Scream
+// Tracker 3 makes of it: the two voices must get the same pitch and volume on every tick.
+TEST(St3TestCases, TheTwoChannelsSoundAlike) {
+  ORVESTA_SKIP_WITHOUT_SHARED_MODULES();
+  struct Case {
+    const char* file;
+    int ticks;  // compared from the start (0: the whole song)
+  };
+  const Case cases[] = {
+      {"PeriodLimit.s3m", 0},
+      {"PortaSmpChange.s3m", 0},
+      {"RetrigAfterNoteCut.s3m", 0},
+      {"OffsetPastSampleEnd.s3m", 0},
+      {"OxxMemoryWithRetrig.s3m", 0},
+      {"NoCombinedSlidesOnFirstTick-Normal.s3m", 0},
+      {"NoCombinedSlidesOnFirstTick-Fast.s3m", 0},
+      {"ParamMemory.s3m", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::vector<PlayedTick> ticks = PlayCase(c.file, c.ticks == 0 ? 20000 : c.ticks);
+    ASSERT_FALSE(ticks.empty());
+    int audible = 0;
+    for (std::size_t t = 0; t < ticks.size(); ++t) {
+      const TickRenderer::VoiceState& a = ticks[t].voices[0];
+      const TickRenderer::VoiceState& b = ticks[t].voices[1];
+      ASSERT_NEAR(a.frequency, b.frequency, 0.01)
+          << "row " << ticks[t].status.status.row << ", tick " << t;
+      ASSERT_EQ(a.volume, b.volume) << "row " << ticks[t].status.status.row << ", tick " << t;
+      audible += a.volume > 0 ? 1 : 0;
+    }
+    EXPECT_GT(audible, 0) << "something was played";
+  }
+}
+
+// Played right, these cancel out (the effect against Scream Tracker 3's own output, inverted,
+// on the same side) or never sound: at most a click's worth of level anywhere.
+TEST(St3TestCases, TheSilentOnesStaySilent) {
+  ORVESTA_SKIP_WITHOUT_SHARED_MODULES();
+  for (const char* file :
+       {"OxxMemory.s3m", "VibratoTypeChange.s3m", "NoCombinedSlidesOnFirstTick-Normal.s3m",
+        "NoCombinedSlidesOnFirstTick-Fast.s3m"}) {
+    SCOPED_TRACE(file);
+    const std::vector<PlayedTick> ticks = PlayCase(file);
+    ASSERT_FALSE(ticks.empty());
+    int loudest = 0;
+    for (const PlayedTick& tick : ticks) loudest = std::max(loudest, tick.peak);
+    EXPECT_LT(loudest, 328) << "1 % of full scale";
+  }
+}
+
+// The ticks each row lasts, in the order played.
+std::vector<std::pair<int, int>> RowLengths(const std::vector<PlayedTick>& ticks) {
+  std::vector<std::pair<int, int>> rows;  // (row, ticks)
+  for (const PlayedTick& tick : ticks) {
+    if (tick.status.status.newRow != 0 || rows.empty()) {
+      rows.emplace_back(tick.status.status.row, 0);
+    }
+    ++rows.back().second;
+  }
+  return rows;
+}
+
+TEST(St3TestCases, RowDelaysAndTickDelays) {
+  ORVESTA_SKIP_WITHOUT_SHARED_MODULES();
+  const std::vector<std::pair<int, int>> rows = RowLengths(PlayCase("PatternDelays.s3m"));
+  ASSERT_EQ(rows.size(), 14u);
+  // Only the first SEx counts, the left channels first (SE1: two passes of six ticks); S6x
+  // of all channels add up (6 + 1 + 8 + 2 + 15); SE8 with S6F and S62: nine passes of 23.
+  EXPECT_EQ(rows[0], std::make_pair(0, 12));
+  EXPECT_EQ(rows[2], std::make_pair(2, 18));
+  EXPECT_EQ(rows[6], std::make_pair(6, 32));
+  EXPECT_EQ(rows[8], std::make_pair(8, 8));
+  EXPECT_EQ(rows[12], std::make_pair(12, 207));
+}
+
+// Each time pattern 1 plays, its loop starts again from the pattern's first row: seven notes.
+TEST(St3TestCases, EveryPatternForgetsTheLoopStart) {
+  ORVESTA_SKIP_WITHOUT_SHARED_MODULES();
+  const std::vector<PlayedTick> ticks = PlayCase("LoopReset.s3m");
+  std::vector<int> notesPerPass;
+  int lastPosition = -1;
+  for (const PlayedTick& tick : ticks) {
+    const PlayerStatus& status = tick.status.status;
+    if (status.position != lastPosition) {
+      lastPosition = status.position;
+      if (status.pattern == 1) notesPerPass.push_back(0);
+    }
+    if (status.pattern == 1 && tick.status.noteStarted[0]) ++notesPerPass.back();
+  }
+  EXPECT_EQ(notesPerPass, (std::vector<int>{7, 7}));
+}
+
+TEST(St3TestCases, JumpAndBreakOnOneRow) {
+  ORVESTA_SKIP_WITHOUT_SHARED_MODULES();
+  std::string rows;
+  for (const PlayedTick& tick : PlayCase("pattern_jump_st3_break.s3m")) {
+    if (tick.status.status.newRow == 0) continue;
+    rows += std::to_string(tick.status.status.position) + ":" +
+            std::to_string(tick.status.status.row) + " ";
+  }
+  EXPECT_EQ(rows, "0:0 0:1 0:2 0:3 1:0 1:1 1:2 1:3 2:4 2:5 2:6 2:7 3:4 3:5 3:6 3:7 ");
+}
+
+// Each of the four positions loops one beep four times and then leaves by a jump or a break
+// given on the loop's row: a loop's jumps leave the break's destination alone, so the four
+// beeps come at even distances.
+TEST(St3TestCases, LoopsWithJumpsAndBreaksKeepTheBeat) {
+  ORVESTA_SKIP_WITHOUT_SHARED_MODULES();
+  for (const char* file :
+       {"pattern_loop_st321_breakjump.s3m", "pattern_loop_st301_breakjump.s3m"}) {
+    SCOPED_TRACE(file);
+    std::vector<std::vector<int>> starts(4);  // ticks of the notes, by position
+    const std::vector<PlayedTick> ticks = PlayCase(file);
+    for (std::size_t t = 0; t < ticks.size(); ++t) {
+      const int position = ticks[t].status.status.position;
+      if (ticks[t].status.noteStarted[0] && position < 4) {
+        starts[static_cast<std::size_t>(position)].push_back(static_cast<int>(t));
+      }
+    }
+    for (const std::vector<int>& beep : starts) EXPECT_EQ(beep.size(), 4u);
+    ASSERT_FALSE(starts[0].empty() || starts[1].empty() || starts[2].empty() || starts[3].empty());
+    const int spacing = starts[1][0] - starts[0][0];
+    EXPECT_EQ(starts[2][0] - starts[1][0], spacing);
+    EXPECT_EQ(starts[3][0] - starts[2][0], spacing);
+  }
+}
+
+TEST(St3TestCases, PitchLimits) {
+  ORVESTA_SKIP_WITHOUT_SHARED_MODULES();
+  struct Case {
+    const char* file;
+    double lowest;  // Hz, while sounding
+    double highest;
+  };
+  const Case cases[] = {
+      {"PeriodLimitUpper.s3m", kClock / 32767, kClock / 64},
+      {"PeriodLimit.s3m", 0, kClock / 64},
+      {"AmigaLimits.s3m", kClock / 3424, kClock / 453},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    for (const PlayedTick& tick : PlayCase(c.file)) {
+      for (const TickRenderer::VoiceState& voice : tick.voices) {
+        if (voice.frequency == 0) continue;
+        ASSERT_GE(voice.frequency, c.lowest - 0.01);
+        ASSERT_LE(voice.frequency, c.highest + 0.01);
+      }
+    }
+  }
+}
+
+// F10 slides the first note up until its period reaches 0, which stops it; E40 takes the
+// second one down to the lowest pitch, where it keeps sounding.
+TEST(St3TestCases, OnlyTheFirstNoteOfFreqLimitsStops) {
+  ORVESTA_SKIP_WITHOUT_SHARED_MODULES();
+  const std::vector<PlayedTick> ticks = PlayCase("FreqLimits.s3m");
+  bool stopped = false;
+  for (const PlayedTick& tick : ticks) {
+    const int row = tick.status.status.row;
+    if (row < 16) {
+      stopped = stopped || tick.voices[0].frequency == 0;
+      if (stopped) {
+        EXPECT_EQ(tick.voices[0].volume, 0) << "row " << row;
+      }
+    } else {
+      EXPECT_GT(tick.voices[0].frequency, 0) << "row " << row;
+    }
+  }
+  EXPECT_TRUE(stopped);
+}
+
+// Q after a pitch slide retriggers at the slid pitch, not the note's.
+TEST(St3TestCases, RetriggerKeepsTheSlidPitch) {
+  ORVESTA_SKIP_WITHOUT_SHARED_MODULES();
+  const std::vector<PlayedTick> ticks = PlayCase("RetrigSlide.s3m");
+  double slid = 0;
+  for (const PlayedTick& tick : ticks) {
+    const int row = tick.status.status.row;
+    const double frequency = tick.voices[1].frequency;
+    if (row == 9) slid = frequency;  // after E11 (channel 1 is the first sampled one)
+    if (row == 10 || row == 11) {
+      EXPECT_NEAR(frequency, slid, 0.01) << "row " << row;
+      EXPECT_GT(frequency, 0);
+    }
+  }
+  EXPECT_GT(slid, 0);
+}
+
+}  // namespace
+}  // namespace orvesta::sound::testing

@@ -1,0 +1,60 @@
+#pragma once
+// One module played by our player and by the reference player, and how far the two agree:
+// the rows in the order played, the song's length and the loudness envelopes.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "sound/Module.h"
+#include "testsupport/Loudness.h"
+#include "testsupport/RenderedSong.h"
+
+namespace orvesta::testsupport {
+
+// The share of agreeing windows a song must reach; a test case, a few notes testing one rule,
+// has fewer windows, so each one that differs by a hair weighs more.
+inline constexpr double kSongAgreement = 0.99;
+inline constexpr double kTestCaseAgreement = 0.97;
+
+// A test case tests one rule with a few samples; a song has more instruments than that.
+bool IsTestCase(const sound::Module& module);
+double RequiredAgreement(const sound::Module& module);
+
+// Index of the first row where the two flows differ (a flow that ends early differs at its
+// end); -1 when they are the same.
+int FirstFlowDifference(const std::vector<RowStart>& ours, const std::vector<RowStart>& theirs);
+
+struct ReferenceCheck {
+  sound::Module module;
+  RenderedSong ours;
+  RenderedSong theirs;
+  LoudnessComparison loudness;
+  int flowDifference = -1;
+  // The largest gap between the two starts of one row, over the rows both flows share.
+  double rowDriftSeconds = 0;
+  bool Passes() const {
+    return flowDifference < 0 && loudness.silentVsLoud == 0 &&
+           loudness.FractionAgreeing() >= RequiredAgreement(module);
+  }
+};
+
+// Reads the module with our reader, renders it both ways and compares. False with error set
+// when a reader or a player refuses it.
+bool CheckAgainstReference(std::span<const std::uint8_t> fileBytes, ReferenceCheck& check,
+                           std::string& error);
+
+// One line: the lengths, the share of windows within 3 dB, the windows silent in one render
+// and loud in the other, the level offset and time shift, the row flow, and the verdict.
+std::string SummaryLine(const std::string& name, const ReferenceCheck& check);
+
+// The seconds with the most windows that disagree, worst first, each with the row the
+// reference played then and how far ours was from it on average.
+std::string WorstSeconds(const ReferenceCheck& check, int count);
+
+// Both flows side by side up to the first difference and a few rows past it.
+std::string FlowsSideBySide(const ReferenceCheck& check);
+std::string FlowsSideBySide(const std::vector<RowStart>& ours, const std::vector<RowStart>& theirs);
+
+}  // namespace orvesta::testsupport

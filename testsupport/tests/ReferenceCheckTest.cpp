@@ -1,0 +1,198 @@
+// Our player against libopenmpt on every Scream Tracker 3 module we have: the real modules of
+// other projects and the six demo songs. Each must play the same rows in the same order over
+// the whole song, and its 5 ms loudness envelope must agree within 3 dB almost everywhere,
+// with no window silent in one render and loud in the other.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "catalogue/SongCatalogue.h"
+#include "testsupport/ReferenceCheck.h"
+#include "testsupport/SharedModules.h"
+#include "tools/demo_songs/SongFile.h"
+#include "tools/demo_songs/Songs.h"
+
+namespace orvesta::testsupport {
+namespace {
+
+enum class Kind { kSong, kTestCase };
+
+struct SharedCase {
+  const char* file;
+  Kind kind;
+  // Why the loudness is left out of the comparison; null when it is compared.
+  const char* loudnessLeftOut = nullptr;
+};
+
+// What a failing case and the test list show of it.
+void PrintTo(const SharedCase& test, std::ostream* out) {
+  *out << test.file;
+}
+
+// libopenmpt 0.6.9 slides the volume on the first tick of K and L, which Scream Tracker 3
+// does not; these two test cases test exactly that, so there their intent wins (their own
+// test holds our player to it) and only the row flow is compared.
+constexpr const char* kFirstTickSlides =
+    "libopenmpt 0.6.9 slides on the first tick of K and L, which this case tests";
+
+// Every module of the shared folder is here or in kLeftOut.
+const SharedCase kSharedCases[] = {
+    {"basket.s3m", Kind::kSong},
+    {"data_jack.s3m", Kind::kSong},
+    {"inside_out.s3m", Kind::kSong},
+    {"mm2flash.s3m", Kind::kSong},
+    {"AmigaLimits.s3m", Kind::kTestCase},
+    {"FreqLimits.s3m", Kind::kTestCase},
+    {"LoopReset.s3m", Kind::kTestCase},
+    {"NoCombinedSlidesOnFirstTick-Fast.s3m", Kind::kTestCase, kFirstTickSlides},
+    {"NoCombinedSlidesOnFirstTick-Normal.s3m", Kind::kTestCase, kFirstTickSlides},
+    {"OffsetLoopWraparound.s3m", Kind::kTestCase},
+    {"OffsetPastSampleEnd.s3m", Kind::kTestCase},
+    {"OxxMemory.s3m", Kind::kTestCase},
+    {"OxxMemoryWithRetrig.s3m", Kind::kTestCase},
+    {"ParamMemory.s3m", Kind::kTestCase},
+    {"PatternDelays.s3m", Kind::kTestCase},
+    {"PatternDelaysRetrig.s3m", Kind::kTestCase},
+    {"PeriodLimit.s3m", Kind::kTestCase},
+    {"PeriodLimitUpper.s3m", Kind::kTestCase},
+    {"PortaAfterArp.s3m", Kind::kTestCase},
+    {"PortaSmpChange.s3m", Kind::kTestCase},
+    {"RetrigAfterNoteCut.s3m", Kind::kTestCase},
+    // Names an AdLib instrument on a PCM channel, where neither player sounds it.
+    {"RetrigSlide.s3m", Kind::kTestCase},
+    {"VibratoTypeChange.s3m", Kind::kTestCase},
+    {"format_s3m_schism.s3m", Kind::kTestCase},
+    // Damaged (no sample data at all) but readable: a silent song whose flow still counts.
+    {"load_s3m_invalid_sample_size2.s3m", Kind::kTestCase},
+    {"pattern_jump_mpt_break.s3m", Kind::kTestCase},
+    {"pattern_jump_st3_break.s3m", Kind::kTestCase},
+    {"pattern_loop_imf.s3m", Kind::kTestCase},
+    {"pattern_loop_imf_breakjump.s3m", Kind::kTestCase},
+    {"pattern_loop_mpt.s3m", Kind::kTestCase},
+    {"pattern_loop_mpt_breakjump.s3m", Kind::kTestCase},
+    {"pattern_loop_st301.s3m", Kind::kTestCase},
+    {"pattern_loop_st301_breakjump.s3m", Kind::kTestCase},
+    {"pattern_loop_st321.s3m", Kind::kTestCase},
+    {"pattern_loop_st321_breakjump.s3m", Kind::kTestCase},
+    {"play_s3m_low_period_vibrato.s3m", Kind::kTestCase},
+    {"s3m_sample_porta.s3m", Kind::kTestCase},
+    {"weirdloop.s3m", Kind::kTestCase},
+};
+
+// Left out, and why.
+const char* const kLeftOut[] = {
+    // AdLib instruments only (instrument type 2, no PCM channel): an FM synthesiser's sound,
+    // which our player does not make and Scream Tracker 3's sample mixer never did.
+    "AdlibZeroVolumeNote.s3m",
+    "NOP.s3m",
+    "TonePortamentoWithAdlibNote.s3m",
+    // Stereo samples (instrument flag bit 1) and X panning, saved by OpenMPT: OpenMPT's own
+    // extension of the format, which Scream Tracker 3 never played.
+    "stereo.s3m",
+    // A damaged header that our reader refuses; the damage tests hold it to that.
+    "load_s3m_invalid_sample_size.s3m",
+};
+
+std::string TestName(std::string file) {
+  file = file.substr(0, file.rfind('.'));
+  std::replace_if(
+      file.begin(), file.end(), [](unsigned char c) { return std::isalnum(c) == 0; }, '_');
+  return file;
+}
+
+bool ReadFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !bytes.empty();
+}
+
+// The figures of a failing comparison, and the flows where they part.
+std::string Figures(const std::string& name, const ReferenceCheck& check) {
+  std::string text = SummaryLine(name, check);
+  if (check.flowDifference >= 0) text += "\n" + FlowsSideBySide(check);
+  return text;
+}
+
+void ExpectAgreement(const std::string& name, const ReferenceCheck& check, double required,
+                     const char* loudnessLeftOut) {
+  const std::string figures = Figures(name, check);
+  EXPECT_EQ(check.flowDifference, -1) << "the row flows differ\n" << figures;
+  if (loudnessLeftOut != nullptr) {
+    std::printf("loudness not compared: %s\n%s\n", loudnessLeftOut, figures.c_str());
+    return;
+  }
+  EXPECT_GE(check.loudness.FractionAgreeing(), required)
+      << "too few 5 ms windows agree within 3 dB\n"
+      << figures;
+  EXPECT_EQ(check.loudness.silentVsLoud, 0)
+      << "windows silent in one render and loud in the other\n"
+      << figures;
+}
+
+class SharedModuleAgainstReference : public testing::TestWithParam<SharedCase> {};
+
+TEST_P(SharedModuleAgainstReference, PlaysTheSameRowsAtTheSameLoudness) {
+  ORVESTA_SKIP_WITHOUT_SHARED_MODULES();
+  const SharedCase& test = GetParam();
+  std::vector<std::uint8_t> bytes;
+  ASSERT_TRUE(ReadFile(SharedModules() / test.file, bytes)) << test.file;
+  ReferenceCheck check;
+  std::string error;
+  ASSERT_TRUE(CheckAgainstReference(bytes, check, error)) << test.file << ": " << error;
+  ExpectAgreement(test.file, check, test.kind == Kind::kSong ? kSongAgreement : kTestCaseAgreement,
+                  test.loudnessLeftOut);
+}
+
+INSTANTIATE_TEST_SUITE_P(, SharedModuleAgainstReference, testing::ValuesIn(kSharedCases),
+                         [](const testing::TestParamInfo<SharedCase>& param) {
+                           return TestName(param.param.file);
+                         });
+
+TEST(SharedModulesAgainstReference, EveryModuleIsComparedOrLeftOutForAReason) {
+  ORVESTA_SKIP_WITHOUT_SHARED_MODULES();
+  std::set<std::string> listed(std::begin(kLeftOut), std::end(kLeftOut));
+  for (const SharedCase& test : kSharedCases) listed.insert(test.file);
+  for (const auto& entry : std::filesystem::directory_iterator(SharedModules())) {
+    std::string extension = entry.path().extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension == ".s3m") {
+      EXPECT_TRUE(listed.contains(entry.path().filename().string()))
+          << entry.path().filename().string() << " is neither compared nor left out";
+    }
+  }
+}
+
+class DemoSongAgainstReference : public testing::TestWithParam<int> {};
+
+TEST_P(DemoSongAgainstReference, PlaysTheSameRowsAtTheSameLoudness) {
+  const std::vector<demo_songs::Song> songs = demo_songs::ComposeAllSongs();
+  ASSERT_EQ(songs.size(), catalogue::SongCatalogue.size());
+  const demo_songs::Song& song = songs.at(static_cast<std::size_t>(GetParam()));
+  const demo_songs::SongFileResult file = demo_songs::BuildSongFile(song);
+  ASSERT_TRUE(file.Ok()) << song.fileName << ": " << file.error;
+  ReferenceCheck check;
+  std::string error;
+  ASSERT_TRUE(CheckAgainstReference(file.bytes, check, error)) << song.fileName << ": " << error;
+  ExpectAgreement(song.fileName, check, kSongAgreement, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , DemoSongAgainstReference, testing::Range(0, static_cast<int>(catalogue::kSongCount)),
+    [](const testing::TestParamInfo<int>& param) {
+      return TestName(
+          std::string(catalogue::SongCatalogue.at(static_cast<std::size_t>(param.param)).fileName));
+    });
+
+}  // namespace
+}  // namespace orvesta::testsupport
