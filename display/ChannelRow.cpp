@@ -11,7 +11,6 @@ namespace {
 
 using sound::kKeyOffNote;
 
-constexpr std::uint8_t kLitGlyph = 0xFE;
 // The player's full volume is 63; the screen calls it 64, as the master volume does.
 constexpr std::uint8_t kFullVolume = 63;
 

@@ -20,6 +20,7 @@ inline constexpr std::uint8_t kLightBlue = 9;
 inline constexpr std::uint8_t kWhite = 15;
 
 inline constexpr std::uint8_t kDotGlyph = 0xFA;
+inline constexpr std::uint8_t kLitGlyph = 0xFE;  // a lit cell of the volume bar
 inline constexpr std::uint8_t kDotColour = kDarkGrey;
 inline constexpr std::uint8_t kValueColour = kWhite;
 inline constexpr std::uint8_t kIdleColour = kLightGrey;

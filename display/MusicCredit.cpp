@@ -2,21 +2,16 @@
 
 #include <string>
 
+#include "display/PlayerScreenFields.h"
+
 namespace orvesta::display {
-namespace {
-
-// The inside of the box: columns 2-11 of rows 45-48 ("Music By", the composers' lines).
-constexpr int kFirstColumn = 2;
-constexpr int kWidth = 10;
-constexpr int kFirstRow = 45;
-constexpr int kLastRow = 48;
-
-}  // namespace
 
 void ClearMusicCredit(screen::TextLayer& text) {
-  const std::string blank(kWidth, ' ');
-  for (int row = kFirstRow; row <= kLastRow; ++row) {
-    text.SetCursor(kFirstColumn, row);
+  const ScreenField& box = field::kMusicCredit;
+  const std::string blank(static_cast<std::size_t>(box.width), ' ');
+  text.SetTextColour(box.colour);
+  for (int line = 0; line < kMusicCreditLines; ++line) {
+    text.SetCursor(box.column, box.row + line);
     text.WriteText(blank);
   }
 }

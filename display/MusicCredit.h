@@ -7,6 +7,8 @@
 
 namespace orvesta::display {
 
+inline constexpr int kMusicCreditLines = 4;  // "Music By" and the composers' lines
+
 // Blanks the credit's lines inside the box, leaving its frame as the image draws it.
 void ClearMusicCredit(screen::TextLayer& text);
 

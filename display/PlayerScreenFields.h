@@ -73,6 +73,9 @@ inline constexpr ScreenField kDateWeekday{   "Date",        63, 33,  9, kValueCo
 inline constexpr ScreenField kTimeHour{      "Time",        54, 34,  2, kValueColour};
 inline constexpr ScreenField kTimeMinute{    "Time",        57, 34,  2, kValueColour};
 inline constexpr ScreenField kTimeSecond{    "Time",        60, 34,  2, kValueColour};
+
+// The inside of the credit box, first of its four lines; emptied for songs not the disk's.
+inline constexpr ScreenField kMusicCredit{   "Music By",     2, 45, 10, kValueColour};
 // clang-format on
 
 // The channel table's fields from left to right.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "display/MusicCredit.h"
+#include "display/PlayerScreenFields.h"
 #include "display/tests/PlayerScreenFixture.h"
 
 namespace orvesta::display {
@@ -14,19 +15,22 @@ namespace {
 class MusicCreditTest : public PlayerScreenFixture {};
 
 TEST_F(MusicCreditTest, EmptiesTheBoxAndNothingElse) {
-  ASSERT_EQ(Cells(1, 45, 12), "| Music By |") << "the image has moved";
+  const ScreenField& box = field::kMusicCredit;
+  ASSERT_EQ(CellsOf(box, 1), "| Music By |") << "the image has moved";
   ClearMusicCredit(text);
-  std::vector<std::string> changed;
-  for (int row = 44; row <= 49; ++row) {
-    SCOPED_TRACE(row);
-    EXPECT_EQ(Cells(1, row, 1), "|");
-    EXPECT_EQ(Cells(2, row, 10), std::string(10, ' '));
-    EXPECT_EQ(Cells(12, row, 1), "|");
+  // The lines of the box and the blank ones above and below them inside its frame.
+  for (int line = -1; line <= kMusicCreditLines; ++line) {
+    SCOPED_TRACE(line);
+    ScreenField lineField = box;
+    lineField.row += line;
+    EXPECT_EQ(CellsOf(lineField, 1), "|" + std::string(10, ' ') + "|");
   }
   for (const std::string& cell : ChangedCells()) {
     const int column = std::stoi(cell);
     const int row = std::stoi(cell.substr(cell.find(',') + 1));
-    EXPECT_TRUE(column >= 2 && column <= 11 && row >= 45 && row <= 48) << cell;
+    EXPECT_TRUE(column >= box.column && column < box.column + box.width && row >= box.row &&
+                row < box.row + kMusicCreditLines)
+        << cell;
   }
 }
 

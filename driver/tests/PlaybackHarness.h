@@ -40,7 +40,7 @@ using display::kLightGrey;
 using display::kWhite;
 using screen::ascii::kEnter;
 using screen::ascii::kEsc;
-inline constexpr std::uint8_t kDot = display::kDotGlyph, kSquare = 0xFE;
+inline constexpr std::uint8_t kDot = display::kDotGlyph, kSquare = display::kLitGlyph;
 
 // A text as the player screen shows it: every space a dot.
 inline std::string Dotted(std::string_view text) {
