@@ -43,10 +43,9 @@ void CheckModuleFacts(const sound::Module& module, std::size_t fileSize) {
   for (const sound::InstrumentInfo& instrument : module.instruments) {
     // ModPlug's 4-bit packing: a table of 16 steps, then two samples a byte.
     const std::size_t sampleBytes =
-        instrument.pack == 4
-            ? 16u + (std::size_t{instrument.length} + 1) / 2
-            : ((instrument.flags & 4) ? 2u : 1u) * ((instrument.flags & 2) ? 2u : 1u) *
-                  instrument.length;
+        instrument.pack == 4 ? 16u + (std::size_t{instrument.length} + 1) / 2
+                             : ((instrument.flags & 4) ? 2u : 1u) *
+                                   ((instrument.flags & 2) ? 2u : 1u) * instrument.length;
     Require(instrument.length == 0 || (instrument.dataOffset <= fileSize &&
                                        sampleBytes <= fileSize - instrument.dataOffset),
             "sample data lies inside the file");
