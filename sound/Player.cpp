@@ -163,8 +163,8 @@ std::uint64_t Player::MicrosecondsUntilNextTickHeard(std::uint64_t framesPlayed)
       !IsTickHeard(newestTaken_.startFrame, framesPlayed)) {
     return MicrosecondsUntilHeard(newestTaken_.startFrame, framesPlayed);
   }
-  return MicrosecondsUntilHeard(
-      heardStart + static_cast<std::uint64_t>(SilentTickFrames(heardTempo)), framesPlayed);
+  return MicrosecondsUntilHeard(heardStart + static_cast<std::uint64_t>(TickFrames(heardTempo)),
+                                framesPlayed);
 }
 
 std::optional<std::uint64_t> Player::MicrosecondsUntilTickAfterNextHeard(

@@ -12,12 +12,6 @@
 namespace orvesta::sound {
 namespace {
 
-// A tick lasts 2.5 / tempo seconds, in whole frames as the reference players count them (the
-// fraction is dropped, not carried: a song at tempo 128 ends 0.04 % early, as theirs do).
-int TickFrames(int tempo) {
-  return SilentTickFrames(tempo);
-}
-
 // Scream Tracker 3 leaves the sample's place in a GUS's memory in each instrument header when
 // it saves with that card; zero (or one) everywhere means a Sound Blaster, or another tracker.
 bool SavedWithGus(const Module& module) {
@@ -72,9 +66,8 @@ SoundError TickRenderer::Create(const Module& module, Options options,
     return SoundError::kInvalidModule;
   }
   SetUpOutput(module, state.mixer);
-  const int speed =
-      module.initialSpeed == 0 || module.initialSpeed == 255 ? 6 : module.initialSpeed;
-  state.leadInTicks = options.leadIn ? speed : 0;
+  // Before the first tick the song's speed is still its starting one.
+  state.leadInTicks = options.leadIn ? state.song.Speed() : 0;
   state.leadInLeft = state.leadInTicks;
   state.leadInTickFrames = TickFrames(state.song.Tempo());
   state.lastStatus = state.song.Initial();

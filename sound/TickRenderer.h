@@ -13,8 +13,10 @@
 
 namespace orvesta::sound {
 
-// Frames of one tick at this tempo: 2.5 / tempo seconds, in whole frames.
-constexpr int SilentTickFrames(int tempo) {
+// Frames of one tick at this tempo: 2.5 / tempo seconds, in whole frames as the reference
+// players count them (the fraction is dropped, not carried: a song at tempo 128 ends 0.04 %
+// early, as theirs do).
+constexpr int TickFrames(int tempo) {
   return 44100 * 5 / (2 * (tempo < 32 ? 32 : tempo));
 }
 

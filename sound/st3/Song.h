@@ -22,6 +22,7 @@ class Song {
 
   bool Playable() const { return flow_.Playable(); }
   int ChannelCount() const { return channelCount_; }
+  int Speed() const { return flow_.Speed(); }
   int Tempo() const { return flow_.Tempo(); }
   std::uint16_t LoopCount() const { return loopCount_; }
 

@@ -72,7 +72,7 @@ TEST_F(PlayerAudioTest, SamplesEqualTheRenderersOwnWhateverTheBufferSizes) {
     frames += static_cast<std::size_t>(size);
   }
   // The silent lead-in first (three ticks at tempo 137), then the song.
-  const auto leadIn = static_cast<std::size_t>(3 * SilentTickFrames(137));
+  const auto leadIn = static_cast<std::size_t>(3 * TickFrames(137));
   const std::vector<std::int16_t>& samples = device_->Samples();
   ASSERT_EQ(samples.size(), frames * 2);
   EXPECT_TRUE(std::all_of(samples.begin(),
