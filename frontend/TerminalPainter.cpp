@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 
 #include "frontend/Cp437.h"
 #include "frontend/Renderer.h"
@@ -90,14 +91,18 @@ void TerminalPainter::Paint(const screen::VgaText& vga, TerminalSize size, std::
   shownRows_ = rows;
   shownPalette_ = palette;
 
+  // The shown cells are kept in the page's own layout, so an unchanged row (nearly all of
+  // them, on a pass) is passed over with one comparison.
+  static_assert(sizeof(Cell) == 2, "a cell as the text memory holds it");
   for (int row = 0; row < rows; ++row) {
+    const std::uint8_t* page = vga.textMemory.data() + screen::VgaText::CellOffset(0, row);
+    Cell* shownRow = shownCells_.data() + static_cast<std::size_t>(row) * screen::kColumns;
+    if (!everyCell && std::memcmp(page, shownRow, screen::kRowBytes) == 0) continue;
     for (int column = 0; column < screen::kColumns; ++column) {
-      const Cell cell{vga.CharacterAt(column, row), vga.AttributeAt(column, row)};
-      Cell& shown = shownCells_[static_cast<std::size_t>(row) * screen::kColumns +
-                                static_cast<std::size_t>(column)];
-      if (!everyCell && cell == shown) continue;
+      const Cell cell{page[column * 2], page[column * 2 + 1]};
+      if (!everyCell && cell == shownRow[column]) continue;
       PaintCell(vga, column, row, out);
-      shown = cell;
+      shownRow[column] = cell;
     }
   }
 

@@ -6,24 +6,22 @@
 
 namespace orvesta::screen {
 
-namespace {
-
-std::tm LocalTimeNow() {
+const std::tm& SystemClock::LocalTimeNow() {
   const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local;
+  if (now != convertedSecond_) {
+    localtime_r(&now, &local_);
+    convertedSecond_ = now;
+  }
+  return local_;
 }
 
-}  // namespace
-
 CalendarDate SystemClock::Today() {
-  const std::tm local = LocalTimeNow();
+  const std::tm& local = LocalTimeNow();
   return CalendarDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday};
 }
 
 TimeOfDay SystemClock::Now() {
-  const std::tm local = LocalTimeNow();
+  const std::tm& local = LocalTimeNow();
   return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec};
 }
 

@@ -3,6 +3,7 @@
 // The real clock reads local time; tests use ManualClock and move time themselves.
 
 #include <cstdint>
+#include <ctime>
 
 namespace orvesta::screen {
 
@@ -35,6 +36,12 @@ class SystemClock final : public Clock {
   TimeOfDay Now() override;
   std::uint64_t MonotonicMicroseconds() override;
   void SleepUntil(std::uint64_t deadlineMicroseconds) override;
+
+ private:
+  // The time of day is read on every pass; the conversion to local time is made once a second.
+  const std::tm& LocalTimeNow();
+  std::time_t convertedSecond_ = -1;
+  std::tm local_{};
 };
 
 // A clock that only moves when told to. SleepUntil jumps straight to the deadline, so tests

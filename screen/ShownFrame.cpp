@@ -1,18 +1,25 @@
 #include "screen/ShownFrame.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace orvesta::screen {
 namespace {
 
+// Looked at on every rest, so the attribute bytes are tested eight cells at a time.
 bool AnyCellBlinks(const VgaText& vga) {
   const int rows = std::clamp(vga.rows, 1, kTextMemoryRows);
-  const std::size_t cells = static_cast<std::size_t>(rows) * kColumns;
-  for (std::size_t cell = 0; cell < cells; ++cell) {
-    if ((vga.textMemory[cell * 2 + 1] & 0x80) != 0) return true;
+  const std::size_t bytes = static_cast<std::size_t>(rows) * kColumns * 2;
+  static_assert(std::endian::native == std::endian::little, "the mask takes byte 1 as high");
+  constexpr std::uint64_t kBlinkBits = 0x8000'8000'8000'8000ULL;  // bit 7 of each attribute
+  std::uint64_t seen = 0;
+  for (std::size_t offset = 0; offset < bytes; offset += 16) {
+    std::uint64_t words[2];
+    std::memcpy(words, vga.textMemory.data() + offset, sizeof words);
+    seen |= (words[0] | words[1]) & kBlinkBits;
   }
-  return false;
+  return seen != 0;
 }
 
 // Taken as shown whenever it is switched on and on the page; a shape that draws no line is

@@ -12,15 +12,16 @@
 namespace orvesta::sound {
 namespace {
 
-// 2048 frames (46 ms). What is shown follows the frames heard whatever the size, so the buffer
-// only sets how soon a key reaches the sound; half the size costs the sound server twice the
-// wake-ups for no gain a listener hears.
-constexpr int kBufferFrames = 2048;
+// 4096 frames (93 ms). What is shown follows the frames heard whatever the size, so the buffer
+// only sets how soon a key reaches the sound. PulseAudio asks for a quarter of it at a time, and
+// each ask wakes SDL's thread twice: at 2048 frames those wake-ups cost more processor than all
+// the mixing. With 4096 a key is heard about 90 ms later, half of what xmp and openmpt123 take.
+constexpr int kBufferFrames = 4096;
 
 // How long an open or close may take before the device is given up. A sound server that
 // answers at all answers well within it; the keys and the ending signals wait no longer.
 constexpr std::chrono::milliseconds kAnswerBound{2000};
-// SDL's thread comes for sound every 46 ms; one that has not come for this long is stuck in
+// SDL's thread comes for sound every 93 ms; one that has not come for this long is stuck in
 // its back end, and closing the device would wait for it: the close is not waited for at all.
 constexpr std::int64_t kStuckAfterNanos = 500'000'000;
 
