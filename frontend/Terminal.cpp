@@ -123,7 +123,6 @@ void TerminalFrontEnd::Present(const screen::VgaText& vga) {
     painter_.Invalidate();
     shownFrame_.Forget();
   }
-  // Asked every frame rather than on SIGWINCH: one cheap call, and no handler to share.
   const TerminalSize size = QuerySize(vga.rows);
   // The same frame on a terminal of the same size would send nothing: skip even the look.
   const bool changed = shownFrame_.Update(vga, 0);
@@ -135,13 +134,17 @@ void TerminalFrontEnd::Present(const screen::VgaText& vga) {
   WriteFrame(outputFd_, frame_);
 }
 
-TerminalSize TerminalFrontEnd::QuerySize(int rowsNeeded) const {
-  winsize window{};
-  if (ioctl(outputFd_, TIOCGWINSZ, &window) != 0 || window.ws_col == 0 || window.ws_row == 0) {
-    // A terminal that does not tell its size is taken to be the size we need.
-    return {screen::kColumns, rowsNeeded};
+TerminalSize TerminalFrontEnd::QuerySize(int rowsNeeded) {
+  // Asked again only after a SIGWINCH (or a stop): a frame goes out on every tick heard, and the
+  // question would cost one system call each.
+  if (guard_.TakeResize()) {
+    winsize window{};
+    const bool told =
+        ioctl(outputFd_, TIOCGWINSZ, &window) == 0 && window.ws_col != 0 && window.ws_row != 0;
+    toldSize_ = told ? std::optional<TerminalSize>({window.ws_col, window.ws_row}) : std::nullopt;
   }
-  return {window.ws_col, window.ws_row};
+  // A terminal that does not tell its size is taken to be the size we need.
+  return toldSize_.value_or(TerminalSize{screen::kColumns, rowsNeeded});
 }
 
 // Appends the request to the frame, so it goes out with it.

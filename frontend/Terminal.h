@@ -4,6 +4,7 @@
 // for the front end's lifetime and given back on every way out (see TerminalGuard).
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "frontend/TerminalGuard.h"
@@ -37,7 +38,7 @@ class TerminalFrontEnd final : public screen::FrontEnd {
   void ReadInput(screen::VgaText& vga);
   void Deliver(const std::vector<TerminalInputEvent>& events, screen::VgaText& vga);
   void RequestEnd(screen::VgaText& vga, int signal);
-  TerminalSize QuerySize(int rowsNeeded) const;
+  TerminalSize QuerySize(int rowsNeeded);
   void AskForSize(int rowsNeeded, TerminalSize size);
 
   TerminalGuard guard_;  // first in, last out: the terminal is given back after all else
@@ -49,6 +50,9 @@ class TerminalFrontEnd final : public screen::FrontEnd {
   TerminalPainter painter_;
   screen::ShownFrame shownFrame_{false};
   TerminalSize presentedSize_{};
+  // What the terminal last told of its size (asked again only after a resize); unset when it
+  // does not tell.
+  std::optional<TerminalSize> toldSize_;
   std::string frame_;
   int rowsAskedFor_ = 0;
 };

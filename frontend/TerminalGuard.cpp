@@ -115,8 +115,10 @@ extern "C" void OnContinue(int) {
   if (TerminalGuard::SignalState* state = activeSignalState.load()) state->continued.store(true);
 }
 
-// Does nothing but end a rest early, so a resized terminal is drawn anew at once.
-extern "C" void OnResize(int) {}
+// Notes the resize, and ends a rest early, so a resized terminal is drawn anew at once.
+extern "C" void OnResize(int) {
+  if (TerminalGuard::SignalState* state = activeSignalState.load()) state->resized.store(true);
+}
 
 extern "C" void RestoreAtExit() {
   if (TerminalGuard* guard = activeGuard.load()) guard->Restore();
@@ -213,6 +215,10 @@ int TerminalGuard::TakeEndSignal() {
   return state_.endSignal.exchange(0);
 }
 
+bool TerminalGuard::TakeResize() {
+  return state_.resized.exchange(false) || !resizesSignalled_;
+}
+
 bool TerminalGuard::RetakeIfContinued() {
   if (!state_.continued.load() || linesPrinted_) return false;
   // Continued in the background: changing the modes now would stop us again (SIGTTOU). The
@@ -222,6 +228,7 @@ bool TerminalGuard::RetakeIfContinued() {
   if (foreground != -1 && foreground != getpgrp()) return false;
   state_.continued.store(false);
   state_.restored.store(false);  // a signal from here on gives the terminal back again
+  state_.resized.store(true);    // it may have been resized while we were stopped
   TakeOver();
   return true;
 }
@@ -252,6 +259,8 @@ void TerminalGuard::InstallSignalHandlers() {
   install(SIGTSTP, OnStop, SA_RESTART);
   install(SIGCONT, OnContinue, SA_RESTART);
   install(SIGWINCH, OnResize, SA_RESTART);
+  // The kernel sends SIGWINCH only for our controlling terminal; any other is asked each time.
+  resizesSignalled_ = tcgetpgrp(state_.outputFd) != -1;
   handlersInstalled_ = true;
 }
 
@@ -261,6 +270,7 @@ void TerminalGuard::RemoveSignalHandlers() {
     sigaction(previous.signal, &previous.action, nullptr);
   }
   previousActions_.clear();
+  resizesSignalled_ = false;
   TerminalGuard* self = this;
   activeGuard.compare_exchange_strong(self, nullptr);
   SignalState* state = &state_;

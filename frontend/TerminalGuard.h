@@ -57,6 +57,11 @@ class TerminalGuard {
   // takes the terminal over again and returns true, so the caller draws everything anew.
   bool RetakeIfContinued();
 
+  // True when the terminal may have changed its size since the last call: at the start, after
+  // a SIGWINCH or a stop, and on every call when no signal would tell (no handlers, or not our
+  // controlling terminal).
+  bool TakeResize();
+
   // Everything a signal handler needs, in memory it can read without locks or allocation.
   struct SignalState {
     int inputFd = -1;
@@ -75,6 +80,7 @@ class TerminalGuard {
     std::atomic<int> interrupts{0};
     std::atomic<int> endSignal{0};
     std::atomic<bool> continued{false};
+    std::atomic<bool> resized{true};
   };
 
  private:
@@ -85,6 +91,7 @@ class TerminalGuard {
   SignalState state_;
   TerminalGuardOptions options_;
   bool handlersInstalled_ = false;
+  bool resizesSignalled_ = false;  // a SIGWINCH handler watches our controlling terminal
   struct PreviousAction {
     int signal;
     struct sigaction action;

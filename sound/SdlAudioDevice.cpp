@@ -12,16 +12,18 @@
 namespace orvesta::sound {
 namespace {
 
-// 4096 frames (93 ms). What is shown follows the frames heard whatever the size, so the buffer
-// only sets how soon a key reaches the sound. PulseAudio asks for a quarter of it at a time, and
-// each ask wakes SDL's thread twice: at 2048 frames those wake-ups cost more processor than all
-// the mixing. With 4096 a key is heard about 90 ms later, half of what xmp and openmpt123 take.
-constexpr int kBufferFrames = 4096;
+// 6144 frames (139 ms). What is shown follows the frames heard whatever the size, so the buffer
+// only sets how soon a key reaches the sound. Each time PulseAudio asks for more, SDL's thread
+// wakes twice, and at 2048 frames those wake-ups cost more processor than all the mixing; at
+// 6144 they come about 23 times a second. The sound server then holds about 70 ms, so a key
+// is heard some 140 ms later on average: still sooner than in xmp and openmpt123, whose
+// servers hold 180 and 200 ms. (SDL takes any number of frames, not only powers of two.)
+constexpr int kBufferFrames = 6144;
 
 // How long an open or close may take before the device is given up. A sound server that
 // answers at all answers well within it; the keys and the ending signals wait no longer.
 constexpr std::chrono::milliseconds kAnswerBound{2000};
-// SDL's thread comes for sound every 93 ms; one that has not come for this long is stuck in
+// SDL's thread comes for sound every 139 ms; one that has not come for this long is stuck in
 // its back end, and closing the device would wait for it: the close is not waited for at all.
 constexpr std::int64_t kStuckAfterNanos = 500'000'000;
 

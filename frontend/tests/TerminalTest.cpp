@@ -504,9 +504,10 @@ using EndChild = std::function<void(TerminalFrontEnd*, VgaText&)>;
 // farewell line kept, then `end`, which does not return.
 // Keys come from `inputFd` (-1: the pty itself).
 ChildRun RunChild(Pty& pty, const EndChild& end, const std::function<void()>& whileStopped = {},
-                  int inputFd = -1) {
+                  int inputFd = -1, const std::function<void()>& beforeTakeOver = {}) {
   const pid_t child = fork();
   if (child == 0) {
+    if (beforeTakeOver) beforeTakeOver();
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);  // the crash cases leave no core files behind
     TerminalOptions options;
@@ -653,6 +654,30 @@ TEST(TerminalSizeRequestTest, OriginalSizeIsAskedBackOnlyWhenTheTerminalHadGrown
 bool IsRaw(int fd) {
   termios modes{};
   return tcgetattr(fd, &modes) == 0 && (modes.c_lflag & (ICANON | ECHO | ISIG)) == 0;
+}
+
+// The size is asked again only when SIGWINCH says it changed, so that signal must get through
+// on the program's own terminal.
+TEST(TerminalSizeRequestTest, AResizeOfTheControllingTerminalIsSeenAtTheNextFrame) {
+  Pty pty(80, 50);
+  const ChildRun run = RunChild(
+      pty,
+      [&](TerminalFrontEnd* frontEnd, VgaText& vga) {
+        winsize smaller{};
+        smaller.ws_col = 80;
+        smaller.ws_row = 24;
+        ioctl(pty.Slave(), TIOCSWINSZ, &smaller);  // the kernel sends us SIGWINCH
+        frontEnd->Present(vga);
+        delete frontEnd;
+        _exit(0);
+      },
+      {}, -1,
+      [&] {
+        setsid();
+        ioctl(pty.Slave(), TIOCSCTTY, 0);
+      });
+  ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0);
+  EXPECT_NE(run.output.find("this one is 80x24"), std::string::npos);
 }
 
 TEST(TerminalStopTest, AStopFromOutsideGivesTheTerminalBackUntilWeContinue) {
