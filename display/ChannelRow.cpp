@@ -59,7 +59,7 @@ void DrawCommandName(screen::TextLayer& text, int row, std::string_view name) {
 }
 
 void DrawVolumeBar(screen::TextLayer& text, int row, const ChannelRowData& channel, bool keyOff) {
-  const int lit = keyOff ? 0 : (channel.volumeBar + 1) / 2;
+  const int lit = keyOff ? 0 : LitBarCells(channel.volumeBar);
   for (int cell = 1; cell <= field::kVolumeBar.width; ++cell) {
     text.PutCell(field::kVolumeBar.column + cell - 1, row, cell <= lit ? kLitGlyph : kDotGlyph,
                  BarColour(cell));
@@ -67,6 +67,10 @@ void DrawVolumeBar(screen::TextLayer& text, int row, const ChannelRowData& chann
 }
 
 }  // namespace
+
+int LitBarCells(std::uint8_t volumeBar) {
+  return (volumeBar + 1) / 2;
+}
 
 bool IsChannelActive(const ChannelRowData& channel) {
   return (channel.volume != 0 || !channel.commandName.empty()) && channel.note != kKeyOffNote;

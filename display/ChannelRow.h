@@ -23,6 +23,9 @@ struct ChannelRowData {
   std::int16_t panning = 0;        // as GetChannelPanning read it for this channel
 };
 
+// The cells of the 32-cell volume bar a volume of 0..63 lights.
+int LitBarCells(std::uint8_t volumeBar);
+
 // Sounding or running a command, and not released.
 bool IsChannelActive(const ChannelRowData& channel);
 

@@ -26,12 +26,14 @@ void Raise(std::uint8_t& level) {
 
 }  // namespace
 
+bool LightsFlash(const BassDrumFlash& flash, const sound::ChannelStatus& channel) {
+  return flash.flashEnabled && channel.instrument == kFlashInstrument &&
+         channel.volumeBar == kFlashVolumeBar;
+}
+
 void FlashTest(screen::TextLayer& text, const BassDrumFlash& flash,
                const sound::ChannelStatus& channel) {
-  if (!flash.flashEnabled || channel.instrument != kFlashInstrument ||
-      channel.volumeBar != kFlashVolumeBar) {
-    return;
-  }
+  if (!LightsFlash(flash, channel)) return;
   screen::SetDacColourBios(text, 0, flash.flashRed, flash.flashGreen, flash.flashBlue);
   screen::SetDacColourBios(text, 0, 0, 0, 0);
 }

@@ -24,6 +24,9 @@ struct BassDrumFlash {
   friend bool operator==(const BassDrumFlash&, const BassDrumFlash&) = default;
 };
 
+// A strike: the flash is on, and the channel shows instrument 10 at full volume.
+bool LightsFlash(const BassDrumFlash& flash, const sound::ChannelStatus& channel);
+
 // For one channel of the pass's status: on a strike, DAC colour 0 is set to the flash colour
 // and at once back to black. The display latches the lit colour for the next frame.
 void FlashTest(screen::TextLayer& text, const BassDrumFlash& flash,

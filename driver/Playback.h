@@ -21,6 +21,8 @@ inline constexpr std::uint8_t kFullMasterVolume = 64;
 struct PlaybackState {
   std::unique_ptr<sound::Module> module;
   sound::PlayerStatus status;  // taken at the start of the pass; every test of the pass reads it
+  // The status the panel was last drawn with: the previous pass's, until this one draws it.
+  sound::PlayerStatus panelStatus;
   std::string loadName;        // the file name shown in the panel
   // The volume last sent; the player starts at full volume itself, so it is not sent at start.
   std::uint8_t masterVolume = kFullMasterVolume;

@@ -26,17 +26,65 @@ std::uint64_t HalfATick(std::uint16_t tempo) {
   return kTickMicrosecondsAtTempo1 / std::max(tempo, kSlowestTempo) / 2;
 }
 
+bool PanelAlike(const sound::PlayerStatus& later, const sound::PlayerStatus& shown) {
+  return later.position == shown.position && later.pattern == shown.pattern &&
+         later.row == shown.row && later.speed == shown.speed && later.tempo == shown.tempo;
+}
+
+// Whether a pass reading `later` would leave the page, the flash and the ending as one reading
+// `shown` did: the fields the channel rows, the panel and the ending read, the volume bar by
+// its lit cells. Channels past the table count too, for their flash and key-off tests.
+bool PassesAlike(const sound::PlayerStatus& later, const sound::PlayerStatus& shown) {
+  if (later.channelCount != shown.channelCount || later.loopCount != shown.loopCount ||
+      !PanelAlike(later, shown)) {
+    return false;
+  }
+  const int channels = std::min<int>(later.channelCount, sound::kMaxChannels);
+  for (int c = 0; c < channels; ++c) {
+    const sound::ChannelStatus& a = later.channels[c];
+    const sound::ChannelStatus& b = shown.channels[c];
+    if (a.note != b.note || a.instrument != b.instrument || a.volume != b.volume ||
+        a.commandName != b.commandName ||
+        display::LitBarCells(a.volumeBar) != display::LitBarCells(b.volumeBar) ||
+        (a.volumeBar == kFlashVolumeBar) != (b.volumeBar == kFlashVolumeBar)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Every pass of a fade steps the volume, and every pass that sees a strike flashes: then no
+// tick may go without its pass. The panel is drawn after the rest, with the status read before
+// it: while it still shows an older one, the next tick's pass brings it up to date.
+bool EveryTickCounts(const PlaybackState& playback) {
+  if (playback.fadeRequested || !PanelAlike(playback.status, playback.panelStatus)) return true;
+  const int channels = std::min<int>(playback.status.channelCount, sound::kMaxChannels);
+  for (int c = 0; c < channels; ++c) {
+    if (LightsFlash(playback.flash, playback.status.channels[c])) return true;
+  }
+  return false;
+}
+
 // While it is in place, the key polls of the passes wake up when the listener hears the next
-// tick, so the pass after the rest shows it.
+// tick that brings something new to the screen, or when the clocks turn a second, so the pass
+// after the rest shows it. A tick that repeats the status shown would draw the same page, so it
+// is rested through.
 class PassPacing {
  public:
   PassPacing(screen::TextLayer& text, const sound::SoundSystem& sound,
-             const sound::PlayerStatus& status)
+             const PlaybackState& playback)
       : text_(text) {
-    text_.SetWakeUpSource([&sound, &status] {
-      return screen::TextLayer::WakeUp{
-          .next = sound.MicrosecondsUntilNextTickHeard().value_or(HalfATick(status.tempo)),
-          .following = sound.MicrosecondsUntilTickAfterNextHeard()};
+    text_.SetWakeUpSource([&sound, &playback, &clock = text.ClockSource()] {
+      const bool everyTick = EveryTickCounts(playback);
+      const std::uint64_t tick = (everyTick ? sound.MicrosecondsUntilNextTickHeard()
+                                            : sound.MicrosecondsUntilChangeHeard(&PassesAlike))
+                                     .value_or(HalfATick(playback.status.tempo));
+      const std::optional<std::uint64_t> following =
+          everyTick ? sound.MicrosecondsUntilTickAfterNextHeard()
+                    : sound.MicrosecondsUntilTickAfterChangeHeard(&PassesAlike);
+      const std::uint64_t second = clock.MicrosecondsUntilNextSecond();
+      if (second < tick) return screen::TextLayer::WakeUp{.next = second, .following = tick};
+      return screen::TextLayer::WakeUp{.next = tick, .following = following};
     });
   }
   ~PassPacing() { text_.SetWakeUpSource({}); }
@@ -56,7 +104,7 @@ void Program::PlaySong(const PlaybackSong& song) {
   const SongLimits limits{.commentLineCount = static_cast<int>(song.commentLines.size()),
                           .songLength = playback_.module->songLength};
   {
-    const PassPacing pacing(text_, sound_, playback_.status);
+    const PassPacing pacing(text_, sound_, playback_);
     do {
       RunPlaybackPass(song, limits);
     } while (!PlaybackOver(playback_));
@@ -131,6 +179,7 @@ void Program::RunPlaybackPass(const PlaybackSong& song, const SongLimits& limits
                                    .flashRed = flash.flashRed,
                                    .flashGreen = flash.flashGreen,
                                    .flashBlue = flash.flashBlue});
+  playback_.panelStatus = status;
   display::DrawDate(text_, text_.ClockSource().Today());
   display::UpdateClocks(text_, playback_.clocks, text_.ClockSource().Now());
   RunEndingStep();

@@ -7,7 +7,9 @@
 namespace orvesta::screen {
 
 const std::tm& SystemClock::LocalTimeNow() {
-  const std::time_t now = std::time(nullptr);
+  // The same clock as MicrosecondsUntilNextSecond, so a wake-up at the turn of a second finds
+  // the new second.
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   if (now != convertedSecond_) {
     localtime_r(&now, &local_);
     convertedSecond_ = now;
@@ -29,6 +31,12 @@ std::uint64_t SystemClock::MonotonicMicroseconds() {
   const auto sinceEpoch = std::chrono::steady_clock::now().time_since_epoch();
   return static_cast<std::uint64_t>(
       std::chrono::duration_cast<std::chrono::microseconds>(sinceEpoch).count());
+}
+
+std::uint64_t SystemClock::MicrosecondsUntilNextSecond() {
+  const auto sinceEpoch = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::system_clock::now().time_since_epoch());
+  return static_cast<std::uint64_t>(1'000'000 - sinceEpoch.count() % 1'000'000);
 }
 
 void SystemClock::SleepUntil(std::uint64_t deadlineMicroseconds) {

@@ -26,6 +26,8 @@ class Clock {
   virtual CalendarDate Today() = 0;
   virtual TimeOfDay Now() = 0;
   virtual std::uint64_t MonotonicMicroseconds() = 0;
+  // How long until the time of day shows the next second (never 0).
+  virtual std::uint64_t MicrosecondsUntilNextSecond() = 0;
   // Blocks (or, for a manual clock, jumps) until the monotonic counter reaches the deadline.
   virtual void SleepUntil(std::uint64_t deadlineMicroseconds) = 0;
 };
@@ -35,6 +37,7 @@ class SystemClock final : public Clock {
   CalendarDate Today() override;
   TimeOfDay Now() override;
   std::uint64_t MonotonicMicroseconds() override;
+  std::uint64_t MicrosecondsUntilNextSecond() override;
   void SleepUntil(std::uint64_t deadlineMicroseconds) override;
 
  private:
@@ -55,6 +58,10 @@ class ManualClock final : public Clock {
   CalendarDate Today() override { return date; }
   TimeOfDay Now() override { return time; }
   std::uint64_t MonotonicMicroseconds() override { return microseconds; }
+  // Its seconds turn with its microseconds, whatever `time` says.
+  std::uint64_t MicrosecondsUntilNextSecond() override {
+    return 1'000'000 - microseconds % 1'000'000;
+  }
   void SleepUntil(std::uint64_t deadline) override {
     if (deadline > microseconds) microseconds = deadline;
   }

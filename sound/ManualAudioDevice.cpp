@@ -19,6 +19,7 @@ void ManualAudioDevice::Attach(AudioSource* source) {
   std::lock_guard lock(mutex_);
   source_ = source;
   framesPlayed_ = 0;
+  framesRendered_ = 0;
 }
 
 std::uint64_t ManualAudioDevice::FramesPlayed() const {
@@ -31,9 +32,12 @@ void ManualAudioDevice::Advance(int frames) {
   if (source_ == nullptr || frames <= 0) {
     return;
   }
-  buffer_.assign(static_cast<std::size_t>(frames) * kOutputChannels, 0);
-  source_->RenderAudio(buffer_.data(), frames);
   framesPlayed_ += static_cast<std::uint64_t>(frames);
+  const std::uint64_t wanted = framesPlayed_ + static_cast<std::uint64_t>(options_.framesAhead);
+  const auto count = static_cast<int>(wanted - framesRendered_);
+  buffer_.assign(static_cast<std::size_t>(count) * kOutputChannels, 0);
+  source_->RenderAudio(buffer_.data(), count);
+  framesRendered_ = wanted;
   if (options_.keepSamples) {
     samples_.insert(samples_.end(), buffer_.begin(), buffer_.end());
   }

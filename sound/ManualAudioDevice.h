@@ -15,6 +15,8 @@ class ManualAudioDevice : public AudioDevice {
   struct Options {
     bool keepSamples = false;  // keep every rendered sample for inspection
     bool failOpen = false;     // Open reports a hardware failure, as a missing card would
+    // Frames rendered beyond those heard, as a real device's buffer holds them.
+    int framesAhead = 0;
   };
   ManualAudioDevice() : ManualAudioDevice(Options{}) {}
   explicit ManualAudioDevice(Options options) : options_(options) {}
@@ -25,7 +27,8 @@ class ManualAudioDevice : public AudioDevice {
   std::uint64_t FramesPlayed() const override;
   const char* Name() const override { return "manual"; }
 
-  // Renders this many frames from the source in one call (nothing without a source).
+  // The listener hears this many more frames; the source renders as many (nothing without a
+  // source), and first fills the frames ahead.
   void Advance(int frames);
   bool IsOpen() const { return open_; }
   const std::vector<std::int16_t>& Samples() const { return samples_; }
@@ -37,6 +40,7 @@ class ManualAudioDevice : public AudioDevice {
   AudioSource* source_ = nullptr;
   bool open_ = false;
   std::uint64_t framesPlayed_ = 0;
+  std::uint64_t framesRendered_ = 0;
   std::vector<std::int16_t> buffer_;
   std::vector<std::int16_t> samples_;
 };

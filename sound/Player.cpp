@@ -145,41 +145,76 @@ std::int16_t Player::ChannelPanning(std::uint64_t framesPlayed, int channel) {
   return current_.panning.at(channel);
 }
 
-std::uint64_t Player::MicrosecondsUntilNextTickHeard(std::uint64_t framesPlayed) const {
+bool Player::MayPassOver() const {
+  return current_.tick == tickRead_ && current_.jumpsApplied == jumpsRequested_;
+}
+
+std::size_t Player::NextTickIndex(std::uint64_t framesPlayed, StatusAlike alike) const {
+  const int channels = std::min<int>(current_.status.channelCount, kMaxChannels);
+  const auto nothingNew = [&](const TickStatus& later) {
+    return std::equal(later.panning.begin(), later.panning.begin() + channels,
+                      current_.panning.begin()) &&
+           alike(later.status, current_.status);
+  };
+  std::size_t i = 0;
+  for (; const QueuedStatus* next = ring_->Peek(i); ++i) {
+    if (IsTickHeard(next->startFrame, framesPlayed)) continue;
+    if (alike != nullptr && nothingNew(next->status)) continue;
+    break;
+  }
+  return i;
+}
+
+std::uint64_t Player::UntilHeard(std::uint64_t framesPlayed, StatusAlike alike) const {
   // The first queued tick not heard yet; the ones before it are heard and wait to be read.
   if (current_.tick == 0 && ring_->Size() == 0) {
     return MicrosecondsUntilHeard(0, framesPlayed);  // the song's first tick starts at frame 0
   }
-  std::uint64_t heardStart = currentStartFrame_;
-  int heardTempo = current_.status.tempo;
-  for (std::size_t i = 0; const QueuedStatus* next = ring_->Peek(i); ++i) {
-    if (!IsTickHeard(next->startFrame, framesPlayed)) {
-      return MicrosecondsUntilHeard(next->startFrame, framesPlayed);
-    }
-    heardStart = next->startFrame;
-    heardTempo = next->status.status.tempo;
+  const std::size_t index = NextTickIndex(framesPlayed, alike);
+  if (const QueuedStatus* next = ring_->Peek(index)) {
+    return MicrosecondsUntilHeard(next->startFrame, framesPlayed);
   }
   if (ring_->Size() == 0 && newestTaken_.status.tick > current_.tick &&
       !IsTickHeard(newestTaken_.startFrame, framesPlayed)) {
     return MicrosecondsUntilHeard(newestTaken_.startFrame, framesPlayed);
   }
-  return MicrosecondsUntilHeard(heardStart + static_cast<std::uint64_t>(TickFrames(heardTempo)),
+  // Nothing queued brings anything new (or nothing is queued): the tick after the last one
+  // known, which is rendered by the time it is heard.
+  std::uint64_t lastStart = currentStartFrame_;
+  int lastTempo = current_.status.tempo;
+  if (index > 0) {
+    const QueuedStatus* last = ring_->Peek(index - 1);
+    lastStart = last->startFrame;
+    lastTempo = last->status.status.tempo;
+  }
+  return MicrosecondsUntilHeard(lastStart + static_cast<std::uint64_t>(TickFrames(lastTempo)),
                                 framesPlayed);
+}
+
+std::optional<std::uint64_t> Player::UntilTickAfterHeard(std::uint64_t framesPlayed,
+                                                         StatusAlike alike) const {
+  const QueuedStatus* after = ring_->Peek(NextTickIndex(framesPlayed, alike) + 1);
+  if (after == nullptr) return std::nullopt;
+  return MicrosecondsUntilHeard(after->startFrame, framesPlayed);
+}
+
+std::uint64_t Player::MicrosecondsUntilNextTickHeard(std::uint64_t framesPlayed) const {
+  return UntilHeard(framesPlayed, nullptr);
 }
 
 std::optional<std::uint64_t> Player::MicrosecondsUntilTickAfterNextHeard(
     std::uint64_t framesPlayed) const {
-  bool nextPassed = false;
-  for (std::size_t i = 0; const QueuedStatus* next = ring_->Peek(i); ++i) {
-    if (IsTickHeard(next->startFrame, framesPlayed)) {
-      continue;
-    }
-    if (nextPassed) {
-      return MicrosecondsUntilHeard(next->startFrame, framesPlayed);
-    }
-    nextPassed = true;
-  }
-  return std::nullopt;
+  return UntilTickAfterHeard(framesPlayed, nullptr);
+}
+
+std::uint64_t Player::MicrosecondsUntilChangeHeard(std::uint64_t framesPlayed,
+                                                   StatusAlike alike) const {
+  return UntilHeard(framesPlayed, MayPassOver() ? alike : nullptr);
+}
+
+std::optional<std::uint64_t> Player::MicrosecondsUntilTickAfterChangeHeard(
+    std::uint64_t framesPlayed, StatusAlike alike) const {
+  return UntilTickAfterHeard(framesPlayed, MayPassOver() ? alike : nullptr);
 }
 
 void Player::SetMasterVolume(int volume) {

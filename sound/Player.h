@@ -43,6 +43,13 @@ class Player final : public AudioSource {
   // The same for the tick after that one, when it has been rendered already.
   std::optional<std::uint64_t> MicrosecondsUntilTickAfterNextHeard(
       std::uint64_t framesPlayed) const;
+  // Main thread: like the two above, but the ticks that bring nothing new are passed over:
+  // those with the pannings of the tick ReadStatus gave last and a status `alike` to its.
+  // Nothing is passed over while a jump is on its way, or when the pannings read since came
+  // from a later tick.
+  std::uint64_t MicrosecondsUntilChangeHeard(std::uint64_t framesPlayed, StatusAlike alike) const;
+  std::optional<std::uint64_t> MicrosecondsUntilTickAfterChangeHeard(std::uint64_t framesPlayed,
+                                                                     StatusAlike alike) const;
   void SetMasterVolume(int volume);
   SoundError SetPlayPosition(int position);
   SoundError SetChannelVolume(int channel, int volume);
@@ -66,6 +73,13 @@ class Player final : public AudioSource {
   void TakeControls();
   void Publish(const TickStatus& status, std::uint64_t startFrame);
   void CatchUp(std::uint64_t framesPlayed);
+  // The index in the ring of the first tick not heard yet, passing over the ones that bring
+  // nothing new when `alike` is given; the ring's size when there is none.
+  std::size_t NextTickIndex(std::uint64_t framesPlayed, StatusAlike alike) const;
+  bool MayPassOver() const;
+  std::uint64_t UntilHeard(std::uint64_t framesPlayed, StatusAlike alike) const;
+  std::optional<std::uint64_t> UntilTickAfterHeard(std::uint64_t framesPlayed,
+                                                   StatusAlike alike) const;
 
   const Module& module_;
 

@@ -34,6 +34,10 @@ struct PlayerStatus {
   std::array<ChannelStatus, kMaxChannels> channels{};
 };
 
+// Tells whether a reader of the status would find nothing new in a later one (newRow aside:
+// it is worked out at each read).
+using StatusAlike = bool (*)(const PlayerStatus& later, const PlayerStatus& shown);
+
 // The text of a command number as ChannelStatus reports it ("" when it has none).
 const char* CommandName(std::uint8_t command);
 

@@ -151,6 +151,22 @@ std::optional<std::uint64_t> SoundSystem::MicrosecondsUntilTickAfterNextHeard() 
   return impl_->player->MicrosecondsUntilTickAfterNextHeard(impl_->FramesPlayed());
 }
 
+std::optional<std::uint64_t> SoundSystem::MicrosecondsUntilChangeHeard(
+    StatusAlike alike) const {
+  if (!impl_->player || !impl_->device->FramesPlayedMoving()) {
+    return std::nullopt;
+  }
+  return impl_->player->MicrosecondsUntilChangeHeard(impl_->FramesPlayed(), alike);
+}
+
+std::optional<std::uint64_t> SoundSystem::MicrosecondsUntilTickAfterChangeHeard(
+    StatusAlike alike) const {
+  if (!impl_->player || !impl_->device->FramesPlayedMoving()) {
+    return std::nullopt;
+  }
+  return impl_->player->MicrosecondsUntilTickAfterChangeHeard(impl_->FramesPlayed(), alike);
+}
+
 SoundError SoundSystem::StopModule(const Module& /*module*/) {
   impl_->Stop();
   return SoundError::kOk;

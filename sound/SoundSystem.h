@@ -54,6 +54,11 @@ class SoundSystem {
   std::optional<std::uint64_t> MicrosecondsUntilNextTickHeard() const;
   // The same for the tick after that one; nullopt also while it is not rendered yet.
   std::optional<std::uint64_t> MicrosecondsUntilTickAfterNextHeard() const;
+  // The two above, passing over the ticks that bring the caller nothing new: the pannings of
+  // the tick GetPlayerStatus gave last, and a status `alike` to that one's. A caller that
+  // shows no more than `alike` looks at may rest through them.
+  std::optional<std::uint64_t> MicrosecondsUntilChangeHeard(StatusAlike alike) const;
+  std::optional<std::uint64_t> MicrosecondsUntilTickAfterChangeHeard(StatusAlike alike) const;
   SoundError StopModule(const Module& module);
   SoundError FreeModule(std::unique_ptr<Module>& module);
   SoundError SoundClose();

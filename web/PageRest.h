@@ -21,6 +21,9 @@ class PageClock final : public screen::Clock {
   screen::CalendarDate Today() override { return clock_.Today(); }
   screen::TimeOfDay Now() override { return clock_.Now(); }
   std::uint64_t MonotonicMicroseconds() override { return clock_.MonotonicMicroseconds(); }
+  std::uint64_t MicrosecondsUntilNextSecond() override {
+    return clock_.MicrosecondsUntilNextSecond();
+  }
   void SleepUntil(std::uint64_t deadlineMicroseconds) override;
 
  private:

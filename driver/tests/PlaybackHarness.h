@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -130,9 +131,10 @@ class PlaybackTest : public ::testing::Test {
     return status;
   }
 
-  // The front end rests as long as the text layer asks, as a real one does when no key comes.
+  // The front end rests as long as the text layer asks, as a real one does when no key comes;
+  // or at most longestRest_, as one that keeps waking up would.
   void OnIdle() {
-    clock_.Advance(std::max<std::uint64_t>(frontEnd_->LastIdleTimeout(), 1));
+    clock_.Advance(std::clamp<std::uint64_t>(frontEnd_->LastIdleTimeout(), 1, longestRest_));
     HearUpToTheClock();
     if (++idles_ == kIdleLimit) frontEnd_->RequestBreakAfterFrames(0);
     if (nextStep_ < steps_.size() && steps_[nextStep_].when()) steps_[nextStep_++].then();
@@ -226,6 +228,7 @@ class PlaybackTest : public ::testing::Test {
   std::vector<Step> steps_;
   std::size_t nextStep_ = 0;
   int idles_ = 0;
+  std::uint64_t longestRest_ = UINT64_MAX;
   std::uint64_t heardUntil_ = 0;
   std::uint64_t owedFrameMicros_ = 0;
 };

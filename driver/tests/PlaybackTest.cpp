@@ -7,8 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <csignal>
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "driver/tests/PlaybackHarness.h"
 
@@ -568,6 +572,81 @@ TEST_F(PlaybackTest, ASoundErrorAtTheStartEndsWithItsMessage) {
     EXPECT_EQ(Screen().rows, 25);
     EXPECT_EQ(program_->Sound().Device(), nullptr);
   }
+}
+
+// A pass that would draw what is shown already is rested through: the passes come only at the
+// ticks that change something, yet every screen row goes through the same pictures, in the same
+// order and at most a tick and a frame later, as when a pass comes every millisecond.
+TEST_F(PlaybackTest, TicksThatChangeNothingShownAreRestedThrough) {
+  // Notes every row at first; then sparse ones with a slide, and at last rows where nothing
+  // but the row number moves.
+  S3mWriter data = SongWith(3, 2);
+  for (int row = 0; row < 16; ++row) {
+    data.SetEvent(0, row, 0, Note(S3mNote(4, row % 12), 1));
+    data.SetEvent(0, row, 2, Note(S3mNote(5, 0), 3));
+  }
+  data.SetEvent(0, 15, 1, Command('C', 0x00));
+  for (int row = 0; row < 24; row += 8) {
+    data.SetEvent(1, row, 1, Note(S3mNote(4, 0), 2));
+    data.SetEvent(1, row + 1, 1, Command('D', 0x04));  // a slide changes the volume every tick
+  }
+  WriteSongs({{3, data}});
+  constexpr std::uint64_t kWatched = 8'000'000;  // of song, from the first frame of the screen
+
+  struct Watch {
+    std::array<std::vector<std::string>, 50> rows;       // each screen row's pictures, in order
+    std::array<std::vector<std::uint64_t>, 50> shownAt;  // when each first showed
+    int passes = 0;
+    std::uint64_t microseconds = 0;
+  };
+  const auto watch = [&](std::uint64_t longestRest) {
+    Watch seen;
+    longestRest_ = longestRest;
+    std::optional<std::uint64_t> start;
+    int idlesAtStart = 0;
+    onFrame = [&](const screen::VgaText& vga) {
+      if (vga.rows != 50 || (start && clock_.microseconds - *start > kWatched)) return;
+      if (!start) {
+        start = clock_.microseconds;
+        idlesAtStart = idles_;
+      }
+      for (int row = 0; row < 50; ++row) {
+        std::string picture(reinterpret_cast<const char*>(vga.textMemory.data()) + row * 160, 160);
+        auto& pictures = seen.rows[static_cast<std::size_t>(row)];
+        if (pictures.empty() || pictures.back() != picture) {
+          pictures.push_back(picture);
+          seen.shownAt[static_cast<std::size_t>(row)].push_back(clock_.microseconds - *start);
+        }
+      }
+      seen.passes = idles_ - idlesAtStart;
+      seen.microseconds = clock_.microseconds - *start;
+    };
+    clock_.microseconds = 0;
+    heardUntil_ = 0;
+    EXPECT_EQ(Run({ChooseSong(3),
+                   {[&] { return start && clock_.microseconds - *start > kWatched; },
+                    [&] { PressTimes(kEsc, 2); }},
+                   LeaveMenu()},
+                  {.framesAhead = 6144}),  // as the sound card's buffer holds
+              0);
+    return seen;
+  };
+  const Watch everyMillisecond = watch(1000);
+  const Watch resting = watch(UINT64_MAX);
+
+  constexpr std::uint64_t kTickAndFrame = 20'000 + 14'286;
+  for (std::size_t row = 0; row < 50; ++row) {
+    ASSERT_EQ(resting.rows[row], everyMillisecond.rows[row]) << "screen row " << row + 1;
+    for (std::size_t k = 1; k < resting.shownAt[row].size(); ++k) {
+      EXPECT_LE(resting.shownAt[row][k], everyMillisecond.shownAt[row][k] + kTickAndFrame)
+          << "screen row " << row + 1 << ", picture " << k;
+    }
+  }
+  EXPECT_GT(everyMillisecond.rows[5].size(), 20u) << "the channel rows moved";
+  // At tempo 125 a tick lasts 20 ms.
+  const auto ticks = static_cast<int>(resting.microseconds / 20'000);
+  EXPECT_LT(resting.passes, ticks * 3 / 4) << "passes over " << ticks << " ticks";
+  EXPECT_GT(resting.passes, ticks / 4);
 }
 
 }  // namespace
