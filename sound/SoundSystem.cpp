@@ -151,8 +151,7 @@ std::optional<std::uint64_t> SoundSystem::MicrosecondsUntilTickAfterNextHeard() 
   return impl_->player->MicrosecondsUntilTickAfterNextHeard(impl_->FramesPlayed());
 }
 
-std::optional<std::uint64_t> SoundSystem::MicrosecondsUntilChangeHeard(
-    StatusAlike alike) const {
+std::optional<std::uint64_t> SoundSystem::MicrosecondsUntilChangeHeard(StatusAlike alike) const {
   if (!impl_->player || !impl_->device->FramesPlayedMoving()) {
     return std::nullopt;
   }
