@@ -23,7 +23,7 @@ struct PlaybackState {
   sound::PlayerStatus status;  // taken at the start of the pass; every test of the pass reads it
   // The status the panel was last drawn with: the previous pass's, until this one draws it.
   sound::PlayerStatus panelStatus;
-  std::string loadName;        // the file name shown in the panel
+  std::string loadName;  // the file name shown in the panel
   // The volume last sent; the player starts at full volume itself, so it is not sent at start.
   std::uint8_t masterVolume = kFullMasterVolume;
   // Set by the first Esc, and left set once the song has been stopped at once.
