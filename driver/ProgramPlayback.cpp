@@ -43,10 +43,10 @@ bool PassesAlike(const sound::PlayerStatus& later, const sound::PlayerStatus& sh
   for (int c = 0; c < channels; ++c) {
     const sound::ChannelStatus& a = later.channels[c];
     const sound::ChannelStatus& b = shown.channels[c];
+    // A full bar is the only volume that lights all 32 cells, so a strike is a change too.
     if (a.note != b.note || a.instrument != b.instrument || a.volume != b.volume ||
         a.commandName != b.commandName ||
-        display::LitBarCells(a.volumeBar) != display::LitBarCells(b.volumeBar) ||
-        (a.volumeBar == kFlashVolumeBar) != (b.volumeBar == kFlashVolumeBar)) {
+        display::LitBarCells(a.volumeBar) != display::LitBarCells(b.volumeBar)) {
       return false;
     }
   }
