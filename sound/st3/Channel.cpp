@@ -48,7 +48,7 @@ int RetriggerVolume(int volume, int kind) {
 
 Channel::Channel(std::uint8_t setting, PeriodLimits limits, std::int16_t shownPanning,
                  int soundPanning)
-    : pcm_(setting < 16), limits_(limits), soundPanning_(soundPanning) {
+    : pcm_(setting < 16), setting_(setting), limits_(limits), soundPanning_(soundPanning) {
   shown_.panning = shownPanning;
 }
 
@@ -303,9 +303,6 @@ void Channel::SpecialFirstTick(SongContext& song) {
     case 0x4:
       waveforms_ = static_cast<std::uint8_t>(((x << 5) & 0xF0) | (waveforms_ & 0x0F));
       break;
-    case 0x6:
-      song.flow.TickDelay(x);
-      break;
     case 0x8:
       soundPanning_ = PanningOfNibble(x);
       shown_.panning = PanningOfNibble(x);
@@ -320,7 +317,7 @@ void Channel::SpecialFirstTick(SongContext& song) {
       delayCount_ = x;
       break;
     case 0xE:
-      song.flow.PatternDelay(x);
+      song.flow.PatternDelay(x, setting_);
       break;
     default:
       break;

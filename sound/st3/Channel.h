@@ -85,7 +85,8 @@ class Channel {
   int Modulation(const SongContext& song, int type, int& position) const;
 
   bool pcm_ = true;
-  PeriodLimits limits_;  // a PCM channel: AdLib and disabled channels play nothing
+  std::uint8_t setting_ = 0;  // the header's channel setting: the tracker's own channel order
+  PeriodLimits limits_;       // a PCM channel: AdLib and disabled channels play nothing
   PatternEvent event_;
   std::uint8_t info_ = 0;  // the row's parameter, as memory fills it in
 

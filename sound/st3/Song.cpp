@@ -1,7 +1,6 @@
 #include "sound/st3/Song.h"
 
 #include <algorithm>
-#include <numeric>
 
 namespace orvesta::sound::st3 {
 namespace {
@@ -38,11 +37,6 @@ Song::Song(const Module& module, const std::vector<Sample>& samples)
     initialPanning_[c] = c < channelCount_ ? InitialPanning(module, c) : 0;
     channels_[c] = Channel(setting, context_.limits, initialPanning_[c], SoundPanning(module, c));
   }
-  std::iota(commandOrder_.begin(), commandOrder_.end(), 0);
-  std::stable_sort(commandOrder_.begin(), commandOrder_.begin() + channelCount_, [&](int a, int b) {
-    return module.channelSettings[static_cast<std::size_t>(a)] <
-           module.channelSettings[static_cast<std::size_t>(b)];
-  });
 }
 
 TickStatus Song::Initial() const {
@@ -105,8 +99,10 @@ void Song::PlayTick(const std::array<bool, kMaxChannels>& voiceActive,
       channels_[c].ReadRow(event, voiceActive[c], context_);
     }
   }
-  for (int i = 0; i < channelCount_; ++i) {
-    channels_[commandOrder_[i]].RunTick(context_);
+  // The commands of a row run in the order of the pattern's channels (see PatternDelay for
+  // the one that goes by the tracker's own order).
+  for (int c = 0; c < channelCount_; ++c) {
+    channels_[c].RunTick(context_);
   }
   for (int c = 0; c < channelCount_; ++c) {
     voices[c] = channels_[c].Voice(context_, true);

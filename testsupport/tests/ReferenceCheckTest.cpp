@@ -47,10 +47,10 @@ void PrintTo(const SharedCase& test, std::ostream* out) {
 constexpr const char* kFirstTickSlides =
     "libopenmpt 0.6.9 slides on the first tick of K and L, which this case tests";
 
-// The song ends where playback reaches an end marker (the loop-count rule of the status);
-// libopenmpt plays on from the start there, so it is compared up to our end.
-constexpr const char* kEndMarkerEnds =
-    "the song ends on reaching the end marker, where libopenmpt plays on";
+// libopenmpt plays S6x as Impulse Tracker's tick delay; Scream Tracker 3 has no such command
+// (the file's own recording of the tracker shows it), so the rows are as long as without it.
+constexpr const char* kNoTickDelay =
+    "libopenmpt lengthens rows by S6x, which Scream Tracker 3 ignores, as this case tests";
 
 // Every module of the shared folder is here or in kLeftOut.
 const SharedCase kSharedCases[] = {
@@ -68,7 +68,7 @@ const SharedCase kSharedCases[] = {
     {"OxxMemory.s3m", Kind::kTestCase},
     {"OxxMemoryWithRetrig.s3m", Kind::kTestCase},
     {"ParamMemory.s3m", Kind::kTestCase},
-    {"PatternDelays.s3m", Kind::kTestCase},
+    {"PatternDelays.s3m", Kind::kTestCase, kNoTickDelay},
     {"PatternDelaysRetrig.s3m", Kind::kTestCase},
     {"PeriodLimit.s3m", Kind::kTestCase},
     {"PeriodLimitUpper.s3m", Kind::kTestCase},
@@ -83,7 +83,13 @@ const SharedCase kSharedCases[] = {
     {"load_s3m_invalid_sample_size2.s3m", Kind::kTestCase},
     {"pattern_jump_mpt_break.s3m", Kind::kTestCase},
     {"pattern_jump_st3_break.s3m", Kind::kTestCase},
+    // Tests of other trackers' pattern loops, one loop per channel, saved as S3M: Imago
+    // Orpheus's (the header's tracker is 2, Imago Orpheus 1.00) and OpenMPT's. Under Scream
+    // Tracker 3's one loop for all channels both come back to a row already heard within a
+    // few rows, where the song ends, as it does in libopenmpt.
+    {"pattern_loop_imf.s3m", Kind::kTestCase},
     {"pattern_loop_imf_breakjump.s3m", Kind::kTestCase},
+    {"pattern_loop_mpt.s3m", Kind::kTestCase},
     {"pattern_loop_mpt_breakjump.s3m", Kind::kTestCase},
     {"pattern_loop_st301.s3m", Kind::kTestCase},
     {"pattern_loop_st301_breakjump.s3m", Kind::kTestCase},
@@ -91,7 +97,6 @@ const SharedCase kSharedCases[] = {
     {"pattern_loop_st321_breakjump.s3m", Kind::kTestCase},
     {"play_s3m_low_period_vibrato.s3m", Kind::kTestCase},
     {"s3m_sample_porta.s3m", Kind::kTestCase},
-    {"weirdloop.s3m", Kind::kTestCase, nullptr, kEndMarkerEnds},
 };
 
 // Left out, and why.
@@ -105,14 +110,11 @@ const char* const kLeftOut[] = {
     // Stereo samples (instrument flag bit 1) and X panning, saved by OpenMPT: OpenMPT's own
     // extension of the format, which Scream Tracker 3 never played.
     "stereo.s3m",
-    // Tests of other trackers' pattern loops, one loop per channel, saved as S3M: Imago
-    // Orpheus's (the header's tracker is 2, Imago Orpheus 1.00) and OpenMPT's (written by
-    // OpenMPT 1.16+, which puts Scream Tracker 3.20 in the header, as its name says). Scream
-    // Tracker 3 has one loop for all channels, under which the first never ends (our render
-    // cuts it) and the second plays other rows; libopenmpt ends both within four rows, so there
-    // is no reference flow to compare. Their own tests hold our player to that.
-    "pattern_loop_imf.s3m",
-    "pattern_loop_mpt.s3m",
+    // A break held back by a running pattern loop: Scream Tracker 3 keeps it until the loop
+    // is over (its replayer, and the file's own recording of it: rows 3 1 0 1 for ever), while
+    // libopenmpt drops it after the loop's first jump back and plays other rows; its own test
+    // holds our player to the tracker.
+    "weirdloop.s3m",
     // A damaged header that our reader refuses; the damage tests hold it to that.
     "load_s3m_invalid_sample_size.s3m",
 };

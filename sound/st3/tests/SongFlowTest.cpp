@@ -88,10 +88,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {0, 1, 2},
                  {{0, 0, 0, 'C', 0x05}, {0, 0, 1, 'B', 2}, {2, 6, 0, 'C', 0}},
                  "0:0 2:5 2:6* 0:0"},
-        // A row that is not a decimal number makes the break do nothing.
+        // The row is tens and units, a nibble each: C1D is row 23...
+        FlowCase{"BreakToTensAndUnits",
+                 {0, 1},
+                 {{0, 0, 0, 'C', 0x1D}, {1, 24, 0, 'B', 0}},
+                 "0:0 1:23 1:24* 0:0"},
+        // ...and a row past the pattern's end makes the break do nothing.
         FlowCase{"BreakToNoRow",
                  {0, 1},
-                 {{0, 0, 0, 'C', 0x1A}, {0, 1, 0, 'B', 1}, {1, 0, 0, 'B', 0}},
+                 {{0, 0, 0, 'C', 0x64}, {0, 1, 0, 'B', 1}, {1, 0, 0, 'B', 0}},
                  "0:0 0:1 1:0* 0:0"},
         // A jump to this or an earlier position counts; a forward one does not.
         FlowCase{
@@ -117,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {0, 4, 0, 'B', 1},
                   {1, 0, 0, 'B', 0}},
                  "0:0 0:1 0:2 0:1 0:2 0:3 0:3 0:4 1:0* 0:0"},
-        // ...while 3.01 leaves it where SB0 put it, and the two loops take turns for ever.
+        // ...while 3.01 leaves it where SB0 put it, and the two loops take turns for ever: the
+        // song has been heard once when row 1 comes round again with no loop running.
         FlowCase{"LoopStartStays301",
                  {0, 1},
                  {{0, 1, 0, 'S', 0xB0},
@@ -125,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {0, 3, 0, 'S', 0xB1},
                   {0, 4, 0, 'B', 1},
                   {1, 0, 0, 'B', 0}},
-                 "0:0 0:1 0:2 0:1 0:2 0:3 0:1 0:2 0:3 0:1 0:2 0:3",
+                 "0:0 0:1 0:2 0:1 0:2 0:3* 0:1 0:2 0:3*",
                  0x1301},
         // A running loop holds a break back until the loop is over.
         FlowCase{"LoopHoldsTheBreak",
@@ -141,10 +147,25 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"LoopOnTheLastRows",
                  {0},
                  {{0, 62, 0, 'S', 0xB0}, {0, 63, 0, 'S', 0xB1}, {0, 0, 0, 'C', 0x62}},
-                 "0:0* 0:62 0:63 0:62 0:63*"}),
+                 "0:0 0:62 0:63 0:62 0:63* 0:0 0:62"},
+        // A break that wraps round to rows not heard yet plays on; the song has been heard
+        // once where a row comes again.
+        FlowCase{"WrapToAHeardRow",
+                 {0, 1},
+                 {{0, 2, 0, 'C', 0}, {1, 1, 0, 'C', 0x02}},
+                 "0:0 0:1 0:2 1:0 1:1* 0:2"},
+        FlowCase{"WrapToRowsNotHeardYet",
+                 {0, 1},
+                 {{0, 2, 0, 'B', 1}, {1, 1, 0, 'C', 0x03}, {0, 4, 0, 'B', 1}},
+                 "0:0 0:1 0:2 1:0 1:1 0:3 0:4* 1:0 1:1"},
+        // An order naming a pattern the file does not hold is passed over like 254.
+        FlowCase{"MissingPattern",
+                 {0, 7, 1, 9},
+                 {{0, 0, 0, 'C', 0}, {1, 0, 0, 'C', 0}},
+                 "0:0 2:0* 0:0"}),
     [](const auto& param) { return std::string(param.param.name); });
 
-TEST(SongFlow, RowDelaysRepeatTheRowAndTickDelaysLengthenIt) {
+TEST(SongFlow, RowDelaysRepeatTheRow) {
   struct Case {
     const char* name;
     std::vector<PatternEvent> row0;  // channels 0..3 of row 0 (channels 0, 2 left; 1, 3 right)
@@ -154,8 +175,10 @@ TEST(SongFlow, RowDelaysRepeatTheRowAndTickDelaysLengthenIt) {
       {"SE2", {Cmd('S', 0xE2)}, 9},
       // Only the first delay counts, and the left channels are read first.
       {"left first", {{}, Cmd('S', 0xE8), Cmd('S', 0xE1)}, 6},
-      {"S6x of all channels add up", {Cmd('S', 0x62), Cmd('S', 0x61)}, 6},
-      {"both", {Cmd('S', 0xE1), Cmd('S', 0x62)}, 10},
+      {"SE0 sets none", {Cmd('S', 0xE0), Cmd('S', 0xE1)}, 6},
+      // S6x is Impulse Tracker's, not Scream Tracker 3's: the row keeps its length.
+      {"S6x changes nothing", {Cmd('S', 0x62), Cmd('S', 0x61)}, 3},
+      {"SEx with S6x", {Cmd('S', 0xE1), Cmd('S', 0x62)}, 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -186,11 +209,14 @@ TEST(SongFlow, ProgramJumps) {
       {"backwards onto a marker plays the one before it", {0, 254, 1}, 2, 1, 0, false},
       {"backwards onto markers only", {254, 254, 1}, 2, 1, 2, false},
       {"onto an end marker starts over and counts", {0, 255, 1}, 0, 1, 0, true},
+      // Nor back to rows already heard: the listener chose to hear them again.
       {"to the start is no loop", {0, 1, 2}, 2, 0, 0, false},
+      {"back to the position playing is no loop", {0, 1, 2}, 2, 2, 2, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     S3mWriter writer = Song(1);
+    writer.AddPattern();
     writer.AddPattern();
     writer.SetOrders(c.orders);
     SongRun run(writer);
