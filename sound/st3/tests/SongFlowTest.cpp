@@ -194,6 +194,40 @@ TEST(SongFlow, RowDelaysRepeatTheRow) {
   }
 }
 
+// Two speeds or tempos on one row: the last in the order of the pattern's channels wins,
+// whatever side the channels are set to (channel 1 is R1, channel 2 is L2), as libopenmpt and
+// xmp play it.
+TEST(SongFlow, TheRowsLastSpeedAndTempoWin) {
+  struct Case {
+    const char* name;
+    std::vector<PatternEvent> row0;  // channels 0..2
+    int ticks;                       // of row 0
+    int tempo;
+  };
+  const Case cases[] = {
+      {"speeds", {{}, Cmd('A', 3), Cmd('A', 5)}, 5, 125},
+      {"speeds the other way", {{}, Cmd('A', 5), Cmd('A', 3)}, 3, 125},
+      {"tempos", {{}, Cmd('T', 100), Cmd('T', 200)}, 6, 200},
+      {"a tempo of 32 or less changes nothing", {{}, Cmd('T', 100), Cmd('T', 0x20)}, 6, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    S3mWriter writer = Song(3);
+    for (std::size_t channel = 0; channel < c.row0.size(); ++channel) {
+      writer.SetEvent(0, 0, static_cast<int>(channel), c.row0[channel]);
+    }
+    SongRun run(writer);
+    int ticks = 0;
+    int tempo = 0;
+    for (const TickStatus* tick = &run.Tick(); tick->status.row == 0; tick = &run.Tick()) {
+      ++ticks;
+      tempo = tick->status.tempo;
+    }
+    EXPECT_EQ(ticks, c.ticks);
+    EXPECT_EQ(tempo, c.tempo);
+  }
+}
+
 TEST(SongFlow, ProgramJumps) {
   struct Case {
     const char* name;
