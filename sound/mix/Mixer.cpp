@@ -208,10 +208,22 @@ void Mixer::Control(int channel, const VoiceControl& control) {
   if (control.stop) {
     voice.stopping = true;
   }
-  // A sound being cut keeps its pitch while it ramps out, whatever the control says.
-  if (!voice.stopping || control.frequency > 0) {
-    voice.step = static_cast<std::uint64_t>(std::max(control.frequency, 0.0) *
-                                            static_cast<double>(FixedFrames(1)) / kOutputRate);
+  const auto step = static_cast<std::uint64_t>(std::max(control.frequency, 0.0) *
+                                               static_cast<double>(FixedFrames(1)) / kOutputRate);
+  // A sound being cut, or one that loses its pitch (a note cut, a slide to period 0), keeps
+  // the pitch it had while it ramps out, whatever the control says: dropping to silence in one
+  // frame would click. One without a pitch then holds still where it stopped.
+  bool pitchless = false;
+  if (step > 0) {
+    voice.step = step;
+    voice.stilling = false;
+  } else if (!voice.stopping) {
+    pitchless = true;
+    if (voice.left == 0 && voice.right == 0 && voice.rampFrames == 0) {
+      voice.step = 0;
+    } else {
+      voice.stilling = true;
+    }
   }
   if (voice.stopping) {
     if (voice.targetLeft != 0 || voice.targetRight != 0) {
@@ -223,7 +235,7 @@ void Mixer::Control(int channel, const VoiceControl& control) {
       voice.playing = false;
     }
   } else {
-    SetTarget(voice, control.volume, control.panning);
+    SetTarget(voice, pitchless ? 0 : control.volume, control.panning);
   }
 }
 
@@ -284,6 +296,11 @@ void Mixer::MixVoice(Voice& voice, std::int32_t* mix, int frames, Tail& tail) co
         voice.right = voice.targetRight;
         if (voice.stopping) {
           voice.playing = false;
+        }
+        if (voice.stilling) {
+          voice.step = 0;
+          voice.stilling = false;
+          break;
         }
       }
     } else if (voice.left == 0 && voice.right == 0) {

@@ -56,6 +56,7 @@ class Mixer {
     int rampFrames = 0;
     bool playing = false;   // has data left to play
     bool stopping = false;  // ends once the ramp to silence is over
+    bool stilling = false;  // lost its pitch: holds still once the ramp to silence is over
   };
   // What a sound that ran off the end of its sample left on the output: its last frame, which
   // dies away over a few milliseconds instead of dropping to zero at once (a click).

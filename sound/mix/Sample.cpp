@@ -71,6 +71,12 @@ Sample DecodeOne(const Module& module, const InstrumentInfo& info) {
     for (std::uint32_t i = 0; i < kSampleGuardFrames; ++i) {
       sample.frames[kept + i] = sample.frames[sample.loopBegin + i % loopLength];
     }
+  } else if (kept > 0) {
+    // After the last frame of a sample without a loop the sound holds that frame, and the
+    // mixer lets it die away from there: interpolating down to silence within the last
+    // interval would drop it by a step at a low pitch, a click the reference player does not
+    // make.
+    std::fill(sample.frames.begin() + kept, sample.frames.end(), sample.frames[kept - 1]);
   }
   return sample;
 }
