@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "sound/TickStatus.h"
-#include "sound/mix/Mixer.h"
 #include "sound/mix/Sample.h"
+#include "sound/mix/VoiceControl.h"
 #include "sound/s3m/Module.h"
 #include "sound/st3/Channel.h"
 #include "sound/st3/SongFlow.h"
