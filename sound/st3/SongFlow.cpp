@@ -5,31 +5,28 @@
 namespace orvesta::sound::st3 {
 namespace {
 
-constexpr std::uint8_t kSkipMarker = 254;
-constexpr std::uint8_t kEndMarker = 255;
-const PatternEvent kNoEvent{};
+const s3m::PatternEvent kNoEvent{};
 // SBx counts at most 15 + 1 passes: a loop state fits a 32-bit mask of visits.
 constexpr int kLoopStates = 17;
 
 }  // namespace
 
-SongFlow::SongFlow(const Module& module) : module_(module) {
+SongFlow::SongFlow(const s3m::Module& module, const SongSettings& settings)
+    : module_(module),
+      loopStartMovesOnAtEnd_(settings.behaviours.loopStartMovesOnAtEnd),
+      speed_(settings.speed),
+      tempo_(settings.tempo) {
   for (const std::uint8_t order : module.orders) {
     playable_ = playable_ || order < module.patterns.size();
   }
-  // Scream Tracker 3.01 and earlier leave the loop's start where SB0 put it when a loop ends;
-  // later versions move it past the SBx row.
-  loopsResetAtEnd_ = module.trackerVersion != 0x1300 && module.trackerVersion != 0x1301;
-  speed_ = module.initialSpeed == 0 || module.initialSpeed == 255 ? 6 : module.initialSpeed;
-  tempo_ = module.initialTempo > 32 ? module.initialTempo : 125;
-  visits_.assign(module.orders.size() * kRowsPerPattern, 0);
+  visits_.assign(module.orders.size() * s3m::kRowsPerPattern, 0);
   EnterPosition(0, 0);
   Visit();
 }
 
-const PatternEvent& SongFlow::Event(int channel) const {
+const s3m::PatternEvent& SongFlow::Event(int channel) const {
   if (pattern_ >= static_cast<int>(module_.patterns.size()) || channel < 0 ||
-      channel >= kS3mChannels) {
+      channel >= s3m::kS3mChannels) {
     return kNoEvent;
   }
   return module_.patterns[static_cast<std::size_t>(pattern_)]
@@ -54,7 +51,7 @@ void SongFlow::JumpToOrder(int position) {
 // read it); a row past the pattern's end makes the command do nothing.
 void SongFlow::BreakToRow(std::uint8_t parameter) {
   const int row = (parameter >> 4) * 10 + (parameter & 0x0F);
-  if (row < kRowsPerPattern) {
+  if (row < s3m::kRowsPerPattern) {
     breakRow_ = row;
     breakPattern_ = true;
   }
@@ -76,7 +73,7 @@ void SongFlow::PatternLoop(int count) {
     loopJumpRow_ = loopRow_;
   } else {
     loopCount_ = 0;
-    if (loopsResetAtEnd_) loopRow_ = row_ + 1;
+    if (loopStartMovesOnAtEnd_) loopRow_ = row_ + 1;
   }
 }
 
@@ -112,7 +109,7 @@ bool SongFlow::EndTick() {
     loopJumpRow_ = -1;
   }
   // A running pattern loop holds back a break or jump until it has ended.
-  if (next < kRowsPerPattern && !(loopCount_ == 0 && breakPattern_)) {
+  if (next < s3m::kRowsPerPattern && !(loopCount_ == 0 && breakPattern_)) {
     row_ = next;
   } else {
     const int target = breakPattern_ && jumpPosition_ >= 0 ? jumpPosition_ : position_ + 1;
@@ -135,7 +132,7 @@ bool SongFlow::Visit() {
   if (position_ < 0 || static_cast<std::size_t>(position_) >= module_.orders.size()) {
     return false;
   }
-  std::uint32_t& row = visits_[static_cast<std::size_t>(position_ * kRowsPerPattern + row_)];
+  std::uint32_t& row = visits_[static_cast<std::size_t>(position_ * s3m::kRowsPerPattern + row_)];
   const std::uint32_t state = std::uint32_t{1} << std::clamp(loopCount_, 0, kLoopStates - 1);
   const bool heard = (row & state) != 0;
   row |= state;
@@ -148,7 +145,7 @@ void SongFlow::ForgetVisits() {
 
 bool SongFlow::IsSkipped(int index) const {
   const std::uint8_t order = module_.orders[static_cast<std::size_t>(index)];
-  return order == kSkipMarker || (order != kEndMarker && order >= module_.patterns.size());
+  return order == s3m::kOrderSkip || (order != s3m::kOrderEnd && order >= module_.patterns.size());
 }
 
 bool SongFlow::IsPlayable(int index) const {
@@ -185,10 +182,10 @@ bool SongFlow::EnterPosition(int index, int row) {
   // At most two passes over the list: a list of markers only plays nothing new.
   for (int steps = 0; steps <= 2 * count + 1; ++steps) {
     if (index < 0 || index >= count ||
-        module_.orders[static_cast<std::size_t>(index)] == kEndMarker) {
+        module_.orders[static_cast<std::size_t>(index)] == s3m::kOrderEnd) {
       index = 0;
       restarted = true;
-      if (count == 0 || module_.orders[0] == kEndMarker) break;
+      if (count == 0 || module_.orders[0] == s3m::kOrderEnd) break;
       continue;
     }
     // The reference players pass over an entry naming a pattern the file does not hold as
@@ -201,7 +198,7 @@ bool SongFlow::EnterPosition(int index, int row) {
   }
   position_ = std::clamp(index, 0, std::max(count - 1, 0));
   pattern_ = count > 0 ? module_.orders[static_cast<std::size_t>(position_)] : 0;
-  row_ = std::clamp(row, 0, kRowsPerPattern - 1);
+  row_ = std::clamp(row, 0, s3m::kRowsPerPattern - 1);
   tick_ = 0;
   loopRow_ = -1;
   loopJumpRow_ = -1;

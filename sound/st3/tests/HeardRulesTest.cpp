@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "sound/S3mReader.h"
 #include "sound/TickRenderer.h"
+#include "sound/s3m/S3mReader.h"
 #include "sound/st3/tests/SongBuilder.h"
 
 namespace orvesta::sound::st3::testing {
@@ -18,12 +18,12 @@ namespace {
 constexpr std::uint8_t kC4 = 0x40;
 
 // The left side of every frame from the first row to the song's end.
-std::vector<int> RenderLeft(const S3mWriter& writer) {
+std::vector<int> RenderLeft(const s3m::S3mWriter& writer) {
   std::vector<int> left;
-  S3mBuildResult built = writer.Build();
-  Module module;
+  s3m::S3mBuildResult built = writer.Build();
+  s3m::Module module;
   std::unique_ptr<TickRenderer> renderer;
-  if (!built.Ok() || ReadS3m(built.bytes, module) != SoundError::kOk ||
+  if (!built.Ok() || s3m::ReadS3m(built.bytes, module) != SoundError::kOk ||
       TickRenderer::Create(module, {.leadIn = false}, renderer) != SoundError::kOk) {
     ADD_FAILURE() << "the song does not play";
     return left;
@@ -45,8 +45,8 @@ int LargestStep(const std::vector<int>& frames) {
   return largest;
 }
 
-S3mInstrument Steady(bool looped, std::uint32_t length) {
-  S3mInstrument instrument;
+s3m::S3mInstrument Steady(bool looped, std::uint32_t length) {
+  s3m::S3mInstrument instrument;
   instrument.name = "steady";
   instrument.data.assign(length, 60);
   instrument.loop = looped;
@@ -60,18 +60,18 @@ S3mInstrument Steady(bool looped, std::uint32_t length) {
 TEST(HeardRules, SoundsEndWithoutAClick) {
   struct Case {
     const char* name;
-    std::vector<PatternEvent> rows;
+    std::vector<s3m::PatternEvent> rows;
     bool looped;
   };
   const Case cases[] = {
-      {"note cut", {Event(kC4, 1, kEmptyVolume, 'S', 0xC2)}, true},
-      {"key-off", {NoteOn(kC4), Event(kNoteOff, 0, kEmptyVolume, 0, 0)}, true},
+      {"note cut", {Event(kC4, 1, s3m::kEmptyVolume, 'S', 0xC2)}, true},
+      {"key-off", {NoteOn(kC4), Event(s3m::kNoteOff, 0, s3m::kEmptyVolume, 0, 0)}, true},
       {"end of a sample without a loop", {NoteOn(kC4)}, false},
-      {"volume set to 0", {NoteOn(kC4), Event(kEmptyNote, 0, 0, 0, 0)}, true},
+      {"volume set to 0", {NoteOn(kC4), Event(s3m::kEmptyNote, 0, 0, 0, 0)}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    S3mWriter writer;
+    s3m::S3mWriter writer;
     writer.EnableChannels(1);
     writer.AddInstrument(Steady(c.looped, 3000));
     writer.SetOrders({static_cast<std::uint8_t>(writer.AddPattern())});
