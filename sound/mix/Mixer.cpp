@@ -1,6 +1,7 @@
 #include "sound/mix/Mixer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -135,8 +136,8 @@ void Mixer::SetOutput(int mixingVolume, bool stereo) {
   stereo_ = stereo;
 }
 
-void Mixer::SetTarget(Voice& voice, int volume, int panning) const {
-  volume = std::clamp(volume, 0, 64);
+void Mixer::SetTarget(Voice& voice, double volume, int panning) const {
+  volume = std::clamp(volume, 0.0, 64.0);
   // Surround: the centre with the right side's phase inverted; a mono song has no sides.
   const bool surround = stereo_ && panning == 128;
   if (!stereo_ || surround) {
@@ -144,10 +145,10 @@ void Mixer::SetTarget(Voice& voice, int volume, int panning) const {
   }
   panning = std::clamp(panning, -64, 64);
   // A full-side voice at volume 64 plays at preamp/128; panning shares it linearly.
-  const std::int64_t scale = std::int64_t{volume} * preamp_ << gainBits_;
-  const std::int64_t denominator = 64 * 128 * 128;
+  const double scale = volume * preamp_ * static_cast<double>(1 << gainBits_);
+  constexpr double kDenominator = 64.0 * 128 * 128;
   const auto gain = [&](int share) {
-    return static_cast<std::int32_t>((scale * share + denominator / 2) / denominator) << kRampBits;
+    return static_cast<std::int32_t>(std::lround(scale * share / kDenominator)) << kRampBits;
   };
   const std::int32_t left = gain(64 - panning);
   const std::int32_t right = surround ? -left : gain(64 + panning);
@@ -227,7 +228,7 @@ void Mixer::Control(int channel, const VoiceControl& control) {
       voice.playing = false;
     }
   } else {
-    SetTarget(voice, pitchless ? 0 : control.volume, control.panning);
+    SetTarget(voice, pitchless ? 0.0 : control.volume, control.panning);
   }
 }
 

@@ -63,7 +63,7 @@ class Mixer {
     Tail tail;
   };
 
-  void SetTarget(Voice& voice, int volume, int panning) const;
+  void SetTarget(Voice& voice, double volume, int panning) const;
   static void StartRamp(Voice& voice, int frames = kShortRampFrames);
   void MixVoice(Voice& voice, std::int32_t* mix, int frames, Tail& tail) const;
   static void MixTail(Tail& tail, std::int32_t* mix, int frames);

@@ -268,6 +268,12 @@ void Channel::FirstTickCommands(SongContext& song) {
     case S3mCommand('T'):
       song.flow.SetTempo(info_);
       break;
+    case S3mCommand('V'):
+      // From the row's first tick, as libopenmpt and xmp apply it and as the volume meters
+      // show it (Scream Tracker 3's own replayer sets it on the second tick, and at speed 1
+      // never).
+      if (info_ <= 64) song.globalVolume = info_;
+      break;
     case S3mCommand('X'):
       // Not Scream Tracker 3's own, but other trackers write it: 0..0x80 across, A4 surround.
       if (info_ <= 0x80) {
@@ -374,9 +380,6 @@ void Channel::LaterTickCommands(SongContext& song) {
     case S3mCommand('U'):
       UseVibratoMemory();
       Vibrato(song, info_, song.behaviours.oldVibrato ? 6 : 7);
-      break;
-    case S3mCommand('V'):
-      if (info_ <= 64) song.globalVolume = info_;
       break;
     default:
       break;
@@ -579,8 +582,8 @@ mix::VoiceControl Channel::Voice(const SongContext& song, bool voiceActive) {
     return control;
   }
   control.frequency = PeriodFrequency(period);
-  const int mixed = volume_ * song.globalVolume / 64;
-  control.volume = mixed * song.masterVolume / 64 * programVolume_ / 64;
+  control.volume =
+      volume_ * (song.globalVolume / 64.0) * (song.masterVolume / 64.0) * (programVolume_ / 64.0);
   return control;
 }
 

@@ -152,21 +152,24 @@ TEST(ChannelVoice, GlobalVolumesScaleWhatIsHeard) {
   struct Case {
     const char* name;
     std::uint8_t headerVolume;
-    std::vector<int> heard;  // ticks 0..2
+    std::vector<double> heard;  // ticks 0..2
+    bool v20 = true;
   };
-  // V20 (32) sets half the level from the row's second tick, whatever the header said.
-  for (const Case& c : {Case{"full", 64, {40, 20, 20}}, Case{"header half", 32, {20, 20, 20}},
-                        Case{"header above 64", 90, {40, 20, 20}}}) {
+  // V20 (32) sets half the level from the row's first tick, whatever the header said; a
+  // header's low global volume is heard as it is, not in whole steps of the channel's volume.
+  for (const Case& c :
+       {Case{"full", 64, {20, 20, 20}}, Case{"header half", 32, {20, 20, 20}},
+        Case{"header above 64", 90, {20, 20, 20}}, Case{"header 3", 3, {1.875, 1.875}, false}}) {
     SCOPED_TRACE(c.name);
     s3m::S3mWriter writer = Song(2);
     writer.SetInitialSpeed(3);
     writer.SetGlobalVolume(c.headerVolume);
     writer.SetEvent(0, 0, 0, At40(kC4, 0, 0));
-    writer.SetEvent(0, 0, 1, Cmd('V', 0x20));
+    if (c.v20) writer.SetEvent(0, 0, 1, Cmd('V', 0x20));
     SongRun run(writer);
-    for (const int heard : c.heard) {
+    for (const double heard : c.heard) {
       run.Tick();
-      EXPECT_EQ(run.Voice(0).volume, heard);
+      EXPECT_DOUBLE_EQ(run.Voice(0).volume, heard);
     }
   }
 }
