@@ -151,6 +151,7 @@ void Channel::PlayNote(SongContext& song, bool voiceActive) {
 // Starts the sample from the offset. Past the end of a sample without a loop there is nothing
 // to play; past a loop's end the position wraps into the loop.
 void Channel::Trigger(const mix::Sample* sample, std::uint32_t offset) {
+  RestartTremor();
   keyedOff_ = false;
   cut_ = false;
   programVolume_ = 64;
@@ -226,8 +227,7 @@ void Channel::FirstTickCommands(SongContext& song) {
     if (period_ != basePeriod_) SetPeriod(basePeriod_);
   } else {
     if (command != S3mCommand('I')) {
-      tremorCount_ = 0;
-      tremorOn_ = true;
+      RestartTremor();
     }
     if (command != S3mCommand('H') && command != S3mCommand('U') && command != S3mCommand('K') &&
         command != S3mCommand('R')) {
@@ -297,9 +297,15 @@ void Channel::SpecialFirstTick(SongContext& song) {
       glissando_ = x != 0;
       break;
     case 0x2:
-      // The C2 speed changes for what follows (slides, arpeggios, the next notes), not for
-      // the pitch already sounding.
+      // The C2 speed changes for the note sounding, which plays again from its own period at
+      // the new speed, and for what follows (slides, arpeggios, notes without an instrument),
+      // as libopenmpt plays it. (Scream Tracker 3.21's replayer leaves the sounding pitch
+      // alone, a fault its port notes; xmp applies it to the row's note only.)
       c2spd_ = FinetuneSpeed(x);
+      if (basePeriod_ != 0 && note_ < s3m::kNoteOff) {
+        basePeriod_ = NotePeriod(note_, c2spd_);
+        SetPeriod(basePeriod_);
+      }
       break;
     case 0x3:
       waveforms_ = static_cast<std::uint8_t>((waveforms_ & 0xF0) | ((x << 1) & 0x0F));
@@ -502,6 +508,13 @@ void Channel::Tremolo(const SongContext& song) {
   const int value = Modulation(song, waveforms_ >> 5, position);
   SetVolume(baseVolume_ + static_cast<std::int8_t>((value * Low(info_)) >> 7));
   vibratoPosition_ = (position + ((info_ & 0xF0) >> 3)) & 126;
+}
+
+// The next I starts with its on phase: after a new note or another command, as the replayer
+// port plays a channel's first tremor and libopenmpt every note's.
+void Channel::RestartTremor() {
+  tremorCount_ = 0;
+  tremorOn_ = false;
 }
 
 // I: on for x + 1 ticks, off for y + 1, counting on across rows while I goes on.

@@ -79,11 +79,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {Event(kC4, 1, s3m::kEmptyVolume, 'S', 0x11),
                   Event(0x42, 0, s3m::kEmptyVolume, 'G', 0x08)},
                  {1712, 1712, 1712, 1712, 1712, 1616}},
-        // S2x changes the C2 speed for the notes after it: 1712 * 8363 / 7895.
-        TickCase{
-            "Finetune",
-            {Event(kC4, 1, s3m::kEmptyVolume, 'S', 0x20), Event(kC4, 0, s3m::kEmptyVolume, 0, 0)},
-            {1712, 1712, 1712, 1813, 1813, 1813}},
+        // S2x changes the C2 speed for the note sounding and those after it without an
+        // instrument (1712 * 8363 / 7895); an instrument number brings back the sample's.
+        TickCase{"Finetune",
+                 {Event(kC4, 1, s3m::kEmptyVolume, 'S', 0x20),
+                  Event(kC4, 0, s3m::kEmptyVolume, 0, 0), Event(kC4, 1, s3m::kEmptyVolume, 0, 0)},
+                 {1813, 1813, 1813, 1813, 1813, 1813, 1712, 1712, 1712}},
         // The period never goes past 32767.
         TickCase{
             "UpperLimit",
@@ -135,8 +136,17 @@ INSTANTIATE_TEST_SUITE_P(
         TickCase{"RetriggerTwoThirdsAndDouble",
                  {At40(kC4, 'Q', 0x61), Cmd('Q', 0xF1)},
                  {40, 25, 15, 30, 60, 63}},
-        // I11: on for two ticks, off for two, across rows.
-        TickCase{"Tremor", {At40(kC4, 'I', 0x11), Cmd('I', 0x00)}, {0, 0, 40, 40, 0, 0}},
+        // I11: on for two ticks, off for two, across rows, from the note on.
+        TickCase{"Tremor", {At40(kC4, 'I', 0x11), Cmd('I', 0x00)}, {40, 40, 0, 0, 40, 40}},
+        // I28: on for three, off for nine.
+        TickCase{"TremorLongOff",
+                 {At40(kC4, 'I', 0x28), Cmd('I', 0x00), Cmd('I', 0x00), Cmd('I', 0x00)},
+                 {40, 40, 40, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        // An off phase leaves the volume at 0 when another command ends the tremor; after
+        // it the on phase comes first again, at the note's own volume (I00 is I28 here).
+        TickCase{"TremorAfterAnotherCommand",
+                 {At40(kC4, 'I', 0x11), Cmd('H', 0x28), Cmd('I', 0x00), Cmd('I', 0x00)},
+                 {40, 40, 0, 0, 0, 0, 40, 40, 40, 0, 0, 0}},
         TickCase{"Tremolo", {At40(kC4, 'R', 0x48)}, {40, 40, 46}},
         TickCase{"NoteCut", {At40(kC4, 'S', 0xC2)}, {40, 40, 0}},
         // The note, instrument and volume of a delayed row wait for their tick.
