@@ -165,6 +165,8 @@ void Channel::Trigger(const mix::Sample* sample, std::uint32_t offset) {
     offset =
         sample->loopBegin + (offset - sample->loopBegin) % (sample->loopEnd - sample->loopBegin);
   } else if (!sample->looped && offset >= sample->length) {
+    // Nothing plays; a Q after it starts the sample again from its beginning, as the
+    // tracker's own recording in OffsetPastSampleEnd.s3m and both libopenmpt versions play it.
     voiceSample_ = sample;
     stop_ = true;
     return;
@@ -543,11 +545,12 @@ void Channel::Arpeggio(int tick) {
 }
 
 // Q: every y ticks the sample starts again from its beginning (a cut note stays cut), with
-// the volume changed by x.
+// the volume changed by x. An interval of 0 (Q00 with nothing in the memory, or Q10) is every
+// tick, as libopenmpt and xmp play it; Scream Tracker 3.21's replayer never retriggers then.
 void Channel::Retrigger() {
   UseMemory();
-  const int interval = Low(info_);
-  if (interval == 0 || interval > retriggerCount_) {
+  const int interval = std::max(Low(info_), 1);
+  if (interval > retriggerCount_) {
     ++retriggerCount_;
     return;
   }

@@ -275,6 +275,37 @@ TEST(ChannelVoice, WhatStartsASampleAgain) {
   }
 }
 
+// The retriggers of row 1 at speed 3: Q00 with nothing in the memory retriggers every tick;
+// a note started past its sample's end (silent) is started from the beginning by Q.
+TEST(ChannelVoice, RetriggersOfARow) {
+  struct Case {
+    const char* name;
+    s3m::PatternEvent row0;
+    s3m::PatternEvent row1;
+    int started;  // on row 1's three ticks
+  };
+  const Case cases[] = {
+      {"Q00 with an empty memory", NoteOn(kC4), Cmd('Q', 0x00), 2},
+      {"Q02", NoteOn(kC4), Cmd('Q', 0x02), 1},
+      {"past the sample's end", Event(kC4, 2, s3m::kEmptyVolume, 'O', 0x02), Cmd('Q', 0x01), 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    s3m::S3mWriter writer = Song(1);
+    writer.AddInstrument(ShortInstrument(300));
+    writer.SetInitialSpeed(3);
+    writer.SetEvent(0, 0, 0, c.row0);
+    writer.SetEvent(0, 1, 0, c.row1);
+    SongRun run(writer);
+    run.Ticks(3);
+    int started = 0;
+    for (int tick = 0; tick < 3; ++tick) {
+      if (run.Tick().noteStarted[0]) ++started;
+    }
+    EXPECT_EQ(started, c.started);
+  }
+}
+
 TEST(ChannelVoice, CutNotesStaySilentUnderRetrigger) {
   for (const s3m::PatternEvent& cut :
        {Event(s3m::kNoteOff, 0, s3m::kEmptyVolume, 0, 0), Cmd('S', 0xC1)}) {
