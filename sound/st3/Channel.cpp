@@ -378,7 +378,10 @@ void Channel::LaterTickCommands(SongContext& song) {
     case S3mCommand('S'):
       UseMemory();
       if (High(info_) == 0xC && cutCount_ > 0 && --cutCount_ == 0) {
-        // The voice stops where it is; the status shows the channel silent.
+        // The voice stops where it is, and the channel's volume goes to 0 as libopenmpt sets
+        // it, so the status shows the channel silent. (Scream Tracker 3.21's replayer only
+        // sets the voice's rate to 0 and keeps the volume: a pitch command before the next
+        // note would bring the sound back there, and here stays silent.)
         frozen_ = true;
         SetVolume(0);
       } else if (High(info_) == 0xD && delayCount_ > 0 && --delayCount_ == 0) {
