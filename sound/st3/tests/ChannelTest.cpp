@@ -249,6 +249,10 @@ TEST(ChannelVoice, WhatStartsASampleAgain) {
       // ...but over one still playing keeps it, taking only the new instrument's volume.
       {"portamento with another instrument", Event(0x42, 2, s3m::kEmptyVolume, 'G', 0x01), false,
        false, 20},
+      // An instrument number alone keeps the sample playing and takes the new one's volume,
+      // as libopenmpt (0.6.9 and 0.9) and xmp play it.
+      {"instrument alone while one plays", Event(s3m::kEmptyNote, 2, s3m::kEmptyVolume, 0, 0),
+       false, false, 20},
       {"portamento without instrument after the end", Event(0x42, 0, s3m::kEmptyVolume, 'G', 0x01),
        true, false, 63},
       // On a channel that never played, the portamento's note starts the sample.
