@@ -34,6 +34,9 @@ struct SharedCase {
   const char* loudnessLeftOut = nullptr;
   // Why only the reference's start, as long as our render, is compared; null for all of it.
   const char* comparedUpToOurEnd = nullptr;
+  // The loudness of a newer libopenmpt, kept in testsupport/tests/data, where Debian's is
+  // known to be wrong; null to compare with Debian's.
+  const char* newerReference = nullptr;
 };
 
 // What a failing case and the test list show of it.
@@ -42,10 +45,8 @@ void PrintTo(const SharedCase& test, std::ostream* out) {
 }
 
 // libopenmpt 0.6.9 slides the volume on the first tick of K and L, which Scream Tracker 3
-// does not; these two test cases test exactly that, so there their intent wins (their own
-// test holds our player to it) and only the row flow is compared.
-constexpr const char* kFirstTickSlides =
-    "libopenmpt 0.6.9 slides on the first tick of K and L, which this case tests";
+// does not; these two test cases test exactly that, so their loudness is held to libopenmpt
+// 0.9's, which plays them right (the flow still to Debian's).
 
 // libopenmpt plays S6x as Impulse Tracker's tick delay; Scream Tracker 3 has no such command
 // (the file's own recording of the tracker shows it), so the rows are as long as without it.
@@ -61,8 +62,10 @@ const SharedCase kSharedCases[] = {
     {"AmigaLimits.s3m", Kind::kTestCase},
     {"FreqLimits.s3m", Kind::kTestCase},
     {"LoopReset.s3m", Kind::kTestCase},
-    {"NoCombinedSlidesOnFirstTick-Fast.s3m", Kind::kTestCase, kFirstTickSlides},
-    {"NoCombinedSlidesOnFirstTick-Normal.s3m", Kind::kTestCase, kFirstTickSlides},
+    {"NoCombinedSlidesOnFirstTick-Fast.s3m", Kind::kTestCase, nullptr, nullptr,
+     "NoCombinedSlidesOnFirstTick-Fast.libopenmpt-0.9.txt"},
+    {"NoCombinedSlidesOnFirstTick-Normal.s3m", Kind::kTestCase, nullptr, nullptr,
+     "NoCombinedSlidesOnFirstTick-Normal.libopenmpt-0.9.txt"},
     {"OffsetLoopWraparound.s3m", Kind::kTestCase},
     {"OffsetPastSampleEnd.s3m", Kind::kTestCase},
     {"OxxMemory.s3m", Kind::kTestCase},
@@ -126,6 +129,16 @@ std::string TestName(std::string file) {
   return file;
 }
 
+// One level a line; lines starting with # say where the figures come from.
+std::vector<double> ReadEnvelope(const std::filesystem::path& path) {
+  std::vector<double> levels;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line[0] != '#') levels.push_back(std::stod(line));
+  }
+  return levels;
+}
+
 bool ReadFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes) {
   std::ifstream in(path, std::ios::binary);
   bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -165,6 +178,14 @@ TEST_P(SharedModuleAgainstReference, PlaysTheSameRowsAtTheSameLoudness) {
   ReferenceCheck check;
   std::string error;
   ASSERT_TRUE(CheckAgainstReference(bytes, check, error)) << test.file << ": " << error;
+  if (test.newerReference != nullptr) {
+    const std::vector<double> levels =
+        ReadEnvelope(std::filesystem::path(ORVESTA_REFERENCE_DATA) / test.newerReference);
+    ASSERT_FALSE(levels.empty()) << test.newerReference;
+    check.loudness = CompareLoudness(check.ours.samples, levels);
+    std::printf("loudness compared with the newer libopenmpt: %s\n%s\n", test.newerReference,
+                SummaryLine(test.file, check).c_str());
+  }
   if (test.comparedUpToOurEnd != nullptr) {
     ASSERT_LT(check.ours.Frames(), check.theirs.Frames()) << "the reference ends first now";
     CutReferenceToOurs(check);
