@@ -67,6 +67,9 @@ void Program::VerifySongFiles() {
     if (!SongFilePasses(file, song.expectedSize)) {
       text_.ClearScreen();
       WriteConsoleLine(text_, std::string(song.fileName) + std::string(kMissingOrCorrupt), true);
+      if (!environment_.missingSongsHint.empty()) {
+        WriteConsoleLine(text_, environment_.missingSongsHint, true);
+      }
       throw ProgramExit{kExitFailure};
     }
   }

@@ -46,6 +46,11 @@ struct ProgramEnvironment {
   // Where the named files that cannot be played are reported: at the check, before anything
   // is shown, and at a file's turn when it cannot be read again.
   std::ostream* problems = &std::cerr;
+  // Where a file that cannot be read again at its turn is reported instead, when not null:
+  // the screen is up then, and a line on the terminal would only flash over it.
+  std::ostream* turnProblems = nullptr;
+  // A line after the missing song's, saying how to play something else; none when empty.
+  std::string missingSongsHint{};
   // Bytes of the modules read at the check kept for their playback (kKeptModuleBytes).
   std::size_t keptModuleBytes = kKeptModuleBytes;
 };
