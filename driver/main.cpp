@@ -79,6 +79,17 @@ std::string MissingSongsHint(const driver::CommandLine& commandLine) {
   return "Try 'orvesta --demo' (the disk's own songs) or 'orvesta FILE...' (S3M files).";
 }
 
+// The demo songs are played with --demo, or from their folder named in any other way: their
+// menu shows their own playing times, not those of the songs they stand in for.
+bool AreTheDemoSongs(const driver::CommandLine& commandLine, const std::filesystem::path& folder) {
+  if (commandLine.songSource == driver::SongSource::kDemo) return true;
+  std::string error;
+  const auto demoFolder =
+      driver::DemoSongFolder([](const char* name) { return std::getenv(name); }, error);
+  std::error_code sameError;
+  return demoFolder && std::filesystem::equivalent(folder, *demoFolder, sameError);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -132,7 +143,8 @@ int main(int argc, char** argv) {
                              .playFiles = commandLine.files,
                              .problems = &fileProblems,
                              .turnProblems = &turnProblems,
-                             .missingSongsHint = MissingSongsHint(commandLine)});
+                             .missingSongsHint = MissingSongsHint(commandLine),
+                             .measureMenuTimes = AreTheDemoSongs(commandLine, *songFolder)});
     status = program.Run();
   }
   std::fputs(laterProblems.str().c_str(), stderr);

@@ -4,6 +4,7 @@ target_sources(orvesta_sound PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/PlayerStatus.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TickStatus.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TickRenderer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SongLength.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HeardClock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Player.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ManualAudioDevice.cpp
