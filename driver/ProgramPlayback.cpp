@@ -146,7 +146,12 @@ void Program::StartPlayback(const PlaybackSong& song) {
   text_.SetTextMode50();
   text_.HideCursor();
   screen::PaintCrunchedScreen(vga_, screen::PlayerScreen);
-  if (!song.creditsTheDisksComposers) display::ClearMusicCredit(text_);
+  if (!song.creditsTheDisksComposers) {
+    display::ClearMusicCredit(text_);
+    const sound::Module& loaded = *playback_.module;
+    display::ReplaceComposerBanner(
+        text_, std::string_view(loaded.songName.data(), loaded.songName.size()));
+  }
   display::DrawCommentLines(text_, song.commentLines, playback_.commentOffset);
   const sound::Module& module = *playback_.module;
   display::DrawSongFacts(
