@@ -163,6 +163,10 @@ void Program::StartPlayback(const PlaybackSong& song) {
        .composer = song.composer,
        .fileName = playback_.loadName});
   display::StartClocks(text_, playback_.clocks, text_.ClockSource().Now());
+  // A song of more channels than the table has rows says so from the start.
+  if (module.channelCount > display::kChannelRowCount) {
+    display::DrawChannelGroup(text_, 0, module.channelCount);
+  }
   CheckSound(sound_.PlayModule(module, 0));
 }
 
@@ -199,8 +203,12 @@ void Program::DrawChannels(const PlaybackSong& song) {
     // The player has cut the note; the device keeps the channel silent until the next one.
     if (channel.note == sound::kKeyOffNote) sound_.SetChannelVolume(i, 0);
     FlashTest(text_, playback_.flash, channel);
-    // Rows beyond the table would overwrite its frame and the information panel.
-    if (i >= display::kChannelRowCount) continue;
+    // Only the group of channels the table shows is drawn; the others' rows would overwrite
+    // its frame and the information panel.
+    if (i < playback_.firstChannelShown ||
+        i >= playback_.firstChannelShown + display::kChannelRowCount) {
+      continue;
+    }
     std::int16_t panning = 0;
     sound_.GetChannelPanning(i, panning);
     display::DrawChannelRow(text_, i,
@@ -211,7 +219,7 @@ void Program::DrawChannels(const PlaybackSong& song) {
                              .commandName = channel.commandName,
                              .sampleName = song.SampleName(channel.instrument),
                              .panning = panning},
-                            noteNames_);
+                            noteNames_, playback_.firstChannelShown);
   }
 }
 
@@ -223,6 +231,9 @@ void Program::HandlePlaybackKeyPress(const PlaybackSong& song, const SongLimits&
   }
   if (result.jumpToPosition) sound_.SetPlayPosition(*result.jumpToPosition);
   if (result.redrawFlashMarker) DrawFlashMarker(text_, playback_.flash.flashEnabled);
+  if (result.redrawChannelGroup) {
+    display::DrawChannelGroup(text_, playback_.firstChannelShown, playback_.status.channelCount);
+  }
 }
 
 void Program::RunEndingStep() {
