@@ -7,8 +7,8 @@
 #include "catalogue/SongCatalogue.h"
 #include "driver/Program.h"
 #include "screen/CrunchedScreen.h"
-#include "sound/S3mReader.h"
 #include "sound/SongLength.h"
+#include "sound/s3m/S3mReader.h"
 
 namespace orvesta::driver {
 namespace {
@@ -95,9 +95,9 @@ void Program::MeasureMenuTimes() {
   for (const catalogue::SongEntry& song : catalogue::SongCatalogue) {
     const int number = catalogue::SongNumberOfMenuRow(song.menuRow);
     const auto& file = songFiles_[static_cast<std::size_t>(number - 1)];
-    sound::Module module;
+    sound::s3m::Module module;
     std::optional<std::uint64_t> frames;
-    if (file && sound::LoadS3mFile(*file, module) == sound::SoundError::kOk) {
+    if (file && sound::s3m::LoadS3mFile(*file, module) == sound::SoundError::kOk) {
       frames = sound::SongLengthFrames(module, kLongestMeasuredFrames);
     }
     menuLines_[static_cast<std::size_t>(number - 1)] =

@@ -148,12 +148,12 @@ void Program::StartPlayback(const PlaybackSong& song) {
   screen::PaintCrunchedScreen(vga_, screen::PlayerScreen);
   if (!song.creditsTheDisksComposers) {
     display::ClearMusicCredit(text_);
-    const sound::Module& loaded = *playback_.module;
+    const sound::s3m::Module& loaded = *playback_.module;
     display::ReplaceComposerBanner(
         text_, std::string_view(loaded.songName.data(), loaded.songName.size()));
   }
   display::DrawCommentLines(text_, song.commentLines, playback_.commentOffset);
-  const sound::Module& module = *playback_.module;
+  const sound::s3m::Module& module = *playback_.module;
   display::DrawSongFacts(
       text_,
       {.songName = std::string_view(module.songName.data(), module.songName.size()),

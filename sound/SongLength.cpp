@@ -8,8 +8,9 @@
 
 namespace orvesta::sound {
 
-std::optional<std::uint64_t> SongLengthFrames(const Module& module, std::uint64_t longestFrames) {
-  const std::vector<Sample> samples = DecodeSamples(module);
+std::optional<std::uint64_t> SongLengthFrames(const s3m::Module& module,
+                                              std::uint64_t longestFrames) {
+  const std::vector<mix::Sample> samples = mix::DecodeSamples(module);
   st3::Song song(module, samples);
   if (!song.Playable()) return std::nullopt;
   // The player counts a whole row's ticks at the starting speed and tempo before the first row.
@@ -17,7 +18,7 @@ std::optional<std::uint64_t> SongLengthFrames(const Module& module, std::uint64_
                          static_cast<std::uint64_t>(TickFrames(song.Tempo()));
   // Where the song goes does not hang on what the voices do, so none is said to sound.
   const std::array<bool, kMaxChannels> silent{};
-  std::array<VoiceControl, kMaxChannels> voices{};
+  std::array<mix::VoiceControl, kMaxChannels> voices{};
   TickStatus status;
   while (frames <= longestFrames) {
     song.PlayTick(silent, voices, status);

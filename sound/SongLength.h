@@ -6,12 +6,13 @@
 #include <cstdint>
 #include <optional>
 
-#include "sound/Module.h"
+#include "sound/s3m/Module.h"
 
 namespace orvesta::sound {
 
 // Frames at 44100 a second, or nothing for a song that is not over within `longestFrames`
 // (one whose loop has no way out) or has nothing to play.
-std::optional<std::uint64_t> SongLengthFrames(const Module& module, std::uint64_t longestFrames);
+std::optional<std::uint64_t> SongLengthFrames(const s3m::Module& module,
+                                              std::uint64_t longestFrames);
 
 }  // namespace orvesta::sound

@@ -17,7 +17,7 @@
 #include "catalogue/SongCatalogue.h"
 #include "driver/Program.h"
 #include "frontend/Headless.h"
-#include "sound/ManualAudioDevice.h"
+#include "sound/device/ManualAudioDevice.h"
 #include "testsupport/ScratchFolder.h"
 #include "tools/demo_songs/SongFile.h"
 #include "tools/demo_songs/Songs.h"
@@ -158,7 +158,7 @@ class SoakTest : public ::testing::Test {
   screen::ManualClock clock_;
   frontend::HeadlessFrontEnd frontEnd_;
   std::unique_ptr<Program> program_;
-  sound::ManualAudioDevice* device_ = nullptr;
+  sound::device::ManualAudioDevice* device_ = nullptr;
   std::uint64_t heardUntil_ = 0;
   std::uint64_t owed_ = 0;
   std::optional<MenuLook> fresh_;
@@ -175,7 +175,7 @@ TEST_F(SoakTest, EveryDemoSongToItsEndThreeTimesThenEsc) {
   ProgramEnvironment environment{
       .frontEnd = frontEnd_, .clock = clock_, .songFolder = Folder(), .measureMenuTimes = true};
   environment.audioDeviceFactory = [this] {
-    auto device = std::make_unique<sound::ManualAudioDevice>();
+    auto device = std::make_unique<sound::device::ManualAudioDevice>();
     device_ = device.get();
     return device;
   };

@@ -1,10 +1,10 @@
-#include "sound/OtherFormats.h"
+#include "sound/s3m/OtherFormats.h"
 
 #include <algorithm>
 #include <array>
 #include <string_view>
 
-namespace orvesta::sound {
+namespace orvesta::sound::s3m {
 namespace {
 
 bool Matches(std::span<const std::uint8_t> head, std::size_t at, std::string_view text) {
@@ -99,4 +99,4 @@ std::string NotS3mReason(std::span<const std::uint8_t> head) {
   return format + ": Orvesta plays Scream Tracker 3 modules only";
 }
 
-}  // namespace orvesta::sound
+}  // namespace orvesta::sound::s3m

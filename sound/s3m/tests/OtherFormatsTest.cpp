@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "sound/S3mReader.h"
+#include "sound/s3m/S3mReader.h"
 
-namespace orvesta::sound {
+namespace orvesta::sound::s3m {
 namespace {
 
 struct Mark {
@@ -85,4 +85,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace orvesta::sound
+}  // namespace orvesta::sound::s3m

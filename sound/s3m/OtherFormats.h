@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-namespace orvesta::sound {
+namespace orvesta::sound::s3m {
 
 // Bytes from the start of a file that hold every signature below (the MOD formats keep theirs
 // at offset 1080).
@@ -22,4 +22,4 @@ std::string OtherModuleFormat(std::span<const std::uint8_t> head);
 // other file.
 std::string NotS3mReason(std::span<const std::uint8_t> head);
 
-}  // namespace orvesta::sound
+}  // namespace orvesta::sound::s3m
