@@ -10,6 +10,7 @@
 #include "display/MusicCredit.h"
 #include "driver/Program.h"
 #include "screen/CrunchedScreen.h"
+#include "sound/OutputFormat.h"
 
 namespace orvesta::driver {
 namespace {
@@ -17,13 +18,11 @@ namespace {
 constexpr std::string_view kLoadingMessage = "Please Wait While Loading The Music...";
 constexpr std::uint8_t kSpace = ' ';
 
-// A tick lasts 2.5 s / tempo. Resting at most half of one between passes means every tick the
-// listener hears is seen by a pass, so a one-tick full-volume strike is never missed: the bound
-// for when the sound system cannot say when its next tick is heard.
+// Resting at most half a tick between passes means every tick the listener hears is seen by a
+// pass, so a one-tick full-volume strike is never missed: the bound for when the sound system
+// cannot say when its next tick is heard.
 std::uint64_t HalfATick(std::uint16_t tempo) {
-  constexpr std::uint64_t kTickMicrosecondsAtTempo1 = 2'500'000;
-  constexpr std::uint16_t kSlowestTempo = 32;
-  return kTickMicrosecondsAtTempo1 / std::max(tempo, kSlowestTempo) / 2;
+  return sound::TickMicroseconds(tempo) / 2;
 }
 
 bool PanelAlike(const sound::PlayerStatus& later, const sound::PlayerStatus& shown) {

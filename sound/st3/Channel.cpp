@@ -342,7 +342,7 @@ void Channel::LaterTickCommands(SongContext& song) {
       break;
     case S3mCommand('H'):
       UseVibratoMemory();
-      Vibrato(song, info_, song.oldVibrato ? 4 : 5);
+      Vibrato(song, info_, song.behaviours.oldVibrato ? 4 : 5);
       break;
     case S3mCommand('I'):
       Tremor();
@@ -352,7 +352,7 @@ void Channel::LaterTickCommands(SongContext& song) {
       break;
     case S3mCommand('K'):
       SlideVolume(song, tick);
-      Vibrato(song, vibratoMemory_, song.oldVibrato ? 4 : 5);
+      Vibrato(song, vibratoMemory_, song.behaviours.oldVibrato ? 4 : 5);
       break;
     case S3mCommand('L'):
       SlideVolume(song, tick);
@@ -376,7 +376,7 @@ void Channel::LaterTickCommands(SongContext& song) {
       break;
     case S3mCommand('U'):
       UseVibratoMemory();
-      Vibrato(song, info_, song.oldVibrato ? 6 : 7);
+      Vibrato(song, info_, song.behaviours.oldVibrato ? 6 : 7);
       break;
     case S3mCommand('V'):
       if (info_ <= 64) song.globalVolume = info_;
@@ -407,7 +407,7 @@ void Channel::SlideVolume(const SongContext& song, int tick) {
     } else if (tick == 0) {
       volume -= down;
     }
-  } else if (song.fastSlides || tick > 0) {
+  } else if (song.behaviours.fastVolumeSlides || tick > 0) {
     volume += down == 0 ? up : -down;
   } else {
     return;
