@@ -17,6 +17,7 @@ orvesta_add_test(NAME player_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/PlayerAudioTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/HeardClockTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/St3TestCasesTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/SongLengthTest.cpp
   LIBRARIES orvesta_sound
   LABELS audio-thread)
 
