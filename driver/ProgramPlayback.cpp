@@ -199,7 +199,11 @@ void Program::DrawChannels(const PlaybackSong& song) {
   const int channelCount = std::min<int>(status.channelCount, sound::kMaxChannels);
   for (int i = 0; i < channelCount; ++i) {
     const sound::ChannelStatus& channel = status.channels[static_cast<std::size_t>(i)];
-    // The player has cut the note; the device keeps the channel silent until the next one.
+    // The silencing of a keyed-off channel, every pass the status shows the key-off. Our
+    // player has already cut the sound and set the channel's volume to 0 with the key-off, so
+    // the call changes nothing heard or shown (PlayerAudioTest's
+    // SilencingKeyedOffChannelsChangesNothing); it is kept as the sound system's contract,
+    // for a device that holds its own channel volumes.
     if (channel.note == sound::kKeyOffNote) sound_.SetChannelVolume(i, 0);
     FlashTest(text_, playback_.flash, channel);
     // Only the group of channels the table shows is drawn; the others' rows would overwrite
