@@ -1,9 +1,9 @@
-#include "tools/demo_songs/Composer.h"
+#include "driver/demo_songs/Composer.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-namespace orvesta::demo_songs {
+namespace orvesta::driver::demo_songs {
 
 namespace {
 
@@ -31,6 +31,19 @@ std::uint8_t NoteByte(Pitch pitch) {
 
 std::uint8_t Letter(char effect) {
   return sound::s3m::S3mCommand(effect);
+}
+
+std::vector<ChannelLayout> AlternatingChannels(int count, int leftPanning, int rightPanning,
+                                               std::initializer_list<std::pair<int, int>> placed) {
+  std::vector<ChannelLayout> channels;
+  for (int channel = 0; channel < count; ++channel) {
+    const bool right = channel % 2 == 1;
+    channels.push_back({.right = right, .panning = right ? rightPanning : leftPanning});
+  }
+  for (const auto& [channel, panning] : placed) {
+    channels[static_cast<std::size_t>(channel)].panning = panning;
+  }
+  return channels;
 }
 
 Pitch Scale::At(int degree) const {
@@ -186,4 +199,4 @@ void PatternPen::Melody(int channel, int instrument, const Scale& scale, const P
   }
 }
 
-}  // namespace orvesta::demo_songs
+}  // namespace orvesta::driver::demo_songs
