@@ -29,10 +29,6 @@ std::uint8_t NoteByte(Pitch pitch) {
   return static_cast<std::uint8_t>((pitch / 12) * 16 + pitch % 12);
 }
 
-std::uint8_t Letter(char effect) {
-  return sound::s3m::S3mCommand(effect);
-}
-
 std::vector<ChannelLayout> AlternatingChannels(int count, int leftPanning, int rightPanning,
                                                std::initializer_list<std::pair<int, int>> placed) {
   std::vector<ChannelLayout> channels;
@@ -70,7 +66,7 @@ void PatternPen::Volume(int row, int channel, int volume) {
 
 void PatternPen::Effect(int row, int channel, char letter, std::uint8_t parameter) {
   Cell& cell = At(row, channel);
-  cell.command = Letter(letter);
+  cell.command = sound::s3m::S3mCommand(letter);
   cell.parameter = parameter;
 }
 

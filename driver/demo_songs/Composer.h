@@ -19,7 +19,6 @@ using Pitch = int;
 inline constexpr Pitch kC4 = 48;
 
 std::uint8_t NoteByte(Pitch pitch);
-std::uint8_t Letter(char effect);  // 'A'..'Z' to the command number 1..26
 
 // `count` channels alternating left and right, from the left, each at its side's default
 // panning (0..15); then the channels `placed` names moved to a panning of their own.
