@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "sound/OutputFormat.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -12,7 +14,6 @@ namespace orvesta::sound::mix {
 
 namespace {
 
-constexpr int kOutputRate = 44100;
 // Frames mixed at a time: the sums of one chunk stay in the first-level cache.
 constexpr int kChunkFrames = 512;
 constexpr int kRampBits = 16;
@@ -202,7 +203,7 @@ void Mixer::Control(int channel, const VoiceControl& control) {
     voice.stopping = true;
   }
   const auto step = static_cast<std::uint64_t>(std::max(control.frequency, 0.0) *
-                                               static_cast<double>(FixedFrames(1)) / kOutputRate);
+                                               static_cast<double>(FixedFrames(1)) / kSampleRate);
   // A sound being cut, or one that loses its pitch (a note cut, a slide to period 0), keeps
   // the pitch it had while it ramps out, whatever the control says: dropping to silence in one
   // frame would click. One without a pitch then holds still where it stopped.

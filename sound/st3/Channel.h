@@ -53,7 +53,7 @@ class Channel {
   // Each tick (the first of every repetition of a row included): the commands' effects.
   void RunTick(SongContext& song);
   // The voice control for the tick just run; trigger and stop are given once.
-  mix::VoiceControl Voice(const SongContext& song, bool voiceActive);
+  mix::VoiceControl Voice(const SongContext& song);
   // After the tick's voice is read: the volume meter moves, then the status is read.
   void UpdateMeter();
   // Clears what lasts one tick.
@@ -76,7 +76,7 @@ class Channel {
   void UseVibratoMemory();
   void SlideVolume(const SongContext& song, int tick);
   void SlidePitch(int tick, int direction);
-  void TonePortamento(const SongContext& song, bool fromL);
+  void TonePortamento(bool fromL);
   void Vibrato(const SongContext& song, int info, int shift);
   void Tremolo(const SongContext& song);
   void Tremor();

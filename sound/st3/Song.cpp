@@ -83,7 +83,7 @@ void Song::PlayTick(const std::array<bool, kMaxChannels>& voiceActive,
     channels_[c].RunTick(context_);
   }
   for (int c = 0; c < channelCount_; ++c) {
-    voices[c] = channels_[c].Voice(context_, true);
+    voices[c] = channels_[c].Voice(context_);
     channels_[c].UpdateMeter();
   }
   Snapshot(newRow, status);

@@ -11,14 +11,17 @@ constexpr int kLoopStates = 17;
 
 }  // namespace
 
+bool HasPlayableOrder(const s3m::Module& module) {
+  return std::any_of(module.orders.begin(), module.orders.end(),
+                     [&](std::uint8_t order) { return order < module.patterns.size(); });
+}
+
 SongFlow::SongFlow(const s3m::Module& module, const SongSettings& settings)
     : module_(module),
       loopStartMovesOnAtEnd_(settings.behaviours.loopStartMovesOnAtEnd),
       speed_(settings.speed),
       tempo_(settings.tempo) {
-  for (const std::uint8_t order : module.orders) {
-    playable_ = playable_ || order < module.patterns.size();
-  }
+  playable_ = HasPlayableOrder(module);
   visits_.assign(module.orders.size() * s3m::kRowsPerPattern, 0);
   EnterPosition(0, 0);
   Visit();
