@@ -81,12 +81,11 @@ void SongFlow::PatternLoop(int count) {
 }
 
 // Only the first delay given on a row counts, and first means in the tracker's own channel
-// order, left channels before right ones, not in the order of the pattern's channels: Scream
-// Tracker 3 keeps its channels by their setting (L1..L8, R1..R8) and runs a row's commands
-// through them in that order, and a delay already set makes every later SEx do nothing. Of
-// the row's commands this is the one where that order shows in every player (OpenMPT's notes
-// say so of the S3M pattern delay too): A and T go by the pattern's channels, the last one
-// given winning, as libopenmpt and xmp play them. SE0 sets no delay.
+// order, left channels before right ones: Scream Tracker 3 keeps its channels by their
+// setting (L1..L8, R1..R8) and runs a row's commands through them in that order, as its
+// replayer's port shows and OpenMPT's sources note for this command (libopenmpt itself does
+// not play it so). The row's other commands go by the pattern's channels, the last speed or
+// tempo winning, as libopenmpt and xmp play them. SE0 sets no delay.
 void SongFlow::PatternDelay(int rows, int rank) {
   if (repetition_ != 0 || rows == 0) return;
   if (rowDelay_ == 0 || rank < delayRank_) {
