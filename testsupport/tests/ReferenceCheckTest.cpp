@@ -34,9 +34,9 @@ struct SharedCase {
   const char* loudnessLeftOut = nullptr;
   // Why only the reference's start, as long as our render, is compared; null for all of it.
   const char* comparedUpToOurEnd = nullptr;
-  // The loudness of a newer libopenmpt, kept in testsupport/tests/data, where Debian's is
-  // known to be wrong; null to compare with Debian's.
-  const char* newerReference = nullptr;
+  // The loudness is held to a newer libopenmpt's, kept as test data, where Debian's is known
+  // to play the module wrong.
+  bool newerReference = false;
 };
 
 // What a failing case and the test list show of it.
@@ -62,10 +62,8 @@ const SharedCase kSharedCases[] = {
     {"AmigaLimits.s3m", Kind::kTestCase},
     {"FreqLimits.s3m", Kind::kTestCase},
     {"LoopReset.s3m", Kind::kTestCase},
-    {"NoCombinedSlidesOnFirstTick-Fast.s3m", Kind::kTestCase, nullptr, nullptr,
-     "NoCombinedSlidesOnFirstTick-Fast.libopenmpt-0.9.txt"},
-    {"NoCombinedSlidesOnFirstTick-Normal.s3m", Kind::kTestCase, nullptr, nullptr,
-     "NoCombinedSlidesOnFirstTick-Normal.libopenmpt-0.9.txt"},
+    {"NoCombinedSlidesOnFirstTick-Fast.s3m", Kind::kTestCase, nullptr, nullptr, true},
+    {"NoCombinedSlidesOnFirstTick-Normal.s3m", Kind::kTestCase, nullptr, nullptr, true},
     {"OffsetLoopWraparound.s3m", Kind::kTestCase},
     {"OffsetPastSampleEnd.s3m", Kind::kTestCase},
     {"OxxMemory.s3m", Kind::kTestCase},
@@ -129,16 +127,6 @@ std::string TestName(std::string file) {
   return file;
 }
 
-// One level a line; lines starting with # say where the figures come from.
-std::vector<double> ReadEnvelope(const std::filesystem::path& path) {
-  std::vector<double> levels;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line[0] != '#') levels.push_back(std::stod(line));
-  }
-  return levels;
-}
-
 bool ReadFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes) {
   std::ifstream in(path, std::ios::binary);
   bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -178,12 +166,10 @@ TEST_P(SharedModuleAgainstReference, PlaysTheSameRowsAtTheSameLoudness) {
   ReferenceCheck check;
   std::string error;
   ASSERT_TRUE(CheckAgainstReference(bytes, check, error)) << test.file << ": " << error;
-  if (test.newerReference != nullptr) {
-    const std::vector<double> levels =
-        ReadEnvelope(std::filesystem::path(ORVESTA_REFERENCE_DATA) / test.newerReference);
-    ASSERT_FALSE(levels.empty()) << test.newerReference;
-    check.loudness = CompareLoudness(check.ours.samples, levels);
-    std::printf("loudness compared with the newer libopenmpt: %s\n%s\n", test.newerReference,
+  if (test.newerReference) {
+    const std::string kept = HoldToKeptReference(test.file, check);
+    ASSERT_FALSE(kept.empty()) << "no newer reference kept for " << test.file;
+    std::printf("loudness compared with the newer libopenmpt: %s\n%s\n", kept.c_str(),
                 SummaryLine(test.file, check).c_str());
   }
   if (test.comparedUpToOurEnd != nullptr) {

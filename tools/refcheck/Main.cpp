@@ -10,6 +10,8 @@
 // find the channels where the two players part.
 // --demo also checks the six demo songs, composed in memory.
 // --level prints the reference's level on generated modules that differ in one header field.
+// Where Debian's libopenmpt is known to play a module wrong and a newer one's loudness is kept
+// as test data, the loudness is held to that instead (and the line says so).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -186,6 +188,9 @@ int main(int argc, char** argv) {
       ++failed;
       continue;
     }
+    const std::string kept = orvesta::testsupport::HoldToKeptReference(input.name, check);
+    if (!kept.empty())
+      std::printf("loudness held to the newer libopenmpt's, kept in %s\n", kept.c_str());
     std::printf("%s\n", orvesta::testsupport::SummaryLine(input.name, check).c_str());
     if (worst > 0) std::printf("%s", orvesta::testsupport::WorstSeconds(check, worst).c_str());
     if (flow) PrintFlows(input, check);
