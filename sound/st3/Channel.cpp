@@ -47,8 +47,12 @@ int RetriggerVolume(int volume, int kind) {
 }  // namespace
 
 Channel::Channel(std::uint8_t setting, PeriodLimits limits, std::int16_t shownPanning,
-                 int soundPanning)
-    : pcm_(setting < 16), limits_(limits), soundPanning_(soundPanning) {
+                 int soundPanning, const WriterRules& rules)
+    : pcm_(setting < 16),
+      limits_(limits),
+      separateMemories_(rules.separateMemories),
+      hertz_(rules.pitchInHertz),
+      soundPanning_(soundPanning) {
   shown_.panning = shownPanning;
 }
 
@@ -136,7 +140,7 @@ void Channel::PlayNote(SongContext& song, bool voiceActive) {
       Trigger(emptyInstrument ? nullptr : nextSample_, offset_);
     }
     note_ = event.note;
-    const int period = NotePeriod(event.note, c2spd_);
+    const int period = NotePitch(event.note);
     if (basePeriod_ == 0 || !portamento) {
       SetPeriod(period);
       vibratoPosition_ = 0;
@@ -181,11 +185,15 @@ void Channel::Trigger(const Sample* sample, std::uint32_t offset) {
 // channel's own periods are held to the Amiga's range too, not only what is heard.
 void Channel::SetPeriod(int period) {
   frozen_ = false;
-  if (limits_.amiga) {
+  if (limits_.amiga && !hertz_) {
     basePeriod_ = std::clamp(basePeriod_, limits_.lowest, limits_.highest);
     if (period != 0) period = std::clamp(period, limits_.lowest, limits_.highest);
   }
   period_ = period;
+}
+
+int Channel::NotePitch(std::uint8_t note) const {
+  return hertz_ ? NoteHertz(note, c2spd_) : NotePeriod(note, c2spd_);
 }
 
 void Channel::SetVolume(int volume) {
@@ -193,8 +201,33 @@ void Channel::SetVolume(int volume) {
   volumeSent_ = true;
 }
 
+std::uint8_t& Channel::Memory() {
+  if (!separateMemories_) return memory_;
+  switch (event_.command) {
+    case Letter('D'):
+    case Letter('K'):
+    case Letter('L'):
+      return memories_[0];
+    case Letter('E'):
+    case Letter('F'):
+      return memories_[1];
+    case Letter('I'):
+      return memories_[2];
+    case Letter('J'):
+      return memories_[3];
+    case Letter('Q'):
+      return memories_[4];
+    case Letter('R'):
+      return memories_[5];
+    case Letter('S'):
+      return memories_[6];
+    default:
+      return memory_;
+  }
+}
+
 void Channel::UseMemory() {
-  if (info_ == 0) info_ = memory_;
+  if (info_ == 0) info_ = Memory();
 }
 
 // H and U keep their own memory, shared between them, nibble by nibble: a zero speed or depth
@@ -220,7 +253,7 @@ void Channel::RunTick(SongContext& song) {
 }
 
 void Channel::FirstTickCommands(SongContext& song) {
-  if (info_ != 0) memory_ = info_;
+  if (info_ != 0) Memory() = info_;
   const std::uint8_t command = event_.command;
   // A row without a command, or with D, ends what vibrato and arpeggio did to the pitch.
   if (command == 0 || command == Letter('D')) {
@@ -432,8 +465,13 @@ void Channel::SlidePitch(int tick, int direction) {
     if (info_ <= 0xE0) return;
     amount = info_ <= 0xF0 ? Low(info_) : Low(info_) << 2;
   }
-  int period = period_ + direction * amount;
-  period = direction > 0 ? std::min(period, 32767) : std::max(period, 0);
+  int period = 0;
+  if (hertz_) {
+    period = HertzMovedBy(period_, direction * amount);
+  } else {
+    period = period_ + direction * amount;
+    period = direction > 0 ? std::min(period, 32767) : std::max(period, 0);
+  }
   basePeriod_ = period;
   SetPeriod(period);
 }
@@ -454,6 +492,17 @@ void Channel::TonePortamento(const SongContext& song, bool fromL) {
     speed = info_;
   }
   if (basePeriod_ == targetPeriod_) {
+    return;
+  }
+  if (hertz_) {
+    // A lower frequency than the target's slides up to it.
+    if (basePeriod_ < targetPeriod_) {
+      basePeriod_ = std::min(HertzMovedBy(basePeriod_, -(speed << 2)), targetPeriod_);
+      if (basePeriod_ == 0) basePeriod_ = targetPeriod_;
+    } else {
+      basePeriod_ = std::max(HertzMovedBy(basePeriod_, speed << 2), targetPeriod_);
+    }
+    SetPeriod(basePeriod_);
     return;
   }
   if (basePeriod_ < targetPeriod_) {
@@ -489,14 +538,20 @@ void Channel::Vibrato(const SongContext& song, int info, int shift) {
   }
   int position = 0;
   const int value = Modulation(song, (waveforms_ & 0x0E) >> 1, position);
-  SetPeriod(basePeriod_ + (static_cast<std::int16_t>(value * Low(info)) >> shift));
+  const int delta = static_cast<std::int16_t>(value * Low(info)) >> shift;
+  SetPeriod(hertz_ ? HertzMovedBy(basePeriod_, delta) : basePeriod_ + delta);
   vibratoPosition_ = (position + (High(info) << 1)) & 126;
 }
 
 void Channel::Tremolo(const SongContext& song) {
   UseMemory();
-  if (High(info_) == 0) info_ = static_cast<std::uint8_t>((memory_ & 0xF0) | Low(info_));
-  memory_ = info_;
+  std::uint8_t& memory = Memory();
+  if (High(info_) == 0) info_ = static_cast<std::uint8_t>((memory & 0xF0) | Low(info_));
+  // Trackers with a memory for each command keep the depth as they keep the speed.
+  if (separateMemories_ && Low(info_) == 0) {
+    info_ = static_cast<std::uint8_t>((info_ & 0xF0) | Low(memory));
+  }
+  memory = info_;
   if (baseVolume_ <= 0) {
     return;
   }
@@ -528,7 +583,7 @@ void Channel::Arpeggio(int tick) {
   UseMemory();
   const int step = tick % 3;
   const int semitones = step == 1 ? High(info_) : step == 2 ? Low(info_) : 0;
-  SetPeriod(NotePeriod(TransposedNote(note_, semitones), c2spd_));
+  SetPeriod(NotePitch(TransposedNote(note_, semitones)));
 }
 
 // Q: every y ticks the sample starts again from its beginning (a cut note stays cut), with
@@ -584,6 +639,7 @@ VoiceControl Channel::Voice(const SongContext& song, bool voiceActive) {
     return control;
   }
   control.frequency = PeriodFrequency(period);
+  if (hertz_) control.frequency = period_;
   const int mixed = volume_ * song.globalVolume / 64;
   control.volume = mixed * song.masterVolume / 64 * programVolume_ / 64;
   return control;

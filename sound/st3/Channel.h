@@ -4,6 +4,7 @@
 // tracker's shared parameter memory. What the channel's voice must do next is read out once a
 // tick (Voice), and so are the facts the status reports (Shown).
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "sound/st3/Pitch.h"
 #include "sound/st3/SongFlow.h"
 #include "sound/st3/Waveforms.h"
+#include "sound/st3/Writer.h"
 
 namespace orvesta::sound::st3 {
 
@@ -22,6 +24,7 @@ struct SongContext {
   const std::vector<Sample>& samples;
   SongFlow& flow;
   PeriodLimits limits;
+  WriterRules rules;
   bool fastSlides = false;     // volume slides on the first tick too (the flag, or version 3.00)
   bool oldVibrato = false;     // the header's flag for Scream Tracker 2's twice as deep vibrato
   int globalVolume = 64;       // 0..64, the header's and V's
@@ -45,7 +48,8 @@ struct ChannelShown {
 class Channel {
  public:
   Channel() = default;
-  Channel(std::uint8_t setting, PeriodLimits limits, std::int16_t shownPanning, int soundPanning);
+  Channel(std::uint8_t setting, PeriodLimits limits, std::int16_t shownPanning, int soundPanning,
+          const WriterRules& rules = {});
 
   // The first tick of a row: the row's event, then its note (unless delayed).
   // voiceActive: the voice still plays its sample.
@@ -71,7 +75,11 @@ class Channel {
   void LaterTickCommands(SongContext& song);
   void SpecialFirstTick(SongContext& song);
   void SetPeriod(int period);
+  // The note's period, or its frequency where the pitch is kept in Hz.
+  int NotePitch(std::uint8_t note) const;
   void SetVolume(int volume);
+  // The memory the row's command takes a zero parameter from.
+  std::uint8_t& Memory();
   void UseMemory();
   void UseVibratoMemory();
   void SlideVolume(const SongContext& song, int tick);
@@ -99,7 +107,11 @@ class Channel {
   int c2spd_ = kMiddleCSpeed;
   int instrument_ = 0;  // the last one given with a sample; 0 for none
   std::uint8_t note_ = 0;
-  std::uint8_t memory_ = 0;         // the last non-zero parameter of any command
+  std::uint8_t memory_ = 0;  // the last non-zero parameter of any command
+  bool separateMemories_ = false;
+  bool hertz_ = false;  // the periods below hold frequencies in Hz
+  // With a memory for each command: D K L, E F, I, J, Q, R, S.
+  std::array<std::uint8_t, 7> memories_{};
   std::uint8_t vibratoMemory_ = 0;  // H and U
   std::uint8_t portamentoMemory_ = 0;
   std::uint32_t offset_ = 0;

@@ -30,13 +30,15 @@ Song::Song(const Module& module, const std::vector<Sample>& samples)
       flow_(module),
       context_{module, samples, flow_, LimitsOf(module.flags)},
       channelCount_(std::clamp<int>(module.channelCount, 0, kMaxChannels)) {
+  context_.rules = RulesOf(WriterOf(module));
   context_.fastSlides = HasFastSlides(module);
   context_.oldVibrato = (module.flags & 0x01) != 0;
   context_.globalVolume = std::min<int>(module.globalVolume, 64);
   for (int c = 0; c < kMaxChannels; ++c) {
     const std::uint8_t setting = module.channelSettings[static_cast<std::size_t>(c)];
     initialPanning_[c] = c < channelCount_ ? InitialPanning(module, c) : 0;
-    channels_[c] = Channel(setting, context_.limits, initialPanning_[c], SoundPanning(module, c));
+    channels_[c] = Channel(setting, context_.limits, initialPanning_[c], SoundPanning(module, c),
+                           context_.rules);
   }
   std::iota(commandOrder_.begin(), commandOrder_.end(), 0);
   std::stable_sort(commandOrder_.begin(), commandOrder_.begin() + channelCount_, [&](int a, int b) {
