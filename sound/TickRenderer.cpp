@@ -40,8 +40,10 @@ void SetUpOutput(const Module& module, Mixer& mixer) {
 }  // namespace
 
 struct TickRenderer::State {
-  State(const Module& module)
-      : samples(DecodeSamples(module)), song(module, samples), mixer(kMaxChannels) {}
+  State(const Module& module, const st3::WriterRules& rules)
+      : samples(DecodeSamples(module, rules.stereoSamples)),
+        song(module, samples, rules),
+        mixer(kMaxChannels) {}
 
   std::vector<Sample> samples;
   st3::Song song;
@@ -60,7 +62,8 @@ TickRenderer::~TickRenderer() = default;
 SoundError TickRenderer::Create(const Module& module, Options options,
                                 std::unique_ptr<TickRenderer>& renderer) {
   std::unique_ptr<TickRenderer> made(new TickRenderer());
-  made->state_ = std::make_unique<State>(module);
+  made->state_ =
+      std::make_unique<State>(module, st3::RulesOf(st3::WriterOf(module), options.rules));
   State& state = *made->state_;
   if (!state.song.Playable()) {
     return SoundError::kInvalidModule;

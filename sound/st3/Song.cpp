@@ -25,12 +25,12 @@ int SoundPanning(const Module& module, int channel) {
 
 }  // namespace
 
-Song::Song(const Module& module, const std::vector<Sample>& samples)
+Song::Song(const Module& module, const std::vector<Sample>& samples, const WriterRules& rules)
     : module_(module),
       flow_(module),
       context_{module, samples, flow_, LimitsOf(module.flags)},
       channelCount_(std::clamp<int>(module.channelCount, 0, kMaxChannels)) {
-  context_.rules = RulesOf(WriterOf(module));
+  context_.rules = rules;
   context_.fastSlides = HasFastSlides(module);
   context_.oldVibrato = (module.flags & 0x01) != 0;
   context_.globalVolume = std::min<int>(module.globalVolume, 64);

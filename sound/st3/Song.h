@@ -18,7 +18,7 @@ namespace orvesta::sound::st3 {
 class Song {
  public:
   // module and samples must outlive the song.
-  Song(const Module& module, const std::vector<Sample>& samples);
+  Song(const Module& module, const std::vector<Sample>& samples, const WriterRules& rules = {});
 
   bool Playable() const { return flow_.Playable(); }
   int ChannelCount() const { return channelCount_; }
