@@ -52,6 +52,8 @@ Channel::Channel(std::uint8_t setting, PeriodLimits limits, std::int16_t shownPa
       limits_(limits),
       separateMemories_(rules.separateMemories),
       hertz_(rules.pitchInHertz),
+      volumePanning_(rules.volumeColumnPanning),
+      globalSlides_(rules.globalVolumeSlide),
       soundPanning_(soundPanning) {
   shown_.panning = shownPanning;
 }
@@ -148,7 +150,11 @@ void Channel::PlayNote(SongContext& song, bool voiceActive) {
     }
     targetPeriod_ = period;
   }
-  if (event.volume != kEmptyVolume) {
+  if (volumePanning_ && event.volume >= 128 && event.volume <= 192) {
+    // 128 full left .. 192 full right.
+    soundPanning_ = (event.volume - 128) * 2 - 64;
+    shown_.panning = static_cast<std::int16_t>(soundPanning_);
+  } else if (event.volume != kEmptyVolume) {
     baseVolume_ = Held(event.volume);
     SetVolume(baseVolume_);
   }
@@ -303,6 +309,9 @@ void Channel::FirstTickCommands(SongContext& song) {
     case Letter('T'):
       song.flow.SetTempo(info_);
       break;
+    case Letter('W'):
+      if (globalSlides_) SlideGlobalVolume(song, 0);
+      break;
     case Letter('X'):
       // Not Scream Tracker 3's own, but other trackers write it: 0..0x80 across, A4 surround.
       if (info_ <= 0x80) {
@@ -416,6 +425,9 @@ void Channel::LaterTickCommands(SongContext& song) {
     case Letter('V'):
       if (info_ <= 64) song.globalVolume = info_;
       break;
+    case Letter('W'):
+      if (globalSlides_) SlideGlobalVolume(song, tick);
+      break;
     default:
       break;
   }
@@ -448,6 +460,28 @@ void Channel::SlideVolume(const SongContext& song, int tick) {
     return;
   }
   SetVolume(volume);
+}
+
+// W, as D slides a channel's volume: WxF and WFy once on the first tick, others on the later
+// ticks, with one memory for the whole song.
+void Channel::SlideGlobalVolume(SongContext& song, int tick) {
+  int info = event_.parameter;
+  if (info == 0) {
+    info = song.globalSlideMemory;
+  } else {
+    song.globalSlideMemory = static_cast<std::uint8_t>(info);
+  }
+  const int up = High(info);
+  const int down = Low(info);
+  int slide = 0;
+  if (down == 0xF && up != 0) {
+    slide = tick == 0 ? up : 0;
+  } else if (up == 0xF && down != 0) {
+    slide = tick == 0 ? -down : 0;
+  } else if (tick > 0) {
+    slide = up != 0 ? up : -down;
+  }
+  song.globalVolume = std::clamp(song.globalVolume + slide, 0, 64);
 }
 
 // E (direction +1, down in pitch) and F (-1): EFx and EEx slide once on the first tick, by

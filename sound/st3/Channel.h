@@ -25,11 +25,12 @@ struct SongContext {
   SongFlow& flow;
   PeriodLimits limits;
   WriterRules rules;
-  bool fastSlides = false;     // volume slides on the first tick too (the flag, or version 3.00)
-  bool oldVibrato = false;     // the header's flag for Scream Tracker 2's twice as deep vibrato
-  int globalVolume = 64;       // 0..64, the header's and V's
-  int masterVolume = 64;       // the program's, 0..64
-  int shownMasterVolume = 64;  // what the volume meters are scaled by: the program's or V's
+  bool fastSlides = false;  // volume slides on the first tick too (the flag, or version 3.00)
+  bool oldVibrato = false;  // the header's flag for Scream Tracker 2's twice as deep vibrato
+  int globalVolume = 64;    // 0..64, the header's and V's (and W's)
+  std::uint8_t globalSlideMemory = 0;  // W's, one for the song
+  int masterVolume = 64;               // the program's, 0..64
+  int shownMasterVolume = 64;          // what the volume meters are scaled by: the program's or V's
 };
 
 // The channel's status as the program is shown it.
@@ -83,6 +84,7 @@ class Channel {
   void UseMemory();
   void UseVibratoMemory();
   void SlideVolume(const SongContext& song, int tick);
+  void SlideGlobalVolume(SongContext& song, int tick);
   void SlidePitch(int tick, int direction);
   void TonePortamento(const SongContext& song, bool fromL);
   void Vibrato(const SongContext& song, int info, int shift);
@@ -110,6 +112,8 @@ class Channel {
   std::uint8_t memory_ = 0;  // the last non-zero parameter of any command
   bool separateMemories_ = false;
   bool hertz_ = false;  // the periods below hold frequencies in Hz
+  bool volumePanning_ = false;
+  bool globalSlides_ = false;
   // With a memory for each command: D K L, E F, I, J, Q, R, S.
   std::array<std::uint8_t, 7> memories_{};
   std::uint8_t vibratoMemory_ = 0;  // H and U
