@@ -9,7 +9,7 @@
 
 #include "sound/mix/Sample.h"
 
-namespace orvesta::sound {
+namespace orvesta::sound::mix {
 
 // What one channel asks of its voice from the next frame rendered on.
 struct VoiceControl {
@@ -90,4 +90,4 @@ class Mixer {
   bool stereo_ = true;
 };
 
-}  // namespace orvesta::sound
+}  // namespace orvesta::sound::mix

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "sound/Module.h"
+#include "sound/s3m/Module.h"
 
-namespace orvesta::sound {
+namespace orvesta::sound::mix {
 
 // Frames kept after a sample's last one, so that interpolation never reads past the data: the
 // loop's first frames for a looped sample, silence otherwise.
@@ -29,6 +29,6 @@ struct Sample {
 // One Sample per instrument, index 0 for instrument 1. Empty slots, AdLib instruments and
 // instruments no pattern names decode to length 0. With `stereo`, a stereo sample keeps both
 // halves; without, only the left one, as Scream Tracker 3 plays it.
-std::vector<Sample> DecodeSamples(const Module& module, bool stereo = false);
+std::vector<Sample> DecodeSamples(const s3m::Module& module, bool stereo = false);
 
-}  // namespace orvesta::sound
+}  // namespace orvesta::sound::mix

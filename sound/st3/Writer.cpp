@@ -20,7 +20,7 @@ std::string Hex(unsigned value, int digits) {
 
 }  // namespace
 
-Writer WriterOf(const Module& module) {
+Writer WriterOf(const s3m::Module& module) {
   Writer writer;
   writer.version = module.trackerVersion;
   switch (module.trackerVersion >> 12) {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "sound/Module.h"
+#include "sound/s3m/Module.h"
 
 namespace orvesta::sound::st3 {
 
@@ -29,7 +29,7 @@ struct Writer {
 };
 
 // Reads the header's tracker word: the high nibble names the tracker, the rest its version.
-Writer WriterOf(const Module& module);
+Writer WriterOf(const s3m::Module& module);
 
 // "Scream Tracker 3.20", "Impulse Tracker 2.14", "Schism Tracker", "OpenMPT 1.28", ...
 std::string WriterName(const Writer& writer);
