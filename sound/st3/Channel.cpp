@@ -52,6 +52,7 @@ Channel::Channel(std::uint8_t setting, PeriodLimits limits, std::int16_t shownPa
       hertz_(rules.pitchInHertz),
       volumePanning_(rules.volumeColumnPanning),
       globalSlides_(rules.globalVolumeSlide),
+      combinedFirstTick_(rules.combinedSlidesOnFirstTick),
       soundPanning_(soundPanning) {
   shown_.panning = shownPanning;
 }
@@ -285,6 +286,10 @@ void Channel::FirstTickCommands(SongContext& song) {
       break;
     case S3mCommand('D'):
       SlideVolume(song, 0);
+      break;
+    case S3mCommand('K'):
+    case S3mCommand('L'):
+      if (combinedFirstTick_) SlideVolume(song, 0);
       break;
     case S3mCommand('E'):
       SlidePitch(0, +1);

@@ -114,6 +114,7 @@ class Channel {
   bool hertz_ = false;  // the periods below hold frequencies in Hz
   bool volumePanning_ = false;
   bool globalSlides_ = false;
+  bool combinedFirstTick_ = false;
   // With a memory for each command: D K L, E F, I, J, Q, R, S.
   std::array<std::uint8_t, 7> memories_{};
   std::uint8_t vibratoMemory_ = 0;  // H and U

@@ -86,6 +86,7 @@ WriterRules RulesOf(const Writer& writer, RuleChoice choice) {
   rules.stereoSamples = true;
   rules.volumeColumnPanning = true;
   rules.globalVolumeSlide = true;
+  rules.combinedSlidesOnFirstTick = true;
   switch (writer.tracker) {
     case Tracker::kImpulseTracker:
       rules.separateMemories = true;

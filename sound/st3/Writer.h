@@ -51,6 +51,8 @@ struct WriterRules {
   // The pitch is a frequency in Hz, not a whole number of period units: notes play at the
   // equal-tempered frequency, and slides and vibrato move it without rounding.
   bool pitchInHertz = false;
+  // K and L slide the volume on the first tick as D does, so their fine slides work.
+  bool combinedSlidesOnFirstTick = false;
   // Q counts its ticks down from the row's note and fires on every tick of Q00.
   bool itRetrigger = false;
 
