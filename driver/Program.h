@@ -46,6 +46,8 @@ struct ProgramEnvironment {
   // Where the named files that cannot be played are reported: at the check, before anything
   // is shown, and at a file's turn when it cannot be read again.
   std::ostream* problems = &std::cerr;
+  // The rules the songs are played by: each file's writer's, or Scream Tracker 3's.
+  sound::st3::RuleChoice rules = sound::st3::RuleChoice::kAsWritten;
   // Bytes of the modules read at the check kept for their playback (kKeptModuleBytes).
   std::size_t keptModuleBytes = kKeptModuleBytes;
 };

@@ -92,7 +92,8 @@ int main(int argc, char** argv) {
     return driver::RunRender({.module = commandLine.files.front(),
                               .output = commandLine.renderTo,
                               .problems = &std::cerr,
-                              .progress = ::isatty(STDERR_FILENO) ? stderr : nullptr});
+                              .progress = ::isatty(STDERR_FILENO) ? stderr : nullptr,
+                              .rules = commandLine.rules});
   }
   const std::optional<std::filesystem::path> songFolder = SongFolder(commandLine);
   if (!songFolder) return driver::kExitFailure;
@@ -116,7 +117,8 @@ int main(int argc, char** argv) {
                              .clock = clock,
                              .songFolder = *songFolder,
                              .playFiles = commandLine.files,
-                             .problems = &problems});
+                             .problems = &problems,
+                             .rules = commandLine.rules});
     status = program.Run();
   }
   std::fputs(problems.str().c_str(), stderr);
