@@ -53,6 +53,7 @@ Channel::Channel(std::uint8_t setting, PeriodLimits limits, std::int16_t shownPa
       volumePanning_(rules.volumeColumnPanning),
       globalSlides_(rules.globalVolumeSlide),
       combinedFirstTick_(rules.combinedSlidesOnFirstTick),
+      itRetrigger_(rules.itRetrigger),
       soundPanning_(soundPanning) {
   shown_.panning = shownPanning;
 }
@@ -262,7 +263,7 @@ void Channel::FirstTickCommands(SongContext& song) {
   const std::uint8_t command = event_.command;
   // A row without a command, or with D, ends what vibrato and arpeggio did to the pitch.
   if (command == 0 || command == S3mCommand('D')) {
-    retriggerCount_ = 0;
+    if (!itRetrigger_) retriggerCount_ = 0;
     if (period_ != basePeriod_) SetPeriod(basePeriod_);
   } else {
     if (command != S3mCommand('I')) {
@@ -304,7 +305,7 @@ void Channel::FirstTickCommands(SongContext& song) {
       Arpeggio(0);
       break;
     case S3mCommand('Q'):
-      Retrigger();
+      Retrigger(0);
       break;
     case S3mCommand('S'):
       SpecialFirstTick(song);
@@ -406,7 +407,7 @@ void Channel::LaterTickCommands(SongContext& song) {
       TonePortamento(song, true);
       break;
     case S3mCommand('Q'):
-      Retrigger();
+      Retrigger(tick);
       break;
     case S3mCommand('R'):
       Tremolo(song);
@@ -625,14 +626,32 @@ void Channel::Arpeggio(int tick) {
 
 // Q: every y ticks the sample starts again from its beginning (a cut note stays cut), with
 // the volume changed by x.
-void Channel::Retrigger() {
+void Channel::Retrigger(int tick) {
   UseMemory();
   const int interval = Low(info_);
+  if (itRetrigger_) {
+    // Impulse Tracker counts down from the interval, set afresh by a note on the row's first
+    // tick, and fires when the count runs out (at once when it stands at 0, and every tick
+    // with an interval of 0).
+    if (tick == 0 && event_.note != s3m::kEmptyNote) {
+      retriggerCount_ = interval;
+      return;
+    }
+    if (retriggerCount_ != 0 && --retriggerCount_ != 0) return;
+    retriggerCount_ = interval;
+    RetriggerNow();
+    return;
+  }
   if (interval == 0 || interval > retriggerCount_) {
     ++retriggerCount_;
     return;
   }
   retriggerCount_ = 0;
+  RetriggerNow();
+  ++retriggerCount_;
+}
+
+void Channel::RetriggerNow() {
   if (!cut_ && voiceSample_ != nullptr) {
     voiceSample_ = nextSample_ != nullptr ? nextSample_ : voiceSample_;
     trigger_ = true;
@@ -642,7 +661,6 @@ void Channel::Retrigger() {
     if (shown_.started) programVolume_ = 64;
   }
   SetVolume(RetriggerVolume(volume_, High(info_)));
-  ++retriggerCount_;
 }
 
 mix::VoiceControl Channel::Voice(const SongContext& song, bool voiceActive) {

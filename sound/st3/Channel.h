@@ -91,7 +91,8 @@ class Channel {
   void Tremolo(const SongContext& song);
   void Tremor();
   void Arpeggio(int tick);
-  void Retrigger();
+  void Retrigger(int tick);
+  void RetriggerNow();
   int Modulation(const SongContext& song, int type, int& position) const;
 
   bool pcm_ = true;
@@ -115,6 +116,7 @@ class Channel {
   bool volumePanning_ = false;
   bool globalSlides_ = false;
   bool combinedFirstTick_ = false;
+  bool itRetrigger_ = false;
   // With a memory for each command: D K L, E F, I, J, Q, R, S.
   std::array<std::uint8_t, 7> memories_{};
   std::uint8_t vibratoMemory_ = 0;  // H and U

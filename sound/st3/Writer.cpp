@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace orvesta::sound::st3 {
 namespace {
@@ -107,6 +108,23 @@ WriterRules RulesOf(const Writer& writer, RuleChoice choice) {
       break;
   }
   return rules;
+}
+
+std::vector<std::string> RuleNames(const WriterRules& rules) {
+  std::vector<std::string> names;
+  const std::pair<bool, const char*> named[] = {
+      {rules.separateMemories, "separateMemories"},
+      {rules.stereoSamples, "stereoSamples"},
+      {rules.volumeColumnPanning, "volumeColumnPanning"},
+      {rules.globalVolumeSlide, "globalVolumeSlide"},
+      {rules.pitchInHertz, "pitchInHertz"},
+      {rules.combinedSlidesOnFirstTick, "combinedSlidesOnFirstTick"},
+      {rules.itRetrigger, "itRetrigger"},
+  };
+  for (const auto& [on, name] : named) {
+    if (on) names.emplace_back(name);
+  }
+  return names;
 }
 
 }  // namespace orvesta::sound::st3

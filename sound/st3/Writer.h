@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "sound/s3m/Module.h"
 
@@ -60,5 +61,9 @@ struct WriterRules {
 };
 
 WriterRules RulesOf(const Writer& writer, RuleChoice choice = RuleChoice::kAsWritten);
+
+// The names of the rules that are on, in the order above ("separateMemories", ...); none for
+// Scream Tracker 3's.
+std::vector<std::string> RuleNames(const WriterRules& rules);
 
 }  // namespace orvesta::sound::st3

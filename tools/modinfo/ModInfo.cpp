@@ -6,6 +6,7 @@
 #include "frontend/Utf8.h"
 #include "sound/SoundError.h"
 #include "sound/SoundSystem.h"
+#include "sound/st3/Writer.h"
 #include "tools/modinfo/JsonLine.h"
 #include "tools/modinfo/StatusDump.h"
 
@@ -16,7 +17,9 @@ constexpr std::string_view kUsage =
     "Usage: orvesta-modinfo FILE...\n"
     "       orvesta-modinfo --status FILE\n"
     "Prints one JSON line per S3M file: songName, songLength, instrumentCount, patternCount,\n"
-    "channelCount, instrumentUsed, speed, tempo and file.\n"
+    "channelCount, instrumentUsed, speed, tempo, writer (the tracker that saved the file), rules\n"
+    "(the rules of that tracker it is played by where they part from Scream Tracker 3's) and\n"
+    "file.\n"
     "With --status, plays FILE and prints the player status of every tick, each channel\n"
     "with its panning, until the song first returns to its start.\n";
 
@@ -79,6 +82,7 @@ std::string SongNameText(const std::array<char, 28>& songName) {
 
 std::string ModuleFactsJson(const sound::s3m::Module& module, std::string_view file) {
   std::vector<int> used(module.instrumentUsed.begin(), module.instrumentUsed.end());
+  const sound::st3::Writer writer = sound::st3::WriterOf(module);
   return JsonLine()
       .Add("songName", SongNameText(module.songName))
       .Add("songLength", module.songLength)
@@ -88,6 +92,8 @@ std::string ModuleFactsJson(const sound::s3m::Module& module, std::string_view f
       .Add("instrumentUsed", used)
       .Add("speed", module.initialSpeed)
       .Add("tempo", module.initialTempo)
+      .Add("writer", sound::st3::WriterName(writer))
+      .Add("rules", sound::st3::RuleNames(sound::st3::RulesOf(writer)))
       .Add("file", file)
       .Text();
 }
