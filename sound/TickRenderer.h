@@ -10,7 +10,7 @@
 #include "sound/SoundError.h"
 #include "sound/TickStatus.h"
 #include "sound/s3m/Module.h"
-#include "sound/st3/Writer.h"
+#include "sound/st3/SongSettings.h"
 
 namespace orvesta::sound {
 
@@ -58,6 +58,8 @@ class TickRenderer {
   void SetPlayPosition(int position, std::uint32_t serial = 0);
   void SetChannelVolume(int channel, int volume);  // 0..64, until the channel's next note
 
+  // What the header decided about how the song plays.
+  const st3::SongSettings& Settings() const;
   int ChannelCount() const;
   // The channel can be heard: its voice plays a sample at some volume.
   bool ChannelSounding(int channel) const;

@@ -45,15 +45,15 @@ int RetriggerVolume(int volume, int kind) {
 }  // namespace
 
 Channel::Channel(std::uint8_t setting, PeriodLimits limits, std::int16_t shownPanning,
-                 int soundPanning, const WriterRules& rules)
+                 int soundPanning, const Behaviours& behaviours)
     : pcm_(setting < 16),
       limits_(limits),
-      separateMemories_(rules.separateMemories),
-      hertz_(rules.pitchInHertz),
-      volumePanning_(rules.volumeColumnPanning),
-      globalSlides_(rules.globalVolumeSlide),
-      combinedFirstTick_(rules.combinedSlidesOnFirstTick),
-      itRetrigger_(rules.itRetrigger),
+      separateMemories_(behaviours.separateMemories),
+      hertz_(behaviours.pitchInHertz),
+      volumePanning_(behaviours.volumeColumnPanning),
+      globalSlides_(behaviours.globalVolumeSlide),
+      combinedFirstTick_(behaviours.combinedSlidesOnFirstTick),
+      itRetrigger_(behaviours.itRetrigger),
       soundPanning_(soundPanning) {
   shown_.panning = shownPanning;
 }
@@ -390,7 +390,7 @@ void Channel::LaterTickCommands(SongContext& song) {
       break;
     case S3mCommand('H'):
       UseVibratoMemory();
-      Vibrato(song, info_, song.oldVibrato ? 4 : 5);
+      Vibrato(song, info_, song.behaviours.oldVibrato ? 4 : 5);
       break;
     case S3mCommand('I'):
       Tremor();
@@ -400,7 +400,7 @@ void Channel::LaterTickCommands(SongContext& song) {
       break;
     case S3mCommand('K'):
       SlideVolume(song, tick);
-      Vibrato(song, vibratoMemory_, song.oldVibrato ? 4 : 5);
+      Vibrato(song, vibratoMemory_, song.behaviours.oldVibrato ? 4 : 5);
       break;
     case S3mCommand('L'):
       SlideVolume(song, tick);
@@ -424,7 +424,7 @@ void Channel::LaterTickCommands(SongContext& song) {
       break;
     case S3mCommand('U'):
       UseVibratoMemory();
-      Vibrato(song, info_, song.oldVibrato ? 6 : 7);
+      Vibrato(song, info_, song.behaviours.oldVibrato ? 6 : 7);
       break;
     case S3mCommand('V'):
       if (info_ <= 64) song.globalVolume = info_;
@@ -458,7 +458,7 @@ void Channel::SlideVolume(const SongContext& song, int tick) {
     } else if (tick == 0) {
       volume -= down;
     }
-  } else if (song.fastSlides || tick > 0) {
+  } else if (song.behaviours.fastVolumeSlides || tick > 0) {
     volume += down == 0 ? up : -down;
   } else {
     return;

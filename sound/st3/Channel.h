@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "sound/mix/Mixer.h"
 #include "sound/mix/Sample.h"
+#include "sound/mix/VoiceControl.h"
 #include "sound/s3m/Module.h"
 #include "sound/st3/Pitch.h"
 #include "sound/st3/SongFlow.h"
+#include "sound/st3/SongSettings.h"
 #include "sound/st3/Waveforms.h"
-#include "sound/st3/Writer.h"
 
 namespace orvesta::sound::st3 {
 
@@ -23,11 +23,9 @@ struct SongContext {
   const s3m::Module& module;
   const std::vector<mix::Sample>& samples;
   SongFlow& flow;
+  const Behaviours& behaviours;
   PeriodLimits limits;
-  WriterRules rules;
-  bool fastSlides = false;  // volume slides on the first tick too (the flag, or version 3.00)
-  bool oldVibrato = false;  // the header's flag for Scream Tracker 2's twice as deep vibrato
-  int globalVolume = 64;    // 0..64, the header's and V's (and W's)
+  int globalVolume = 64;               // 0..64, the header's and V's (and W's)
   std::uint8_t globalSlideMemory = 0;  // W's, one for the song
   int masterVolume = 64;               // the program's, 0..64
   int shownMasterVolume = 64;          // what the volume meters are scaled by: the program's or V's
@@ -50,7 +48,7 @@ class Channel {
  public:
   Channel() = default;
   Channel(std::uint8_t setting, PeriodLimits limits, std::int16_t shownPanning, int soundPanning,
-          const WriterRules& rules = {});
+          const Behaviours& behaviours = {});
 
   // The first tick of a row: the row's event, then its note (unless delayed).
   // voiceActive: the voice still plays its sample.

@@ -7,25 +7,28 @@
 #include <vector>
 
 #include "sound/TickStatus.h"
-#include "sound/mix/Mixer.h"
 #include "sound/mix/Sample.h"
+#include "sound/mix/VoiceControl.h"
 #include "sound/s3m/Module.h"
 #include "sound/st3/Channel.h"
 #include "sound/st3/SongFlow.h"
+#include "sound/st3/SongSettings.h"
 
 namespace orvesta::sound::st3 {
 
 class Song {
  public:
   // module and samples must outlive the song.
-  Song(const s3m::Module& module, const std::vector<mix::Sample>& samples,
-       const WriterRules& rules = {});
+  Song(const s3m::Module& module, const std::vector<mix::Sample>& samples);
+  // With settings decided already (DecideSongSettings for the module, with the rules chosen).
+  Song(const s3m::Module& module, const std::vector<mix::Sample>& samples, SongSettings settings);
 
   bool Playable() const { return flow_.Playable(); }
   int ChannelCount() const { return channelCount_; }
   int Speed() const { return flow_.Speed(); }
   int Tempo() const { return flow_.Tempo(); }
   std::uint16_t LoopCount() const { return loopCount_; }
+  const SongSettings& Settings() const { return settings_; }
 
   // The status before anything has played: every channel zero.
   TickStatus Initial() const;
@@ -45,7 +48,7 @@ class Song {
  private:
   void Snapshot(bool newRow, TickStatus& status) const;
 
-  const s3m::Module& module_;
+  SongSettings settings_;
   SongFlow flow_;
   SongContext context_;
   int channelCount_ = 0;

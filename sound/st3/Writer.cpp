@@ -2,16 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <utility>
 
 namespace orvesta::sound::st3 {
 namespace {
-
-// OpenMPT writes its own version as 1.xy in the low three nibbles; before 1.20 it kept a
-// memory for each command in S3M files as well.
-constexpr std::uint16_t kOpenMptSharedMemory = 0x5120;
-// Schism Tracker builds from 2021-05-02 on keep the pitch in Hz.
-constexpr int kSchismHertzDays = 4201;
 
 std::string Hex(unsigned value, int digits) {
   char text[8];
@@ -76,55 +69,6 @@ std::string WriterName(const Writer& writer) {
       break;
   }
   return "unknown tracker " + Hex(writer.version, 4);
-}
-
-WriterRules RulesOf(const Writer& writer, RuleChoice choice) {
-  WriterRules rules;
-  if (choice == RuleChoice::kScreamTracker3 || writer.tracker == Tracker::kScreamTracker) {
-    return rules;
-  }
-  // What every later tracker plays in an S3M file.
-  rules.stereoSamples = true;
-  rules.volumeColumnPanning = true;
-  rules.globalVolumeSlide = true;
-  rules.combinedSlidesOnFirstTick = true;
-  switch (writer.tracker) {
-    case Tracker::kImpulseTracker:
-      rules.separateMemories = true;
-      rules.pitchInHertz = true;
-      rules.itRetrigger = true;
-      break;
-    case Tracker::kImagoOrpheus:
-      rules.separateMemories = true;
-      break;
-    case Tracker::kSchismTracker:
-      rules.separateMemories = true;
-      rules.pitchInHertz = writer.schismDays >= kSchismHertzDays;
-      break;
-    case Tracker::kOpenMpt:
-      rules.separateMemories = writer.version < kOpenMptSharedMemory;
-      break;
-    default:
-      break;
-  }
-  return rules;
-}
-
-std::vector<std::string> RuleNames(const WriterRules& rules) {
-  std::vector<std::string> names;
-  const std::pair<bool, const char*> named[] = {
-      {rules.separateMemories, "separateMemories"},
-      {rules.stereoSamples, "stereoSamples"},
-      {rules.volumeColumnPanning, "volumeColumnPanning"},
-      {rules.globalVolumeSlide, "globalVolumeSlide"},
-      {rules.pitchInHertz, "pitchInHertz"},
-      {rules.combinedSlidesOnFirstTick, "combinedSlidesOnFirstTick"},
-      {rules.itRetrigger, "itRetrigger"},
-  };
-  for (const auto& [on, name] : named) {
-    if (on) names.emplace_back(name);
-  }
-  return names;
 }
 
 }  // namespace orvesta::sound::st3

@@ -17,6 +17,7 @@
 #include "sound/device/ManualAudioDevice.h"
 #include "sound/s3m/S3mReader.h"
 #include "sound/s3m/S3mWriter.h"
+#include "sound/st3/SongSettings.h"
 
 namespace orvesta::sound::testing {
 
@@ -170,7 +171,7 @@ class PlayerFixture : public ::testing::Test {
 
   // Plays the silent ticks before the first row (as many as the starting speed), so the next
   // Tick plays row 0.
-  void PassLeadIn() { Tick(module_->initialSpeed); }
+  void PassLeadIn() { Tick(st3::DecideSongSettings(*module_).speed); }
 
   static std::string TestName() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();

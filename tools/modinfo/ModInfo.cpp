@@ -6,7 +6,7 @@
 #include "frontend/Utf8.h"
 #include "sound/SoundError.h"
 #include "sound/SoundSystem.h"
-#include "sound/st3/Writer.h"
+#include "sound/st3/SongSettings.h"
 #include "tools/modinfo/JsonLine.h"
 #include "tools/modinfo/StatusDump.h"
 
@@ -17,9 +17,8 @@ constexpr std::string_view kUsage =
     "Usage: orvesta-modinfo FILE...\n"
     "       orvesta-modinfo --status FILE\n"
     "Prints one JSON line per S3M file: songName, songLength, instrumentCount, patternCount,\n"
-    "channelCount, instrumentUsed, speed, tempo, writer (the tracker that saved the file), rules\n"
-    "(the rules of that tracker it is played by where they part from Scream Tracker 3's) and\n"
-    "file.\n"
+    "channelCount, instrumentUsed, speed, tempo, writer (the tracker that saved the file),\n"
+    "behaviours (the named rules it is played by where files differ) and file.\n"
     "With --status, plays FILE and prints the player status of every tick, each channel\n"
     "with its panning, until the song first returns to its start.\n";
 
@@ -82,7 +81,7 @@ std::string SongNameText(const std::array<char, 28>& songName) {
 
 std::string ModuleFactsJson(const sound::s3m::Module& module, std::string_view file) {
   std::vector<int> used(module.instrumentUsed.begin(), module.instrumentUsed.end());
-  const sound::st3::Writer writer = sound::st3::WriterOf(module);
+  const sound::st3::SongSettings settings = sound::st3::DecideSongSettings(module);
   return JsonLine()
       .Add("songName", SongNameText(module.songName))
       .Add("songLength", module.songLength)
@@ -92,8 +91,8 @@ std::string ModuleFactsJson(const sound::s3m::Module& module, std::string_view f
       .Add("instrumentUsed", used)
       .Add("speed", module.initialSpeed)
       .Add("tempo", module.initialTempo)
-      .Add("writer", sound::st3::WriterName(writer))
-      .Add("rules", sound::st3::RuleNames(sound::st3::RulesOf(writer)))
+      .Add("writer", sound::st3::WriterName(settings.writer))
+      .Add("behaviours", sound::st3::BehaviourNames(settings.behaviours))
       .Add("file", file)
       .Text();
 }

@@ -107,7 +107,8 @@ TEST_F(ModInfoFiles, OneLinePerFileAndErrorsForTheBadOnes) {
   EXPECT_EQ(RunModInfo(arguments, out, err), 1);
   const std::string line = R"({"songName":"Tab\there","songLength":2,"instrumentCount":2,)"
                            R"("patternCount":1,"channelCount":3,"instrumentUsed":[0,1],)"
-                           R"("speed":4,"tempo":133,"writer":"Scream Tracker 3.20","rules":[],)"
+                           R"("speed":4,"tempo":133,"writer":"Scream Tracker 3.20",)"
+                           R"("behaviours":["loopStartMovesOnAtEnd"],)"
                            R"("file":)" +
                            JsonString(good) + "}\n";
   EXPECT_EQ(out.str(), line + line);
@@ -123,8 +124,10 @@ TEST_F(ModInfoFiles, NamesTheTrackerThatSavedTheFileAndItsRules) {
   const std::string file = Write("it.s3m", bytes);
   std::ostringstream out, err;
   EXPECT_EQ(RunModInfo(std::vector<std::string>{file}, out, err), 0);
-  EXPECT_NE(out.str().find(R"("writer":"Impulse Tracker 2.14","rules":["separateMemories",)"),
-            std::string::npos)
+  EXPECT_NE(
+      out.str().find(
+          R"("writer":"Impulse Tracker 2.14","behaviours":["loopStartMovesOnAtEnd","separateMemories",)"),
+      std::string::npos)
       << out.str();
 }
 
