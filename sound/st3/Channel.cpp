@@ -54,6 +54,7 @@ Channel::Channel(std::uint8_t setting, PeriodLimits limits, std::int16_t shownPa
       globalSlides_(behaviours.globalVolumeSlide),
       combinedFirstTick_(behaviours.combinedSlidesOnFirstTick),
       itRetrigger_(behaviours.itRetrigger),
+      shortSampleNoRetrigger_(behaviours.shortSampleNoRetrigger),
       soundPanning_(soundPanning) {
   shown_.panning = shownPanning;
 }
@@ -247,7 +248,8 @@ void Channel::UseVibratoMemory() {
   vibratoMemory_ = info_;
 }
 
-void Channel::RunTick(SongContext& song) {
+void Channel::RunTick(SongContext& song, bool voiceActive) {
+  voiceActive_ = voiceActive;
   if (!used_) {
     return;
   }
@@ -652,6 +654,8 @@ void Channel::Retrigger(int tick) {
 }
 
 void Channel::RetriggerNow() {
+  // A sample that has run out before its retrigger stays silent, its volume as it was.
+  if (shortSampleNoRetrigger_ && !voiceActive_) return;
   if (!cut_ && voiceSample_ != nullptr) {
     voiceSample_ = nextSample_ != nullptr ? nextSample_ : voiceSample_;
     trigger_ = true;

@@ -54,7 +54,8 @@ class Channel {
   // voiceActive: the voice still plays its sample.
   void ReadRow(const s3m::PatternEvent& event, bool voiceActive, SongContext& song);
   // Each tick (the first of every repetition of a row included): the commands' effects.
-  void RunTick(SongContext& song);
+  // voiceActive: the voice still plays its sample as the tick starts.
+  void RunTick(SongContext& song, bool voiceActive = true);
   // The voice control for the tick just run; trigger and stop are given once.
   mix::VoiceControl Voice(const SongContext& song, bool voiceActive);
   // After the tick's voice is read: the volume meter moves, then the status is read.
@@ -115,6 +116,8 @@ class Channel {
   bool globalSlides_ = false;
   bool combinedFirstTick_ = false;
   bool itRetrigger_ = false;
+  bool shortSampleNoRetrigger_ = false;
+  bool voiceActive_ = true;  // as the tick started
   // With a memory for each command: D K L, E F, I, J, Q, R, S.
   std::array<std::uint8_t, 7> memories_{};
   std::uint8_t vibratoMemory_ = 0;  // H and U

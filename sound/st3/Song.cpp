@@ -90,7 +90,7 @@ void Song::PlayTick(const std::array<bool, kMaxChannels>& voiceActive,
     }
   }
   for (int i = 0; i < channelCount_; ++i) {
-    channels_[commandOrder_[i]].RunTick(context_);
+    channels_[commandOrder_[i]].RunTick(context_, voiceActive[commandOrder_[i]]);
   }
   for (int c = 0; c < channelCount_; ++c) {
     voices[c] = channels_[c].Voice(context_, true);

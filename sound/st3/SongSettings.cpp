@@ -56,6 +56,8 @@ int SoundPanning(const s3m::Module& module, int channel) {
 constexpr std::uint16_t kOpenMptSharedMemory = 0x5120;
 // Schism Tracker builds from 2021-05-02 on keep the pitch in Hz.
 constexpr int kSchismHertzDays = 4201;
+// ... and from 2016-05-13 on leave a sample that ran out before its retrigger silent.
+constexpr int kSchismShortSampleDays = 2386;
 
 // Where the later trackers part from Scream Tracker 3.
 void DecideWriterBehaviours(const Writer& writer, Behaviours& behaviours) {
@@ -69,6 +71,7 @@ void DecideWriterBehaviours(const Writer& writer, Behaviours& behaviours) {
       behaviours.separateMemories = true;
       behaviours.pitchInHertz = true;
       behaviours.itRetrigger = true;
+      behaviours.shortSampleNoRetrigger = true;
       break;
     case Tracker::kImagoOrpheus:
       behaviours.separateMemories = true;
@@ -76,6 +79,7 @@ void DecideWriterBehaviours(const Writer& writer, Behaviours& behaviours) {
     case Tracker::kSchismTracker:
       behaviours.separateMemories = true;
       behaviours.pitchInHertz = writer.schismDays >= kSchismHertzDays;
+      behaviours.shortSampleNoRetrigger = writer.schismDays >= kSchismShortSampleDays;
       break;
     case Tracker::kOpenMpt:
       behaviours.separateMemories = writer.version < kOpenMptSharedMemory;
@@ -130,6 +134,7 @@ std::vector<std::string> BehaviourNames(const Behaviours& behaviours) {
       {behaviours.pitchInHertz, "pitchInHertz"},
       {behaviours.combinedSlidesOnFirstTick, "combinedSlidesOnFirstTick"},
       {behaviours.itRetrigger, "itRetrigger"},
+      {behaviours.shortSampleNoRetrigger, "shortSampleNoRetrigger"},
       {behaviours.stereoSamples, "stereoSamples"},
       {behaviours.volumeColumnPanning, "volumeColumnPanning"},
       {behaviours.globalVolumeSlide, "globalVolumeSlide"},

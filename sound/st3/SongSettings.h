@@ -38,6 +38,8 @@ struct Behaviours {
   bool combinedSlidesOnFirstTick = false;
   // Q counts its ticks down from the row's note and fires on every tick of Q00.
   bool itRetrigger = false;
+  // Q leaves a sample that has run out before the retrigger silent.
+  bool shortSampleNoRetrigger = false;
   // Both halves of a stereo sample, each on its own side; Scream Tracker 3 plays the left.
   bool stereoSamples = false;
   // Volume-column values 128..192 set the panning (0..64 left to right).
