@@ -57,7 +57,7 @@ class Channel {
   // voiceActive: the voice still plays its sample as the tick starts.
   void RunTick(SongContext& song, bool voiceActive = true);
   // The voice control for the tick just run; trigger and stop are given once.
-  mix::VoiceControl Voice(const SongContext& song, bool voiceActive);
+  mix::VoiceControl Voice(const SongContext& song);
   // After the tick's voice is read: the volume meter moves, then the status is read.
   void UpdateMeter();
   // Clears what lasts one tick.
@@ -85,7 +85,7 @@ class Channel {
   void SlideVolume(const SongContext& song, int tick);
   void SlideGlobalVolume(SongContext& song, int tick);
   void SlidePitch(int tick, int direction);
-  void TonePortamento(const SongContext& song, bool fromL);
+  void TonePortamento(bool fromL);
   void Vibrato(const SongContext& song, int info, int shift);
   void Tremolo(const SongContext& song);
   void Tremor();

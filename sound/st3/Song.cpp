@@ -93,7 +93,7 @@ void Song::PlayTick(const std::array<bool, kMaxChannels>& voiceActive,
     channels_[commandOrder_[i]].RunTick(context_, voiceActive[commandOrder_[i]]);
   }
   for (int c = 0; c < channelCount_; ++c) {
-    voices[c] = channels_[c].Voice(context_, true);
+    voices[c] = channels_[c].Voice(context_);
     channels_[c].UpdateMeter();
   }
   Snapshot(newRow, status);
