@@ -54,6 +54,8 @@ Channel::Channel(std::uint8_t setting, PeriodLimits limits, std::int16_t shownPa
       globalSlides_(behaviours.globalVolumeSlide),
       combinedFirstTick_(behaviours.combinedSlidesOnFirstTick),
       itRetrigger_(behaviours.itRetrigger),
+      offsetOnlyOnItsRow_(behaviours.offsetOnlyOnItsRow),
+      slidesFromTheNote_(behaviours.pitchSlidesFromTheNote),
       shortSampleNoRetrigger_(behaviours.shortSampleNoRetrigger),
       soundPanning_(soundPanning) {
   shown_.panning = shownPanning;
@@ -119,6 +121,7 @@ void Channel::PlayNote(SongContext& song, bool voiceActive) {
   if (instrument_ == 0) {
     return;
   }
+  if (offsetOnlyOnItsRow_ && number == 0) offset_ = 0;
   if (event.command == S3mCommand('O')) {
     if (event.parameter == 0) {
       offset_ = offsetMemory_;
@@ -505,11 +508,12 @@ void Channel::SlidePitch(int tick, int direction) {
     if (info_ <= 0xE0) return;
     amount = info_ <= 0xF0 ? Low(info_) : Low(info_) << 2;
   }
+  const int from = slidesFromTheNote_ ? basePeriod_ : period_;
   int period = 0;
   if (hertz_) {
-    period = HertzMovedBy(period_, direction * amount);
+    period = HertzMovedBy(from, direction * amount);
   } else {
-    period = period_ + direction * amount;
+    period = from + direction * amount;
     period = direction > 0 ? std::min(period, 32767) : std::max(period, 0);
   }
   basePeriod_ = period;

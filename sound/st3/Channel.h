@@ -116,6 +116,8 @@ class Channel {
   bool globalSlides_ = false;
   bool combinedFirstTick_ = false;
   bool itRetrigger_ = false;
+  bool offsetOnlyOnItsRow_ = false;
+  bool slidesFromTheNote_ = false;
   bool shortSampleNoRetrigger_ = false;
   bool voiceActive_ = true;  // as the tick started
   // With a memory for each command: D K L, E F, I, J, Q, R, S.

@@ -54,6 +54,10 @@ int SoundPanning(const s3m::Module& module, int channel) {
 // OpenMPT writes its own version as 1.xy in the low three nibbles; before 1.20 it kept a
 // memory for each command in S3M files as well.
 constexpr std::uint16_t kOpenMptSharedMemory = 0x5120;
+// ... before 1.27 slid the note's pitch after an arpeggio, and before 1.28 started a note
+// without an instrument from its sample's beginning.
+constexpr std::uint16_t kOpenMptSlidesAfterArpeggio = 0x5127;
+constexpr std::uint16_t kOpenMptOffsetWithoutInstrument = 0x5128;
 // Schism Tracker builds from 2021-05-02 on keep the pitch in Hz.
 constexpr int kSchismHertzDays = 4201;
 // ... and from 2016-05-13 on leave a sample that ran out before its retrigger silent.
@@ -66,6 +70,15 @@ void DecideWriterBehaviours(const Writer& writer, Behaviours& behaviours) {
   behaviours.volumeColumnPanning = true;
   behaviours.globalVolumeSlide = true;
   behaviours.combinedSlidesOnFirstTick = true;
+  // The trackers that keep no Scream Tracker 3 quirks at all.
+  const bool own = writer.tracker == Tracker::kImpulseTracker ||
+                   writer.tracker == Tracker::kSchismTracker ||
+                   writer.tracker == Tracker::kImagoOrpheus;
+  const bool openMpt = writer.tracker == Tracker::kOpenMpt;
+  behaviours.offsetOnlyOnItsRow =
+      own || (openMpt && writer.version < kOpenMptOffsetWithoutInstrument);
+  behaviours.pitchSlidesFromTheNote =
+      own || (openMpt && writer.version < kOpenMptSlidesAfterArpeggio);
   switch (writer.tracker) {
     case Tracker::kImpulseTracker:
       behaviours.separateMemories = true;
@@ -132,6 +145,8 @@ std::vector<std::string> BehaviourNames(const Behaviours& behaviours) {
       {behaviours.loopStartMovesOnAtEnd, "loopStartMovesOnAtEnd"},
       {behaviours.separateMemories, "separateMemories"},
       {behaviours.pitchInHertz, "pitchInHertz"},
+      {behaviours.offsetOnlyOnItsRow, "offsetOnlyOnItsRow"},
+      {behaviours.pitchSlidesFromTheNote, "pitchSlidesFromTheNote"},
       {behaviours.combinedSlidesOnFirstTick, "combinedSlidesOnFirstTick"},
       {behaviours.itRetrigger, "itRetrigger"},
       {behaviours.shortSampleNoRetrigger, "shortSampleNoRetrigger"},

@@ -34,6 +34,11 @@ struct Behaviours {
   // The pitch is a frequency in Hz, not a whole number of period units: notes play at the
   // equal-tempered frequency, and slides and vibrato move it without rounding.
   bool pitchInHertz = false;
+  // A note without an instrument number starts from the sample's beginning unless its own row
+  // gives O; Scream Tracker 3 starts it where the last O put the note before.
+  bool offsetOnlyOnItsRow = false;
+  // E and F slide the note's own pitch, not the one an arpeggio or vibrato left sounding.
+  bool pitchSlidesFromTheNote = false;
   // K and L slide the volume on the first tick as D does, so their fine slides work.
   bool combinedSlidesOnFirstTick = false;
   // Q counts its ticks down from the row's note and fires on every tick of Q00.

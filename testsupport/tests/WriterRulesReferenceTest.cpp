@@ -123,6 +123,21 @@ const RuleCase kCases[] = {
        for (int row = 2; row < 32; row += 2) writer.SetEvent(0, row, 0, Effect('Q', 0x04));
        return SavedBy(writer, kImpulseTracker);
      }},
+    // A note without an instrument number starts from the sample's loud beginning; Scream
+    // Tracker 3 starts it from the quiet half where O04 put the note before.
+    {"offsetOnlyOnItsRow",
+     [] {
+       S3mInstrument halves;
+       halves.name = "loud, then quiet";
+       for (int i = 0; i < 2048; ++i) {
+         const int level = i < 1024 ? 120 : 8;
+         halves.data.push_back(static_cast<std::int16_t>(i % 16 < 8 ? level : -level));
+       }
+       S3mWriter writer = Song(1, {halves});
+       writer.SetEvent(0, 0, 0, Event(kNoteC4, 1, 64, 'O', 0x04));
+       for (int row = 8; row < 64; row += 8) writer.SetEvent(0, row, 0, Event(kNoteC4, 0));
+       return SavedBy(writer, kImpulseTracker);
+     }},
     // KF4 slides down by 4 on each row's first tick; under Scream Tracker 3's rules K slides
     // on the later ticks only, where its fine form does nothing.
     {"combinedSlidesOnFirstTick",
