@@ -138,6 +138,19 @@ const RuleCase kCases[] = {
        for (int row = 8; row < 64; row += 8) writer.SetEvent(0, row, 0, Event(kNoteC4, 0));
        return SavedBy(writer, kImpulseTracker);
      }},
+    // A click of 48 ms has run out before Q05 comes round, and Impulse Tracker leaves it
+    // silent; under Scream Tracker 3's rules it clicks again.
+    {"shortSampleNoRetrigger",
+     [] {
+       S3mInstrument click;
+       click.name = "click";
+       for (int i = 0; i < 400; ++i)
+         click.data.push_back(static_cast<std::int16_t>(i % 16 < 8 ? 120 : -120));
+       S3mWriter writer = Song(1, {click});
+       for (int row = 0; row < 64; row += 32)
+         writer.SetEvent(0, row, 0, Event(kNoteC4, 1, 64, 'Q', 0x05));
+       return SavedBy(writer, kImpulseTracker);
+     }},
     // KF4 slides down by 4 on each row's first tick; under Scream Tracker 3's rules K slides
     // on the later ticks only, where its fine form does nothing.
     {"combinedSlidesOnFirstTick",
