@@ -11,8 +11,10 @@
 
 namespace orvesta::sound {
 struct TickRenderer::State {
-  State(const s3m::Module& module)
-      : samples(mix::DecodeSamples(module)), song(module, samples), mixer(kMaxChannels) {}
+  State(const s3m::Module& module, const st3::SongSettings& settings)
+      : samples(mix::DecodeSamples(module, settings.behaviours.stereoSamples)),
+        song(module, samples, settings),
+        mixer(kMaxChannels) {}
 
   std::vector<mix::Sample> samples;
   st3::Song song;
@@ -31,7 +33,7 @@ TickRenderer::~TickRenderer() = default;
 SoundError TickRenderer::Create(const s3m::Module& module, Options options,
                                 std::unique_ptr<TickRenderer>& renderer) {
   std::unique_ptr<TickRenderer> made(new TickRenderer());
-  made->state_ = std::make_unique<State>(module);
+  made->state_ = std::make_unique<State>(module, st3::DecideSongSettings(module, options.rules));
   State& state = *made->state_;
   if (!state.song.Playable()) {
     return SoundError::kInvalidModule;

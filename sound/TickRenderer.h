@@ -21,6 +21,8 @@ class TickRenderer {
     // Scream Tracker 3 counts a whole row's ticks before it plays the first row; the player
     // keeps that lead-in, a render to a file starts at the first row.
     bool leadIn = true;
+    // The rules of the tracker that saved the file, or Scream Tracker 3's whoever saved it.
+    st3::RuleChoice rules = st3::RuleChoice::kAsWritten;
   };
   // What a channel's voice was given for the tick rendered last.
   struct VoiceState {

@@ -5,11 +5,13 @@
 #include <string>
 
 #include "sound/s3m/Module.h"
+#include "sound/st3/Writer.h"
 #include "testsupport/RenderedSong.h"
 
 namespace orvesta::testsupport {
 
 // False with error set when the player refuses the module.
-bool RenderWithOurPlayer(const sound::s3m::Module& module, RenderedSong& song, std::string& error);
+bool RenderWithOurPlayer(const sound::s3m::Module& module, RenderedSong& song, std::string& error,
+                         sound::st3::RuleChoice rules = sound::st3::RuleChoice::kAsWritten);
 
 }  // namespace orvesta::testsupport

@@ -71,7 +71,7 @@ int FirstFlowDifference(const std::vector<RowStart>& ours, const std::vector<Row
 }
 
 bool CheckAgainstReference(std::span<const std::uint8_t> fileBytes, ReferenceCheck& check,
-                           std::string& error) {
+                           std::string& error, sound::st3::RuleChoice rules) {
   check = {};
   if (const sound::SoundError code = sound::s3m::ReadS3m(fileBytes, check.module);
       code != sound::SoundError::kOk) {
@@ -79,7 +79,7 @@ bool CheckAgainstReference(std::span<const std::uint8_t> fileBytes, ReferenceChe
     return false;
   }
   if (!RenderWithLibopenmpt(WithoutAdlibChannels(fileBytes), check.theirs, error) ||
-      !RenderWithOurPlayer(check.module, check.ours, error)) {
+      !RenderWithOurPlayer(check.module, check.ours, error, rules)) {
     return false;
   }
   Compare(check);

@@ -1,10 +1,15 @@
 #include "sound/st3/Song.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace orvesta::sound::st3 {
 Song::Song(const s3m::Module& module, const std::vector<mix::Sample>& samples)
-    : settings_(DecideSongSettings(module)),
+    : Song(module, samples, DecideSongSettings(module)) {}
+
+Song::Song(const s3m::Module& module, const std::vector<mix::Sample>& samples,
+           SongSettings settings)
+    : settings_(std::move(settings)),
       flow_(module, settings_),
       context_{module, samples, flow_, settings_.behaviours,
                LimitsOf(settings_.behaviours.amigaLimits)},
@@ -13,7 +18,8 @@ Song::Song(const s3m::Module& module, const std::vector<mix::Sample>& samples)
   for (int c = 0; c < kMaxChannels; ++c) {
     const std::uint8_t setting = module.channelSettings[static_cast<std::size_t>(c)];
     initialPanning_[c] = c < channelCount_ ? settings_.shownPanning[c] : 0;
-    channels_[c] = Channel(setting, context_.limits, initialPanning_[c], settings_.soundPanning[c]);
+    channels_[c] = Channel(setting, context_.limits, initialPanning_[c], settings_.soundPanning[c],
+                           settings_.behaviours);
   }
 }
 
@@ -80,7 +86,7 @@ void Song::PlayTick(const std::array<bool, kMaxChannels>& voiceActive,
   // The commands of a row run in the order of the pattern's channels (see PatternDelay for
   // the one that goes by the tracker's own order).
   for (int c = 0; c < channelCount_; ++c) {
-    channels_[c].RunTick(context_);
+    channels_[c].RunTick(context_, voiceActive[c]);
   }
   for (int c = 0; c < channelCount_; ++c) {
     voices[c] = channels_[c].Voice(context_);

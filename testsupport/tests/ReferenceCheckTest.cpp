@@ -98,6 +98,8 @@ const SharedCase kSharedCases[] = {
     {"pattern_loop_st321_breakjump.s3m", Kind::kTestCase},
     {"play_s3m_low_period_vibrato.s3m", Kind::kTestCase},
     {"s3m_sample_porta.s3m", Kind::kTestCase},
+    // Stereo samples and X panning, saved by OpenMPT, which plays both halves of a sample.
+    {"stereo.s3m", Kind::kTestCase},
 };
 
 // Left out, and why.
@@ -108,9 +110,6 @@ const char* const kLeftOut[] = {
     "AdlibZeroVolumeNote.s3m",
     "NOP.s3m",
     "TonePortamentoWithAdlibNote.s3m",
-    // Stereo samples (instrument flag bit 1) and X panning, saved by OpenMPT: OpenMPT's own
-    // extension of the format, which Scream Tracker 3 never played.
-    "stereo.s3m",
     // A break held back by a running pattern loop: Scream Tracker 3 keeps it until the loop
     // is over (its replayer, and the file's own recording of it: rows 3 1 0 1 for ever), while
     // libopenmpt drops it after the loop's first jump back and plays other rows; its own test
