@@ -369,6 +369,10 @@ void Channel::SpecialFirstTick(SongContext& song) {
     case 0x4:
       waveforms_ = static_cast<std::uint8_t>(((x << 5) & 0xF0) | (waveforms_ & 0x0F));
       break;
+    case 0x6:
+      // Not Scream Tracker 3's: only the trackers after it lengthen the row.
+      if (song.behaviours.tickDelays) song.flow.TickDelay(x);
+      break;
     case 0x8:
       soundPanning_ = PanningOfNibble(x);
       shown_.panning = PanningOfNibble(x);

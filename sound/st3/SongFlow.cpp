@@ -94,11 +94,16 @@ void SongFlow::PatternDelay(int rows, int rank) {
   }
 }
 
+void SongFlow::TickDelay(int ticks) {
+  tickDelay_ += ticks;
+}
+
 bool SongFlow::EndTick() {
-  if (++tick_ < speed_) {
+  if (++tick_ < speed_ + tickDelay_) {
     return false;
   }
   tick_ = 0;
+  tickDelay_ = 0;
   if (repetition_ < rowDelay_) {
     ++repetition_;
     return false;
@@ -163,6 +168,7 @@ bool SongFlow::JumpTo(int position) {
   loopCount_ = 0;
   loopJumpRow_ = -1;
   rowDelay_ = 0;
+  tickDelay_ = 0;
   repetition_ = 0;
   tick_ = 0;
   if (position < current && position >= 0 && position < static_cast<int>(module_.orders.size()) &&

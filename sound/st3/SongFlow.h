@@ -43,6 +43,9 @@ class SongFlow {
   void PatternLoop(int count);  // SBx: 0 marks the start
   // SEx; rank: the channel's place in the tracker's own order (its channel setting).
   void PatternDelay(int rows, int rank);
+  // S6x, under the rules of the trackers that have it: x more ticks in the row, the S6x of
+  // all channels added up.
+  void TickDelay(int ticks);
 
   // Moves past the tick just played. True when the move goes to a row already heard in the
   // same loop state: the song has been played once, and what follows plays it again.
@@ -80,6 +83,7 @@ class SongFlow {
   int repetition_ = 0;  // of the row, under SEx
   int rowDelay_ = 0;
   int delayRank_ = 0;  // of the channel whose SEx set rowDelay_
+  int tickDelay_ = 0;
 
   // Set by the row's commands, taken after its last tick.
   int jumpPosition_ = -1;

@@ -30,13 +30,15 @@ struct PlayedTick {
 };
 
 // The song from its first row to its end (or `limit` ticks).
-std::vector<PlayedTick> PlayCase(const char* file, int limit = 20000) {
+std::vector<PlayedTick> PlayCase(const char* file, int limit = 20000,
+                                 st3::RuleChoice rules = st3::RuleChoice::kAsWritten) {
   std::vector<PlayedTick> ticks;
   s3m::Module module;
   std::unique_ptr<TickRenderer> renderer;
   const std::string path = std::string(ORVESTA_SHARED_MODULES) + "/" + file;
   if (s3m::LoadS3mFile(path, module) != SoundError::kOk ||
-      TickRenderer::Create(module, {.leadIn = false}, renderer) != SoundError::kOk) {
+      TickRenderer::Create(module, {.leadIn = false, .rules = rules}, renderer) !=
+          SoundError::kOk) {
     ADD_FAILURE() << "cannot play " << path;
     return ticks;
   }
@@ -115,18 +117,26 @@ std::vector<std::pair<int, int>> RowLengths(const std::vector<PlayedTick>& ticks
   return rows;
 }
 
-TEST(St3TestCases, RowDelaysAndNoTickDelays) {
+TEST(St3TestCases, RowDelaysAndTickDelays) {
   ORVESTA_SKIP_WITHOUT_SHARED_MODULES();
-  const std::vector<std::pair<int, int>> rows = RowLengths(PlayCase("PatternDelays.s3m"));
-  ASSERT_EQ(rows.size(), 14u);
   // Only the first SEx counts, the left channels first (SE1: two passes of six ticks), and
   // SE0 sets none (SE2 after it: three passes). S6x is not Scream Tracker 3's (the file's own
-  // sample of the tracker's output says so): rows 6 and 8 keep their six ticks.
-  EXPECT_EQ(rows[0], std::make_pair(0, 12));
-  EXPECT_EQ(rows[2], std::make_pair(2, 18));
-  EXPECT_EQ(rows[6], std::make_pair(6, 6));
-  EXPECT_EQ(rows[8], std::make_pair(8, 6));
-  EXPECT_EQ(rows[12], std::make_pair(12, 54));
+  // sample of the tracker's output says so): under its rules rows 6 and 8 keep their six
+  // ticks, while OpenMPT, which saved the file, adds the S6x of all channels up (6 + 1 + 8 +
+  // 2 + 15; SE8 with S6F and S62: nine passes of 23).
+  for (const st3::RuleChoice rules :
+       {st3::RuleChoice::kScreamTracker3, st3::RuleChoice::kAsWritten}) {
+    const bool st3 = rules == st3::RuleChoice::kScreamTracker3;
+    SCOPED_TRACE(st3 ? "Scream Tracker 3's rules" : "OpenMPT's");
+    const std::vector<std::pair<int, int>> rows =
+        RowLengths(PlayCase("PatternDelays.s3m", 20000, rules));
+    ASSERT_EQ(rows.size(), 14u);
+    EXPECT_EQ(rows[0], std::make_pair(0, 12));
+    EXPECT_EQ(rows[2], std::make_pair(2, 18));
+    EXPECT_EQ(rows[6], std::make_pair(6, st3 ? 6 : 32));
+    EXPECT_EQ(rows[8], std::make_pair(8, st3 ? 6 : 8));
+    EXPECT_EQ(rows[12], std::make_pair(12, st3 ? 54 : 207));
+  }
 }
 
 // Each time pattern 1 plays, its loop starts again from the pattern's first row: seven notes.

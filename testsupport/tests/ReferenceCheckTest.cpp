@@ -48,11 +48,6 @@ void PrintTo(const SharedCase& test, std::ostream* out) {
 // does not; these two test cases test exactly that, so their loudness is held to libopenmpt
 // 0.9's, which plays them right (the flow still to Debian's).
 
-// libopenmpt plays S6x as Impulse Tracker's tick delay; Scream Tracker 3 has no such command
-// (the file's own recording of the tracker shows it), so the rows are as long as without it.
-constexpr const char* kNoTickDelay =
-    "libopenmpt lengthens rows by S6x, which Scream Tracker 3 ignores, as this case tests";
-
 // Every module of the shared folder is here or in kLeftOut.
 const SharedCase kSharedCases[] = {
     {"basket.s3m", Kind::kSong},
@@ -69,7 +64,7 @@ const SharedCase kSharedCases[] = {
     {"OxxMemory.s3m", Kind::kTestCase},
     {"OxxMemoryWithRetrig.s3m", Kind::kTestCase},
     {"ParamMemory.s3m", Kind::kTestCase},
-    {"PatternDelays.s3m", Kind::kTestCase, kNoTickDelay},
+    {"PatternDelays.s3m", Kind::kTestCase},
     {"PatternDelaysRetrig.s3m", Kind::kTestCase},
     {"PeriodLimit.s3m", Kind::kTestCase},
     {"PeriodLimitUpper.s3m", Kind::kTestCase},

@@ -175,15 +175,19 @@ TEST(SongFlow, RowDelaysRepeatTheRow) {
     const char* name;
     std::vector<s3m::PatternEvent> row0;  // channels 0..3 of row 0 (channels 0, 2 left; 1, 3 right)
     int ticks;                            // of row 0 at speed 3
+    int trackerVersion = -1;
   };
   const Case cases[] = {
       {"SE2", {Cmd('S', 0xE2)}, 9},
       // Only the first delay counts, and the left channels are read first.
       {"left first", {{}, Cmd('S', 0xE8), Cmd('S', 0xE1)}, 6},
       {"SE0 sets none", {Cmd('S', 0xE0), Cmd('S', 0xE1)}, 6},
-      // S6x is Impulse Tracker's, not Scream Tracker 3's: the row keeps its length.
+      // S6x is Impulse Tracker's, not Scream Tracker 3's: the row keeps its length...
       {"S6x changes nothing", {Cmd('S', 0x62), Cmd('S', 0x61)}, 3},
       {"SEx with S6x", {Cmd('S', 0xE1), Cmd('S', 0x62)}, 6},
+      // ...but in a file Impulse Tracker saved the S6x of all channels add up.
+      {"S6x in Impulse Tracker's file", {Cmd('S', 0x62), Cmd('S', 0x61)}, 6, 0x3214},
+      {"SEx with S6x in Impulse Tracker's file", {Cmd('S', 0xE1), Cmd('S', 0x62)}, 10, 0x3214},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -192,7 +196,7 @@ TEST(SongFlow, RowDelaysRepeatTheRow) {
     for (std::size_t channel = 0; channel < c.row0.size(); ++channel) {
       writer.SetEvent(0, 0, static_cast<int>(channel), c.row0[channel]);
     }
-    SongRun run(writer);
+    SongRun run(writer, -1, c.trackerVersion);
     int ticks = 0;
     while (run.Tick().status.row == 0) ++ticks;
     EXPECT_EQ(ticks, c.ticks);
