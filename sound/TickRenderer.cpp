@@ -8,6 +8,9 @@
 #include "sound/mix/Mixer.h"
 #include "sound/mix/Sample.h"
 #include "sound/st3/Song.h"
+#if ORVESTA_OPL
+#include "sound/opl/Synth.h"
+#endif
 
 namespace orvesta::sound {
 namespace {
@@ -46,6 +49,9 @@ struct TickRenderer::State {
   std::vector<Sample> samples;
   st3::Song song;
   Mixer mixer;
+#if ORVESTA_OPL
+  opl::Synth synth;
+#endif
   std::array<VoiceControl, kMaxChannels> voices{};
   std::array<bool, kMaxChannels> active{};
   int leadInTicks = 0;
@@ -96,6 +102,13 @@ int TickRenderer::RenderTick(std::int16_t* out, TickStatus& status) {
     state.mixer.Control(c, state.voices[c]);
   }
   state.mixer.Render(out, frames);
+#if ORVESTA_OPL
+  for (int c = 0; c < state.song.ChannelCount(); ++c) {
+    const int fmChannel = state.song.FmChannel(c);
+    if (fmChannel >= 0) state.synth.Control(fmChannel, state.song.Fm(c));
+  }
+  state.synth.MixInto(out, frames);
+#endif
   return frames;
 }
 
