@@ -145,6 +145,15 @@ TickRenderer::VoiceState TickRenderer::Voice(int channel) const {
   return {active ? voice.frequency : 0.0, active ? voice.volume : 0, active};
 }
 
+TickRenderer::FmState TickRenderer::Fm(int channel) const {
+  if (channel < 0 || channel >= state_->song.ChannelCount() ||
+      state_->song.FmChannel(channel) < 0) {
+    return {};
+  }
+  const opl::FmControl& fm = state_->song.Fm(channel);
+  return {fm.frequency, fm.level, fm.keyOn, fm.trigger};
+}
+
 int TickRenderer::LeadInTickFrames() const {
   return state_->leadInTickFrames;
 }

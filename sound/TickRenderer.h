@@ -37,6 +37,14 @@ class TickRenderer {
     bool active = false;     // the mixer still plays a sample on it
   };
 
+  // What an AdLib channel's FM voice was given for the tick rendered last.
+  struct FmState {
+    double frequency = 0.0;  // the note's pitch in Hz; 0 before any note and once released
+    int level = 0;           // 0..63 as the chip plays it, every volume applied
+    bool keyOn = false;      // the note is held (released, it dies away)
+    bool started = false;    // a note started in the tick: the envelope began afresh
+  };
+
   // kInvalidModule when no order entry names a pattern of the file.
   static SoundError Create(const Module& module, Options options,
                            std::unique_ptr<TickRenderer>& renderer);
@@ -59,6 +67,8 @@ class TickRenderer {
   // The channel can be heard: its voice plays a sample at some volume.
   bool ChannelSounding(int channel) const;
   VoiceState Voice(int channel) const;
+  // For a channel that is no AdLib melody channel, all zero.
+  FmState Fm(int channel) const;
   // Frames of one silent lead-in tick, and how many there are (0 without the lead-in).
   int LeadInTickFrames() const;
   int LeadInTicks() const;

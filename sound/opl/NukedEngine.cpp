@@ -13,10 +13,10 @@ class NukedEngine final : public Chip::Engine {
  public:
   NukedEngine() : chip_(std::make_unique<opl3_chip>()) { Reset(); }
   void Reset() override { OPL3_Reset(chip_.get(), kChipRate); }
-  // Buffered: a key released and pressed again in one tick is two events the chip sees
-  // apart, so the envelope starts over as it does on the card.
+  // At once, not through the emulator's write queue: notes started in one tick start on the
+  // same frame, so that two channels playing one note are in phase, as on the card.
   void Write(int reg, int value) override {
-    OPL3_WriteRegBuffered(chip_.get(), static_cast<Bit16u>(reg), static_cast<Bit8u>(value));
+    OPL3_WriteReg(chip_.get(), static_cast<Bit16u>(reg), static_cast<Bit8u>(value));
   }
   void Generate(std::int16_t* out, int count) override {
     Bit16s frame[2];

@@ -599,12 +599,8 @@ void Channel::Retrigger() {
     return;
   }
   retriggerCount_ = 0;
-  if (fm_ && fmPlaying_ && !keyedOff_) {
-    fmTrigger_ = true;
-    fmKeyOn_ = true;
-    shown_.started = true;
-    programVolume_ = 64;
-  } else if (!cut_ && voiceSample_ != nullptr) {
+  // An FM note is not struck again: only the volume changes.
+  if (!fm_ && !cut_ && voiceSample_ != nullptr) {
     voiceSample_ = nextSample_ != nullptr ? nextSample_ : voiceSample_;
     trigger_ = true;
     stop_ = false;

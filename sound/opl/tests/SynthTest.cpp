@@ -69,7 +69,8 @@ TEST(Synth, ANoteSoundsOnBothSidesAndItsReleaseFallsSilent) {
     control.keyOn = false;
     synth.Control(0, control);
     Render(synth, 4410);
-    EXPECT_LT(Rms(Render(synth, 4410)), 10.0) << static_cast<int>(emulator);
+    // 40 dB down at least: what is left is the emulator's idle output, not the note.
+    EXPECT_LT(Rms(Render(synth, 4410)), Rms(held) / 100) << static_cast<int>(emulator);
   }
 }
 
