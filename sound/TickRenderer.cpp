@@ -43,8 +43,16 @@ void SetUpOutput(const Module& module, Mixer& mixer) {
 }  // namespace
 
 struct TickRenderer::State {
-  State(const Module& module)
-      : samples(DecodeSamples(module)), song(module, samples), mixer(kMaxChannels) {}
+  State(const Module& module, [[maybe_unused]] opl::Emulator emulator)
+      : samples(DecodeSamples(module)),
+        song(module, samples),
+        mixer(kMaxChannels)
+#if ORVESTA_OPL
+        ,
+        synth(emulator)
+#endif
+  {
+  }
 
   std::vector<Sample> samples;
   st3::Song song;
@@ -66,7 +74,7 @@ TickRenderer::~TickRenderer() = default;
 SoundError TickRenderer::Create(const Module& module, Options options,
                                 std::unique_ptr<TickRenderer>& renderer) {
   std::unique_ptr<TickRenderer> made(new TickRenderer());
-  made->state_ = std::make_unique<State>(module);
+  made->state_ = std::make_unique<State>(module, options.emulator);
   State& state = *made->state_;
   if (!state.song.Playable()) {
     return SoundError::kInvalidModule;

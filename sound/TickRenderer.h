@@ -10,6 +10,7 @@
 #include "sound/Module.h"
 #include "sound/SoundError.h"
 #include "sound/TickStatus.h"
+#include "sound/opl/Chip.h"
 
 namespace orvesta::sound {
 
@@ -29,6 +30,8 @@ class TickRenderer {
     // Scream Tracker 3 counts a whole row's ticks before it plays the first row; the player
     // keeps that lead-in, a render to a file starts at the first row.
     bool leadIn = true;
+    // The FM chip's emulator (a build without the chip plays no AdLib instrument at all).
+    opl::Emulator emulator = opl::kDefaultEmulator;
   };
   // What a channel's voice was given for the tick rendered last.
   struct VoiceState {

@@ -5,11 +5,14 @@
 #include <string>
 
 #include "sound/Module.h"
+#include "sound/opl/Chip.h"
 #include "testsupport/RenderedSong.h"
 
 namespace orvesta::testsupport {
 
 // False with error set when the player refuses the module.
-bool RenderWithOurPlayer(const sound::Module& module, RenderedSong& song, std::string& error);
+// `emulator`: the FM chip's, for the comparison of the emulators.
+bool RenderWithOurPlayer(const sound::Module& module, RenderedSong& song, std::string& error,
+                         sound::opl::Emulator emulator = sound::opl::kDefaultEmulator);
 
 }  // namespace orvesta::testsupport

@@ -67,7 +67,7 @@ int FirstFlowDifference(const std::vector<RowStart>& ours, const std::vector<Row
 }
 
 bool CheckAgainstReference(std::span<const std::uint8_t> fileBytes, ReferenceCheck& check,
-                           std::string& error) {
+                           std::string& error, sound::opl::Emulator emulator) {
   check = {};
   if (const sound::SoundError code = sound::ReadS3m(fileBytes, check.module);
       code != sound::SoundError::kOk) {
@@ -75,7 +75,7 @@ bool CheckAgainstReference(std::span<const std::uint8_t> fileBytes, ReferenceChe
     return false;
   }
   if (!RenderWithLibopenmpt(AsWePlayIt(fileBytes), check.theirs, error) ||
-      !RenderWithOurPlayer(check.module, check.ours, error)) {
+      !RenderWithOurPlayer(check.module, check.ours, error, emulator)) {
     return false;
   }
   Compare(check);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sound/Module.h"
+#include "sound/opl/Chip.h"
 #include "testsupport/Loudness.h"
 #include "testsupport/RenderedSong.h"
 
@@ -42,8 +43,10 @@ struct ReferenceCheck {
 
 // Reads the module with our reader, renders it both ways and compares. False with error set
 // when a reader or a player refuses it.
+// `emulator`: the FM chip's our player uses.
 bool CheckAgainstReference(std::span<const std::uint8_t> fileBytes, ReferenceCheck& check,
-                           std::string& error);
+                           std::string& error,
+                           sound::opl::Emulator emulator = sound::opl::kDefaultEmulator);
 
 // Compares the two renders as they stand: the loudness, the flows and the drift between them.
 void Compare(ReferenceCheck& check);

@@ -10,6 +10,8 @@
 // find the channels where the two players part.
 // --demo also checks the six demo songs, composed in memory.
 // --level prints the reference's level on generated modules that differ in one header field.
+// --emulator nuked|dosbox|mame plays AdLib instruments on that FM emulator (nuked, the
+// player's, unless told), for the comparison the player's choice rests on.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -37,7 +39,8 @@ struct Input {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: orvesta-refcheck [--flow] [--worst N] [--solo] [--demo] [PATH...]\n"
+               "usage: orvesta-refcheck [--flow] [--worst N] [--solo] [--demo] [--emulator E]\n"
+               "                        [PATH...]\n"
                "       orvesta-refcheck --level\n"
                "Renders each module (a file, or every .s3m of a folder) with our player and with\n"
                "libopenmpt and compares their row flows and 5 ms loudness envelopes.\n"
@@ -45,7 +48,8 @@ int Usage() {
                "  --flow     print both row flows side by side up to the first difference\n"
                "  --solo     also check each enabled channel of each module on its own\n"
                "  --demo     also check the six demo songs, composed in memory\n"
-               "  --level    print the reference's level on generated modules\n");
+               "  --level    print the reference's level on generated modules\n"
+               "  --emulator nuked|dosbox|mame  the FM emulator for AdLib instruments\n");
   return 2;
 }
 
@@ -135,6 +139,7 @@ int main(int argc, char** argv) {
   bool demo = false;
   bool solo = false;
   int worst = 0;
+  auto emulator = orvesta::sound::opl::kDefaultEmulator;
   std::vector<fs::path> files;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
@@ -142,6 +147,17 @@ int main(int argc, char** argv) {
       flow = true;
     } else if (argument == "--worst" && i + 1 < argc) {
       worst = std::atoi(argv[++i]);
+    } else if (argument == "--emulator" && i + 1 < argc) {
+      const std::string name = argv[++i];
+      if (name == "nuked") {
+        emulator = orvesta::sound::opl::Emulator::kNuked;
+      } else if (name == "dosbox") {
+        emulator = orvesta::sound::opl::Emulator::kDosBox;
+      } else if (name == "mame") {
+        emulator = orvesta::sound::opl::Emulator::kMame;
+      } else {
+        return Usage();
+      }
     } else if (argument == "--solo") {
       solo = true;
     } else if (argument == "--demo") {
@@ -181,7 +197,7 @@ int main(int argc, char** argv) {
   for (const Input& input : inputs) {
     ReferenceCheck check;
     std::string error;
-    if (!orvesta::testsupport::CheckAgainstReference(input.bytes, check, error)) {
+    if (!orvesta::testsupport::CheckAgainstReference(input.bytes, check, error, emulator)) {
       std::printf("%-40s %s\n", input.name.c_str(), error.c_str());
       ++failed;
       continue;
