@@ -7,9 +7,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "sound/Module.h"
 #include "sound/SoundError.h"
 #include "sound/TickStatus.h"
+#include "sound/s3m/Module.h"
+#include "sound/st3/SongSettings.h"
 #include "sound/opl/Chip.h"
 
 namespace orvesta::sound {
@@ -49,7 +50,7 @@ class TickRenderer {
   };
 
   // kInvalidModule when no order entry names a pattern of the file.
-  static SoundError Create(const Module& module, Options options,
+  static SoundError Create(const s3m::Module& module, Options options,
                            std::unique_ptr<TickRenderer>& renderer);
   ~TickRenderer();
 
@@ -66,6 +67,8 @@ class TickRenderer {
   void SetPlayPosition(int position, std::uint32_t serial = 0);
   void SetChannelVolume(int channel, int volume);  // 0..64, until the channel's next note
 
+  // What the header decided about how the song plays.
+  const st3::SongSettings& Settings() const;
   int ChannelCount() const;
   // The channel can be heard: its voice plays a sample at some volume.
   bool ChannelSounding(int channel) const;

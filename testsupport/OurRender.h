@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "sound/Module.h"
+#include "sound/s3m/Module.h"
 #include "sound/opl/Chip.h"
 #include "testsupport/RenderedSong.h"
 
@@ -12,7 +12,7 @@ namespace orvesta::testsupport {
 
 // False with error set when the player refuses the module.
 // `emulator`: the FM chip's, for the comparison of the emulators.
-bool RenderWithOurPlayer(const sound::Module& module, RenderedSong& song, std::string& error,
+bool RenderWithOurPlayer(const sound::s3m::Module& module, RenderedSong& song, std::string& error,
                          sound::opl::Emulator emulator = sound::opl::kDefaultEmulator);
 
 }  // namespace orvesta::testsupport

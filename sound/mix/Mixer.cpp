@@ -7,7 +7,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace orvesta::sound {
+namespace orvesta::sound::mix {
 
 namespace {
 
@@ -131,15 +131,7 @@ Mixer::Mixer(int channels)
 }
 
 void Mixer::SetOutput(int mixingVolume, bool stereo) {
-  mixingVolume = std::clamp(mixingVolume, 0, 127);
-  // Scream Tracker 3 plays a mixing volume below 16 as 16; the reference players read 0 as
-  // the usual 48, a header that never set it.
-  int preamp = mixingVolume == 0 ? 48 : std::max(mixingVolume, 16);
-  // Mono output is quieter by 8/11, as the reference players make it.
-  if (!stereo) {
-    preamp = (preamp * 8 * 2 + 11) / (11 * 2);
-  }
-  preamp_ = preamp;
+  preamp_ = std::clamp(mixingVolume, 0, 127);
   stereo_ = stereo;
 }
 
@@ -336,4 +328,4 @@ void Mixer::Render(std::int16_t* out, int frames) {
   }
 }
 
-}  // namespace orvesta::sound
+}  // namespace orvesta::sound::mix
