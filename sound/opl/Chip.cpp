@@ -12,7 +12,9 @@ constexpr int kOutputRate = 44100;
 // Chip frames an output frame: 49716 / 44100, 32 fraction bits.
 constexpr std::uint64_t kStep = (std::uint64_t{kChipRate} << 32) / kOutputRate;
 
-std::unique_ptr<Chip::Engine> MakeEngine(Emulator emulator) {
+// The page has the player's emulator only: the others come with the library.
+std::unique_ptr<Chip::Engine> MakeEngine([[maybe_unused]] Emulator emulator) {
+#if ORVESTA_OPL_ALL_EMULATORS
   switch (emulator) {
     case Emulator::kDosBox:
       return MakeDosBoxEngine();
@@ -21,6 +23,7 @@ std::unique_ptr<Chip::Engine> MakeEngine(Emulator emulator) {
     case Emulator::kNuked:
       break;
   }
+#endif
   return MakeNukedEngine();
 }
 
