@@ -16,6 +16,9 @@ constexpr int kWaveformSelectEnable = 0x20;
 // the FM test cases: the median window level of our render against its).
 constexpr std::int32_t kGainBits = 16;
 constexpr std::int32_t kGain = 72900;  // out of 1 << kGainBits
+// The largest chip value of a tick that counts as silence: a released chip still gives a few
+// units (a modulator that never releases goes on through a carrier at full attenuation).
+constexpr std::int32_t kIdleOutput = 32;  // 60 dB below full scale
 
 }  // namespace
 
@@ -28,6 +31,13 @@ void Synth::Reset() {
   chip_.Write(0x01, kWaveformSelectEnable);
   channels_ = {};
   used_ = false;
+  lastTickSilent_ = false;
+}
+
+bool Synth::Resting() const {
+  if (!lastTickSilent_) return false;
+  return std::none_of(channels_.begin(), channels_.end(),
+                      [](const State& state) { return state.keyOn; });
 }
 
 int Synth::FrequencyBits(double hertz) {
@@ -70,6 +80,7 @@ void Synth::Control(int channel, const FmControl& control) {
       control.frequency > 0 ? FrequencyBits(control.frequency) : state.frequencyBits;
   if (control.trigger) {
     used_ = true;
+    lastTickSilent_ = false;
     // The key is released first, so that pressing it again starts the envelope over.
     if (state.keyOn) {
       state.keyOn = false;
@@ -101,16 +112,20 @@ void Synth::Control(int channel, const FmControl& control) {
 }
 
 void Synth::MixInto(std::int16_t* out, int frames) {
-  if (!used_) return;
+  if (!used_ || Resting()) return;
   frames = std::clamp(frames, 0, Chip::kMaxFrames);
   chip_.Render(frames_.data(), frames);
+  std::int32_t loudest = 0;
   for (int i = 0; i < frames; ++i) {
-    const std::int32_t value = (frames_[static_cast<std::size_t>(i)] * kGain) >> kGainBits;
+    const std::int32_t chip = frames_[static_cast<std::size_t>(i)];
+    loudest = std::max(loudest, chip < 0 ? -chip : chip);
+    const std::int32_t value = (chip * kGain) >> kGainBits;
     for (int side = 0; side < 2; ++side) {
       std::int16_t& sample = out[2 * i + side];
       sample = static_cast<std::int16_t>(std::clamp(sample + value, -32768, 32767));
     }
   }
+  lastTickSilent_ = loudest <= kIdleOutput;
 }
 
 }  // namespace orvesta::sound::opl

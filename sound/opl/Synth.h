@@ -27,6 +27,9 @@ class Synth {
   void MixInto(std::int16_t* out, int frames);
   // Some FM note has started since the last Reset: until then the chip is not run at all.
   bool Used() const { return used_; }
+  // The chip is resting: no key is held and its last tick was silent, so it is not run (the
+  // emulator costs the same silent or not) until a note starts again.
+  bool Resting() const;
 
   // The chip's F-number (bits 0..9) and block (bits 10..12) for a pitch in Hz.
   static int FrequencyBits(double hertz);
@@ -48,6 +51,7 @@ class Synth {
   std::array<State, kMelodicChannels> channels_{};
   std::vector<std::int32_t> frames_;
   bool used_ = false;
+  bool lastTickSilent_ = false;
 };
 
 }  // namespace orvesta::sound::opl
