@@ -74,7 +74,9 @@ TEST(Synth, ANoteSoundsOnBothSidesAndItsReleaseFallsSilent) {
     // Silent with no key held, the chip rests; the next note wakes it. (MAME's emulator
     // leaves more than the silence threshold behind, so it never rests: that costs time only.)
     Render(synth, 882);
-    if (emulator != Emulator::kMame) EXPECT_TRUE(synth.Resting()) << static_cast<int>(emulator);
+    if (emulator != Emulator::kMame) {
+      EXPECT_TRUE(synth.Resting()) << static_cast<int>(emulator);
+    }
     synth.Control(0, {&kSine, true, true, 440.0, 63});
     EXPECT_FALSE(synth.Resting());
     EXPECT_GT(Rms(Render(synth, 4410)), 300.0) << static_cast<int>(emulator);
