@@ -31,6 +31,16 @@ if(ORVESTA_OPL)
   orvesta_add_test(NAME opl_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/SynthTest.cpp
     LIBRARIES orvesta_sound)
+  # Its own binary: it replaces the global operator new to count allocations.
+  orvesta_add_test(NAME fm_allocation_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/RenderAllocationTest.cpp
+    LIBRARIES orvesta_sound
+    LABELS audio-thread)
+  # GCC takes the replaced operator delete's free() for a mismatch with the operator new it
+  # sees inline.
+  if(TARGET fm_allocation_tests AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(fm_allocation_tests PRIVATE -Wno-mismatched-new-delete)
+  endif()
 else()
   target_compile_definitions(orvesta_sound PUBLIC ORVESTA_OPL=0)
 endif()
