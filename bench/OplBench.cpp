@@ -1,5 +1,5 @@
-// The FM chip's cost: each emulator of the OPL library programmed by our synthesiser with 0,
-// 1, 3 and 9 channels holding notes, rendering a tick at a time into the 44,100 Hz mix. The
+// The FM chip's cost: each emulator of the OPL library programmed by our synthesiser with 1,
+// 3 and 9 channels holding notes, rendering a tick at a time into the 44,100 Hz mix. The
 // counters give each emulator's speed in multiples of real time and the cost one more FM
 // channel adds (the difference between the rows, per second of sound).
 //
@@ -29,8 +29,6 @@ void Chip(benchmark::State& state) {
   for (int c = 0; c < channels; ++c) {
     synth.Control(c, {&kLead, true, true, 220.0 * (1 + c * 0.25), 63});
   }
-  // With no channel at all the chip still runs: one silent note on a channel left released.
-  if (channels == 0) synth.Control(0, {&kLead, true, false, 220.0, 0});
   std::vector<std::int16_t> out(2 * kTickFrames);
   std::int64_t frames = 0;
   for (auto _ : state) {
@@ -51,7 +49,7 @@ void Chip(benchmark::State& state) {
 BENCHMARK(Chip)
     ->ArgsProduct({{static_cast<int>(Emulator::kNuked), static_cast<int>(Emulator::kDosBox),
                     static_cast<int>(Emulator::kMame)},
-                   {0, 1, 3, 9}})
+                   {1, 3, 9}})
     ->ArgNames({"emulator", "channels"});
 
 }  // namespace
