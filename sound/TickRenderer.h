@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "sound/OutputFormat.h"
 #include "sound/SoundError.h"
 #include "sound/TickStatus.h"
 #include "sound/s3m/Module.h"
@@ -14,16 +15,6 @@
 #include "sound/opl/Chip.h"
 
 namespace orvesta::sound {
-
-// Frames of one tick at this tempo: 2.5 / tempo seconds, in whole frames as the reference
-// players count them (the fraction is dropped, not carried: a song at tempo 128 ends 0.04 %
-// early, as theirs do).
-constexpr int TickFrames(int tempo) {
-  return 44100 * 5 / (2 * (tempo < 32 ? 32 : tempo));
-}
-
-// The longest tick, at the lowest tempo the rules allow, in stereo frames.
-inline constexpr int kMaxTickFrames = 44100 * 5 / (2 * 32) + 1;
 
 class TickRenderer {
  public:

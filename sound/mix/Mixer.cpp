@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "sound/OutputFormat.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -11,7 +13,6 @@ namespace orvesta::sound::mix {
 
 namespace {
 
-constexpr int kOutputRate = 44100;
 // Frames mixed at a time: the sums of one chunk stay in the first-level cache.
 constexpr int kChunkFrames = 512;
 constexpr int kRampBits = 16;
@@ -203,7 +204,7 @@ void Mixer::Control(int channel, const VoiceControl& control) {
   // A sound being cut keeps its pitch while it ramps out, whatever the control says.
   if (!voice.stopping || control.frequency > 0) {
     voice.step = static_cast<std::uint64_t>(std::max(control.frequency, 0.0) *
-                                            static_cast<double>(FixedFrames(1)) / kOutputRate);
+                                            static_cast<double>(FixedFrames(1)) / kSampleRate);
   }
   if (voice.stopping) {
     if (voice.targetLeft != 0 || voice.targetRight != 0) {

@@ -391,7 +391,7 @@ void Channel::LaterTickCommands(SongContext& song) {
       SlidePitch(tick, -1);
       break;
     case S3mCommand('G'):
-      TonePortamento(song, false);
+      TonePortamento(false);
       break;
     case S3mCommand('H'):
       UseVibratoMemory();
@@ -409,7 +409,7 @@ void Channel::LaterTickCommands(SongContext& song) {
       break;
     case S3mCommand('L'):
       SlideVolume(song, tick);
-      TonePortamento(song, true);
+      TonePortamento(true);
       break;
     case S3mCommand('Q'):
       Retrigger();
@@ -491,7 +491,7 @@ void Channel::SlidePitch(int tick, int direction) {
   SetPeriod(period);
 }
 
-void Channel::TonePortamento(const SongContext& song, bool fromL) {
+void Channel::TonePortamento(bool fromL) {
   if (fm_ && event_.note != s3m::kEmptyNote && event_.note != s3m::kNoteOff) {
     return;  // it goes to the target on the next row instead
   }
@@ -518,7 +518,6 @@ void Channel::TonePortamento(const SongContext& song, bool fromL) {
     basePeriod_ = std::max(basePeriod_ - (speed << 2), targetPeriod_);
   }
   SetPeriod(glissando_ ? NearestSemitonePeriod(basePeriod_, c2spd_) : basePeriod_);
-  (void)song;
 }
 
 // The waveform's value where the shared vibrato and tremolo position stands. A position with
@@ -610,7 +609,7 @@ void Channel::Retrigger() {
   ++retriggerCount_;
 }
 
-mix::VoiceControl Channel::Voice(const SongContext& song, bool voiceActive) {
+mix::VoiceControl Channel::Voice(const SongContext& song) {
   mix::VoiceControl control;
   control.sample = voiceSample_;
   control.trigger = trigger_;
@@ -624,7 +623,6 @@ mix::VoiceControl Channel::Voice(const SongContext& song, bool voiceActive) {
   control.panning = soundPanning_;
   trigger_ = false;
   stop_ = false;
-  (void)voiceActive;
   if (ending) {
     control.frequency = 0.0;
     control.volume = 0;

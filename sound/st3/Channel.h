@@ -54,7 +54,7 @@ class Channel {
   // Each tick (the first of every repetition of a row included): the commands' effects.
   void RunTick(SongContext& song);
   // The voice control for the tick just run; trigger and stop are given once.
-  mix::VoiceControl Voice(const SongContext& song, bool voiceActive);
+  mix::VoiceControl Voice(const SongContext& song);
   // The FM voice's control for the tick just run (AdLib channels; the others give none); a
   // note's start is given once.
   opl::FmControl Fm(const SongContext& song);
@@ -83,7 +83,7 @@ class Channel {
   void UseVibratoMemory();
   void SlideVolume(const SongContext& song, int tick);
   void SlidePitch(int tick, int direction);
-  void TonePortamento(const SongContext& song, bool fromL);
+  void TonePortamento(bool fromL);
   void Vibrato(const SongContext& song, int info, int shift);
   void Tremolo(const SongContext& song);
   void Tremor();

@@ -87,7 +87,7 @@ void Song::PlayTick(const std::array<bool, kMaxChannels>& voiceActive,
     channels_[commandOrder_[i]].RunTick(context_);
   }
   for (int c = 0; c < channelCount_; ++c) {
-    voices[c] = channels_[c].Voice(context_, true);
+    voices[c] = channels_[c].Voice(context_);
     fm_[c] = channels_[c].Fm(context_);
     channels_[c].UpdateMeter();
   }

@@ -9,14 +9,17 @@ const s3m::PatternEvent kNoEvent{};
 
 }  // namespace
 
+bool HasPlayableOrder(const s3m::Module& module) {
+  return std::any_of(module.orders.begin(), module.orders.end(),
+                     [&](std::uint8_t order) { return order < module.patterns.size(); });
+}
+
 SongFlow::SongFlow(const s3m::Module& module, const SongSettings& settings)
     : module_(module),
       loopStartMovesOnAtEnd_(settings.behaviours.loopStartMovesOnAtEnd),
       speed_(settings.speed),
       tempo_(settings.tempo) {
-  for (const std::uint8_t order : module.orders) {
-    playable_ = playable_ || order < module.patterns.size();
-  }
+  playable_ = HasPlayableOrder(module);
   EnterPosition(0, 0);
 }
 

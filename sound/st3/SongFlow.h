@@ -13,6 +13,9 @@
 
 namespace orvesta::sound::st3 {
 
+// Some order entry names a pattern of the file: there is a song to play.
+bool HasPlayableOrder(const s3m::Module& module);
+
 class SongFlow {
  public:
   SongFlow(const s3m::Module& module, const SongSettings& settings);

@@ -21,7 +21,7 @@
 
 namespace orvesta::sound::testing {
 
-inline constexpr int kTickFrames = 882;  // 44100 / 50 at tempo 125
+inline constexpr int kTickFrames = TickFrames(125);
 
 // A looping square wave, loud enough that a silenced channel is easy to tell.
 inline s3m::S3mInstrument SquareInstrument(std::uint8_t volume = 64) {
