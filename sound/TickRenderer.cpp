@@ -10,6 +10,8 @@
 #include "sound/st3/Song.h"
 #if ORVESTA_OPL
 #include "sound/opl/Synth.h"
+static_assert(orvesta::sound::opl::Chip::kMaxFrames >= orvesta::sound::kMaxTickFrames,
+              "the FM chip renders a whole tick at once");
 #endif
 
 namespace orvesta::sound {

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "sound/OutputFormat.h"
 #include "sound/opl/Engine.h"
 
 namespace orvesta::sound::opl {
 namespace {
 
-constexpr int kOutputRate = 44100;
 // Chip frames an output frame: 49716 / 44100, 32 fraction bits.
-constexpr std::uint64_t kStep = (std::uint64_t{kChipRate} << 32) / kOutputRate;
+constexpr std::uint64_t kStep = (std::uint64_t{kChipRate} << 32) / kSampleRate;
 
 // The page has the player's emulator only: the others come with the library.
 std::unique_ptr<Chip::Engine> MakeEngine([[maybe_unused]] Emulator emulator) {
@@ -31,7 +31,7 @@ std::unique_ptr<Chip::Engine> MakeEngine([[maybe_unused]] Emulator emulator) {
 
 Chip::Chip(Emulator emulator)
     : engine_(MakeEngine(emulator)),
-      native_(static_cast<std::size_t>(kMaxFrames * kChipRate / kOutputRate + 4)) {
+      native_(static_cast<std::size_t>(kMaxFrames * kChipRate / kSampleRate + 4)) {
   Reset();
 }
 

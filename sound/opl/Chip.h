@@ -30,7 +30,8 @@ class Chip {
   // Back to the state after power-on: every channel silent, every register 0.
   void Reset();
   void Write(int reg, int value);
-  // The next `frames` frames at 44,100 Hz, one (mono) value each; at most kMaxFrames.
+  // The next `frames` frames at the output rate, one (mono) value each; at most kMaxFrames
+  // (more than the longest tick).
   void Render(std::int32_t* out, int frames);
 
   static constexpr int kMaxFrames = 4096;
