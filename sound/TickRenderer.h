@@ -10,9 +10,9 @@
 #include "sound/OutputFormat.h"
 #include "sound/SoundError.h"
 #include "sound/TickStatus.h"
+#include "sound/opl/Chip.h"
 #include "sound/s3m/Module.h"
 #include "sound/st3/SongSettings.h"
-#include "sound/opl/Chip.h"
 
 namespace orvesta::sound {
 

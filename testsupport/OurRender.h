@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "sound/s3m/Module.h"
 #include "sound/opl/Chip.h"
+#include "sound/s3m/Module.h"
 #include "testsupport/RenderedSong.h"
 
 namespace orvesta::testsupport {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "sound/s3m/Module.h"
 #include "sound/opl/Chip.h"
+#include "sound/s3m/Module.h"
 #include "testsupport/Loudness.h"
 #include "testsupport/RenderedSong.h"
 

@@ -9,8 +9,8 @@
 
 #include "sound/mix/Sample.h"
 #include "sound/mix/VoiceControl.h"
-#include "sound/s3m/Module.h"
 #include "sound/opl/FmControl.h"
+#include "sound/s3m/Module.h"
 #include "sound/st3/Pitch.h"
 #include "sound/st3/SongFlow.h"
 #include "sound/st3/SongSettings.h"
