@@ -106,6 +106,25 @@ TEST(FmChannelPitch, VibratoAndSlidesMoveTheFrequencyAndAReleasedNoteKeepsIt) {
   for (int tick = 6; tick < 9; ++tick) EXPECT_EQ(frequencies[tick], 0.0) << "released";
 }
 
+// The status shows an FM channel as it shows a sample's: the note, the instrument, the volume,
+// a meter that starts at the volume with the note and falls a step a tick after a key-off.
+TEST(FmChannelStatus, ShowsNoteInstrumentVolumeAndMeter) {
+  s3m::S3mWriter writer = FmSong();
+  writer.SetEvent(0, 0, 0, Event(kC4, 1, 50, 0, 0));
+  writer.SetEvent(0, 1, 0, Event(s3m::kNoteOff, 0, s3m::kEmptyVolume, 0, 0));
+  SongRun run(writer);
+  run.Tick();
+  EXPECT_EQ(run.Shown(0).note, kC4);
+  EXPECT_EQ(run.Shown(0).instrument, 1);
+  EXPECT_EQ(run.Shown(0).volume, 50);
+  EXPECT_EQ(run.Shown(0).volumeBar, 50);
+  run.Ticks(3);
+  EXPECT_EQ(run.Shown(0).note, s3m::kNoteOff);
+  EXPECT_EQ(run.Shown(0).volumeBar, 47);
+  run.Tick();
+  EXPECT_EQ(run.Shown(0).volumeBar, 46);
+}
+
 TEST(FmChannelPitch, AnAdlibInstrumentOnAPcmChannelPlaysNothing) {
   s3m::S3mWriter writer = FmSong();
   writer.SetEvent(0, 0, 1, Event(kC4, 1, 63, 0, 0));
