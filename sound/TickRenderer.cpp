@@ -16,9 +16,10 @@ static_assert(orvesta::sound::opl::Chip::kMaxFrames >= orvesta::sound::kMaxTickF
 
 namespace orvesta::sound {
 struct TickRenderer::State {
-  State(const s3m::Module& module, [[maybe_unused]] opl::Emulator emulator)
-      : samples(mix::DecodeSamples(module)),
-        song(module, samples),
+  State(const s3m::Module& module, const st3::SongSettings& settings,
+        [[maybe_unused]] opl::Emulator emulator)
+      : samples(mix::DecodeSamples(module, settings.behaviours.stereoSamples)),
+        song(module, samples, settings),
         mixer(kMaxChannels)
 #if ORVESTA_OPL
         ,
@@ -47,7 +48,8 @@ TickRenderer::~TickRenderer() = default;
 SoundError TickRenderer::Create(const s3m::Module& module, Options options,
                                 std::unique_ptr<TickRenderer>& renderer) {
   std::unique_ptr<TickRenderer> made(new TickRenderer());
-  made->state_ = std::make_unique<State>(module, options.emulator);
+  made->state_ = std::make_unique<State>(module, st3::DecideSongSettings(module, options.rules),
+                                         options.emulator);
   State& state = *made->state_;
   if (!state.song.Playable()) {
     return SoundError::kInvalidModule;

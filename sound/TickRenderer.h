@@ -22,6 +22,8 @@ class TickRenderer {
     // Scream Tracker 3 counts a whole row's ticks before it plays the first row; the player
     // keeps that lead-in, a render to a file starts at the first row.
     bool leadIn = true;
+    // The rules of the tracker that saved the file, or Scream Tracker 3's whoever saved it.
+    st3::RuleChoice rules = st3::RuleChoice::kAsWritten;
     // The FM chip's emulator (a build without the chip plays no AdLib instrument at all).
     opl::Emulator emulator = opl::kDefaultEmulator;
   };

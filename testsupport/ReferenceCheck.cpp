@@ -69,7 +69,8 @@ int FirstFlowDifference(const std::vector<RowStart>& ours, const std::vector<Row
 }
 
 bool CheckAgainstReference(std::span<const std::uint8_t> fileBytes, ReferenceCheck& check,
-                           std::string& error, sound::opl::Emulator emulator) {
+                           std::string& error, sound::st3::RuleChoice rules,
+                           sound::opl::Emulator emulator) {
   check = {};
   if (const sound::SoundError code = sound::s3m::ReadS3m(fileBytes, check.module);
       code != sound::SoundError::kOk) {
@@ -77,7 +78,7 @@ bool CheckAgainstReference(std::span<const std::uint8_t> fileBytes, ReferenceChe
     return false;
   }
   if (!RenderWithLibopenmpt(AsWePlayIt(fileBytes), check.theirs, error) ||
-      !RenderWithOurPlayer(check.module, check.ours, error, emulator)) {
+      !RenderWithOurPlayer(check.module, check.ours, error, rules, emulator)) {
     return false;
   }
   Compare(check);

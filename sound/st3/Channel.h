@@ -4,6 +4,7 @@
 // tracker's shared parameter memory. What the channel's voice must do next is read out once a
 // tick (Voice), and so are the facts the status reports (Shown).
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -25,9 +26,10 @@ struct SongContext {
   SongFlow& flow;
   const Behaviours& behaviours;
   PeriodLimits limits;
-  int globalVolume = 64;       // 0..64, the header's and V's
-  int masterVolume = 64;       // the program's, 0..64
-  int shownMasterVolume = 64;  // what the volume meters are scaled by: the program's or V's
+  int globalVolume = 64;               // 0..64, the header's and V's (and W's)
+  std::uint8_t globalSlideMemory = 0;  // W's, one for the song
+  int masterVolume = 64;               // the program's, 0..64
+  int shownMasterVolume = 64;          // what the volume meters are scaled by: the program's or V's
 };
 
 // The channel's status as the program is shown it.
@@ -46,13 +48,15 @@ struct ChannelShown {
 class Channel {
  public:
   Channel() = default;
-  Channel(std::uint8_t setting, PeriodLimits limits, std::int16_t shownPanning, int soundPanning);
+  Channel(std::uint8_t setting, PeriodLimits limits, std::int16_t shownPanning, int soundPanning,
+          const Behaviours& behaviours = {});
 
   // The first tick of a row: the row's event, then its note (unless delayed).
   // voiceActive: the voice still plays its sample.
   void ReadRow(const s3m::PatternEvent& event, bool voiceActive, SongContext& song);
   // Each tick (the first of every repetition of a row included): the commands' effects.
-  void RunTick(SongContext& song);
+  // voiceActive: the voice still plays its sample as the tick starts.
+  void RunTick(SongContext& song, bool voiceActive = true);
   // The voice control for the tick just run; trigger and stop are given once.
   mix::VoiceControl Voice(const SongContext& song);
   // The FM voice's control for the tick just run (AdLib channels; the others give none); a
@@ -78,17 +82,23 @@ class Channel {
   void LaterTickCommands(SongContext& song);
   void SpecialFirstTick(SongContext& song);
   void SetPeriod(int period);
+  // The note's period, or its frequency where the pitch is kept in Hz.
+  int NotePitch(std::uint8_t note) const;
   void SetVolume(int volume);
+  // The memory the row's command takes a zero parameter from.
+  std::uint8_t& Memory();
   void UseMemory();
   void UseVibratoMemory();
   void SlideVolume(const SongContext& song, int tick);
+  void SlideGlobalVolume(SongContext& song, int tick);
   void SlidePitch(int tick, int direction);
   void TonePortamento(bool fromL);
   void Vibrato(const SongContext& song, int info, int shift);
   void Tremolo(const SongContext& song);
   void Tremor();
   void Arpeggio(int tick);
-  void Retrigger();
+  void Retrigger(int tick);
+  void RetriggerNow();
   int Modulation(const SongContext& song, int type, int& position) const;
 
   bool pcm_ = true;
@@ -108,7 +118,19 @@ class Channel {
   int c2spd_ = kMiddleCSpeed;
   int instrument_ = 0;  // the last one given with a sample; 0 for none
   std::uint8_t note_ = 0;
-  std::uint8_t memory_ = 0;         // the last non-zero parameter of any command
+  std::uint8_t memory_ = 0;  // the last non-zero parameter of any command
+  bool separateMemories_ = false;
+  bool hertz_ = false;  // the periods below hold frequencies in Hz
+  bool volumePanning_ = false;
+  bool globalSlides_ = false;
+  bool combinedFirstTick_ = false;
+  bool itRetrigger_ = false;
+  bool offsetOnlyOnItsRow_ = false;
+  bool slidesFromTheNote_ = false;
+  bool shortSampleNoRetrigger_ = false;
+  bool voiceActive_ = true;  // as the tick started
+  // With a memory for each command: D K L, E F, I, J, Q, R, S.
+  std::array<std::uint8_t, 7> memories_{};
   std::uint8_t vibratoMemory_ = 0;  // H and U
   std::uint8_t portamentoMemory_ = 0;
   std::uint32_t offset_ = 0;

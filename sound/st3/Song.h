@@ -20,6 +20,8 @@ class Song {
  public:
   // module and samples must outlive the song.
   Song(const s3m::Module& module, const std::vector<mix::Sample>& samples);
+  // With settings decided already (DecideSongSettings for the module, with the rules chosen).
+  Song(const s3m::Module& module, const std::vector<mix::Sample>& samples, SongSettings settings);
 
   bool Playable() const { return flow_.Playable(); }
   int ChannelCount() const { return channelCount_; }

@@ -61,12 +61,14 @@ s3m::S3mWriter BusyFmSong() {
 
 // The song from its first row, tick by tick on this thread.
 std::vector<std::int16_t> RenderDirectly(const std::vector<std::uint8_t>& bytes,
-                                         std::size_t samples) {
+                                         std::size_t samples,
+                                         st3::RuleChoice rules = st3::RuleChoice::kAsWritten) {
   std::vector<std::int16_t> out;
   s3m::Module module;
   std::unique_ptr<TickRenderer> renderer;
   if (s3m::ReadS3m(bytes, module) != SoundError::kOk ||
-      TickRenderer::Create(module, {.leadIn = false}, renderer) != SoundError::kOk) {
+      TickRenderer::Create(module, {.leadIn = false, .rules = rules}, renderer) !=
+          SoundError::kOk) {
     return out;
   }
   std::vector<std::int16_t> tick(static_cast<std::size_t>(kMaxTickFrames) * 2);
@@ -114,6 +116,35 @@ INSTANTIATE_TEST_SUITE_P(, PlayerAudioSongTest, ::testing::Values(&BusySong, &Bu
                            return std::string(param.param == &BusySong ? "Samples"
                                                                        : "SamplesAndFm");
                          });
+
+// The sound system plays a file saved by Impulse Tracker by the rules the program chose for it.
+TEST_F(PlayerAudioTest, TheRulesChosenAreTheRulesPlayed) {
+  const s3m::S3mBuildResult built = BusySong().Build();
+  ASSERT_TRUE(built.Ok()) << built.error;
+  std::vector<std::uint8_t> bytes = built.bytes;
+  bytes[0x28] = 0x14;  // Impulse Tracker 2.14
+  bytes[0x29] = 0x32;
+  const std::size_t frames = 2 * kSampleRate;
+  const auto leadIn = static_cast<std::size_t>(3 * TickFrames(137));
+  const std::vector<std::int16_t> written = RenderDirectly(bytes, (frames - leadIn) * 2);
+  const std::vector<std::int16_t> st3 =
+      RenderDirectly(bytes, (frames - leadIn) * 2, st3::RuleChoice::kScreamTracker3);
+  ASSERT_FALSE(written == st3) << "the song does not tell the rules apart";
+  for (const auto& [rules, expected] : {std::pair{st3::RuleChoice::kAsWritten, &written},
+                                        std::pair{st3::RuleChoice::kScreamTracker3, &st3}}) {
+    ASSERT_TRUE(PlayFile(WriteModuleFile(bytes, TestName()), {.keepSamples = true}, rules));
+    device_->Advance(static_cast<int>(frames));
+    const std::vector<std::int16_t>& samples = device_->Samples();
+    ASSERT_EQ(samples.size(), frames * 2);
+    EXPECT_TRUE(std::equal(expected->begin(),
+                           expected->begin() + static_cast<std::ptrdiff_t>((frames - leadIn) * 2),
+                           samples.begin() + static_cast<std::ptrdiff_t>(leadIn * 2)))
+        << (rules == st3::RuleChoice::kAsWritten ? "as written" : "Scream Tracker 3's rules");
+    sound_->StopModule(*module_);
+    sound_->FreeModule(module_);
+    sound_->SoundClose();
+  }
+}
 
 bool IsSilent(const std::vector<std::int16_t>& samples, std::size_t fromFrame,
               std::size_t toFrame) {

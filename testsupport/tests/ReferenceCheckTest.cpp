@@ -99,14 +99,13 @@ const SharedCase kSharedCases[] = {
     {"pattern_loop_st321_breakjump.s3m", Kind::kTestCase},
     {"play_s3m_low_period_vibrato.s3m", Kind::kTestCase},
     {"s3m_sample_porta.s3m", Kind::kTestCase},
+    // Stereo samples and X panning, saved by OpenMPT, which plays both halves of a sample.
+    {"stereo.s3m", Kind::kTestCase},
     {"weirdloop.s3m", Kind::kTestCase, nullptr, kEndMarkerEnds},
 };
 
 // Left out, and why.
 const char* const kLeftOut[] = {
-    // Stereo samples (instrument flag bit 1) and X panning, saved by OpenMPT: OpenMPT's own
-    // extension of the format, which Scream Tracker 3 never played.
-    "stereo.s3m",
     // Tests of other trackers' pattern loops, one loop per channel, saved as S3M: Imago
     // Orpheus's (the header's tracker is 2, Imago Orpheus 1.00) and OpenMPT's (written by
     // OpenMPT 1.16+, which puts Scream Tracker 3.20 in the header, as its name says). Scream

@@ -125,6 +125,18 @@ TEST(FmChannelStatus, ShowsNoteInstrumentVolumeAndMeter) {
   EXPECT_EQ(run.Shown(0).volumeBar, 46);
 }
 
+// Under the rules of the trackers that keep the pitch in Hz (here a file of Impulse Tracker
+// 2.14) the note is tuned the same and slides move it.
+TEST(FmChannelPitch, APitchKeptInHertzIsTunedAlike) {
+  s3m::S3mWriter writer = FmSong();
+  writer.SetEvent(0, 0, 0, Event(kC4, 1, 63, 'F', 0x08));
+  SongRun run(writer, -1, 0x3214);
+  run.Tick();
+  EXPECT_NEAR(run.Rules().Fm(0).frequency, 261.625, 0.01);
+  run.Tick();
+  EXPECT_GT(run.Rules().Fm(0).frequency, 262.0);
+}
+
 TEST(FmChannelPitch, AnAdlibInstrumentOnAPcmChannelPlaysNothing) {
   s3m::S3mWriter writer = FmSong();
   writer.SetEvent(0, 0, 1, Event(kC4, 1, 63, 0, 0));
