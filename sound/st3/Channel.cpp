@@ -48,6 +48,8 @@ Channel::Channel(std::uint8_t setting, PeriodLimits limits, std::int16_t shownPa
                  int soundPanning, const Behaviours& behaviours)
     : pcm_(setting < 16),
       setting_(setting),
+      fm_(setting >= 16 && setting <= 24),
+      fmChannel_(setting - 16),
       limits_(limits),
       separateMemories_(behaviours.separateMemories),
       hertz_(behaviours.pitchInHertz),
@@ -74,6 +76,13 @@ void Channel::ReadRow(const s3m::PatternEvent& event, bool voiceActive, SongCont
     shown_.infoByte = event.command == 0 ? 0 : event.parameter;
   }
   volumeSent_ = true;  // every row sends each channel's volume out again
+  if (fmJumpToTarget_) {
+    fmJumpToTarget_ = false;
+    if (event.note == s3m::kEmptyNote || event.note == s3m::kNoteOff) {
+      basePeriod_ = targetPeriod_;
+      SetPeriod(targetPeriod_);
+    }
+  }
   if (event.mask == 0) {
     return;
   }
@@ -92,7 +101,7 @@ void Channel::PlayNote(SongContext& song, bool voiceActive) {
   if (event.note != s3m::kEmptyNote) {
     shown_.note = event.note;
   }
-  if (!pcm_) {
+  if (!pcm_ && !fm_) {
     return;
   }
   const s3m::Module& module = song.module;
@@ -103,7 +112,19 @@ void Channel::PlayNote(SongContext& song, bool voiceActive) {
     instrument_ = number;
     if (number <= static_cast<int>(module.instruments.size())) {
       const s3m::InstrumentInfo& info = module.instruments[static_cast<std::size_t>(number - 1)];
-      if (info.type == 1) {
+      if (fm_) {
+        // An AdLib melody channel plays AdLib melody instruments only.
+        if (info.type == 2) {
+          c2spd_ = static_cast<int>(info.c2spd & 0xFFFF);
+          baseVolume_ = Held(info.volume);
+          SetVolume(baseVolume_);
+          nextPatch_ = &info.adlib;
+        } else if (info.type == 0) {
+          emptyInstrument = true;
+        } else {
+          instrument_ = 0;
+        }
+      } else if (info.type == 1) {
         c2spd_ = static_cast<int>(std::min<std::uint32_t>(info.c2spd, 0xFFFF));
         baseVolume_ = Held(info.volume);
         SetVolume(baseVolume_);
@@ -130,7 +151,13 @@ void Channel::PlayNote(SongContext& song, bool voiceActive) {
       offset_ = offsetMemory_ = static_cast<std::uint32_t>(event.parameter) << 8;
     }
   }
-  if (event.note == s3m::kNoteOff) {
+  if (event.note == s3m::kNoteOff && fm_) {
+    // The FM note is released, not cut: its envelope dies away, and its volume still follows
+    // the commands.
+    fmKeyOn_ = false;
+    keyedOff_ = true;
+    targetPeriod_ = kCutTarget;
+  } else if (event.note == s3m::kNoteOff) {
     period_ = 0;
     SetPeriod(0);
     SetVolume(0);
@@ -143,7 +170,13 @@ void Channel::PlayNote(SongContext& song, bool voiceActive) {
     // A tone portamento slides the sound that plays; with an instrument number on a channel
     // that plays nothing (its sample has run out or was cut, or it never played), the sample
     // starts and the slide goes on.
-    if (!portamento || (number > 0 && !voiceActive)) {
+    if (fm_) {
+      if (!portamento || (number > 0 && !fmPlaying_)) {
+        TriggerFm(emptyInstrument ? nullptr : nextPatch_);
+      } else {
+        fmJumpToTarget_ = true;
+      }
+    } else if (!portamento || (number > 0 && !voiceActive)) {
       Trigger(emptyInstrument ? nullptr : nextSample_, offset_);
     }
     note_ = event.note;
@@ -192,6 +225,24 @@ void Channel::Trigger(const mix::Sample* sample, std::uint32_t offset) {
   trigger_ = true;
   stop_ = false;
   triggerOffset_ = offset;
+  shown_.started = true;
+}
+
+// An FM note starts: the instrument's registers are loaded and the key pressed afresh. Without
+// an instrument nothing plays.
+void Channel::TriggerFm(const opl::Patch* patch) {
+  keyedOff_ = false;
+  cut_ = false;
+  programVolume_ = 64;
+  if (patch == nullptr) {
+    fmKeyOn_ = false;
+    fmPlaying_ = false;
+    return;
+  }
+  fmPatch_ = patch;
+  fmTrigger_ = true;
+  fmKeyOn_ = true;
+  fmPlaying_ = true;
   shown_.started = true;
 }
 
@@ -437,10 +488,12 @@ void Channel::LaterTickCommands(SongContext& song) {
       UseMemory();
       if (High(info_) == 0xC && cutCount_ > 0 && --cutCount_ == 0) {
         // The voice stops where it is, and the channel's volume goes to 0 as libopenmpt sets
-        // it, so the status shows the channel silent. (Scream Tracker 3.21's replayer only
-        // sets the voice's rate to 0 and keeps the volume: a pitch command before the next
-        // note would bring the sound back there, and here stays silent.)
-        frozen_ = true;
+        // it, so the status shows the channel silent; an FM note is released at no volume.
+        // (Scream Tracker 3.21's replayer only sets the voice's rate to 0 and keeps the
+        // volume: a pitch command before the next note would bring the sound back there, and
+        // here stays silent.)
+        frozen_ = !fm_;
+        if (fm_) fmKeyOn_ = false;
         SetVolume(0);
       } else if (High(info_) == 0xD && delayCount_ > 0 && --delayCount_ == 0) {
         PlayNote(song, true);
@@ -537,6 +590,9 @@ void Channel::SlidePitch(int tick, int direction) {
 }
 
 void Channel::TonePortamento(bool fromL) {
+  if (fm_ && event_.note != s3m::kEmptyNote && event_.note != s3m::kNoteOff) {
+    return;  // it goes to the target on the next row instead
+  }
   int speed = portamentoMemory_;
   if (!fromL) {
     if (basePeriod_ == 0) {
@@ -682,8 +738,9 @@ void Channel::Retrigger(int tick) {
 
 void Channel::RetriggerNow() {
   // A sample that has run out before its retrigger stays silent, its volume as it was.
-  if (shortSampleNoRetrigger_ && !voiceActive_) return;
-  if (!cut_ && voiceSample_ != nullptr) {
+  if (shortSampleNoRetrigger_ && !voiceActive_ && !fm_) return;
+  // An FM note is not struck again: only the volume changes.
+  if (!fm_ && !cut_ && voiceSample_ != nullptr) {
     voiceSample_ = nextSample_ != nullptr ? nextSample_ : voiceSample_;
     trigger_ = true;
     stop_ = false;
@@ -730,7 +787,42 @@ mix::VoiceControl Channel::Voice(const SongContext& song) {
   return control;
 }
 
+// An AdLib note's pitch as the reference players tune it: a C2 speed of 8363 plays middle C,
+// 261.625 Hz. A released note keeps the pitch it had.
+opl::FmControl Channel::Fm(const SongContext& song) {
+  opl::FmControl control;
+  if (!fm_ || fmPatch_ == nullptr) return control;
+  control.patch = fmPatch_;
+  control.trigger = fmTrigger_;
+  control.keyOn = fmKeyOn_;
+  fmTrigger_ = false;
+  // The rate a sample would play at, from the period (or kept in Hz, by the later trackers'
+  // rules).
+  double rate = 0.0;
+  if (hertz_) {
+    rate = period_ > 0 ? period_ : 0.0;
+  } else {
+    int period = period_ & 0xFFFF;
+    if (period > song.limits.highest) period = song.limits.highest;
+    if (period != 0 && period < song.limits.lowest) period = song.limits.lowest;
+    rate = period > 0 ? PeriodFrequency(period) : 0.0;
+  }
+  if (!keyedOff_) {
+    constexpr double kMiddleC = 261.625;
+    control.frequency = rate * kMiddleC / kMiddleCSpeed;
+  }
+  // The chip's 0..63, where the channel's full volume (held as 63) is 63.
+  int level = volume_ >= 63 ? 63 : (volume_ * 63 + 32) / 64;
+  level = level * song.globalVolume / 64 * song.masterVolume / 64;
+  // The program silences a released channel as it silences a cut sample; an FM note's
+  // release still sounds, as a listener hears it in the reference players.
+  if (!keyedOff_) level = level * programVolume_ / 64;
+  control.level = level;
+  return control;
+}
+
 bool Channel::Sounding(bool voiceActive) const {
+  if (fm_) return fmPlaying_ && fmKeyOn_ && volume_ > 0;
   return voiceActive && !cut_ && !frozen_ && period_ != 0 && volume_ > 0;
 }
 

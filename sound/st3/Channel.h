@@ -10,6 +10,7 @@
 
 #include "sound/mix/Sample.h"
 #include "sound/mix/VoiceControl.h"
+#include "sound/opl/FmControl.h"
 #include "sound/s3m/Module.h"
 #include "sound/st3/Pitch.h"
 #include "sound/st3/SongFlow.h"
@@ -58,6 +59,11 @@ class Channel {
   void RunTick(SongContext& song, bool voiceActive = true);
   // The voice control for the tick just run; trigger and stop are given once.
   mix::VoiceControl Voice(const SongContext& song);
+  // The FM voice's control for the tick just run (AdLib channels; the others give none); a
+  // note's start is given once.
+  opl::FmControl Fm(const SongContext& song);
+  // The chip channel an AdLib channel plays on, 0..8; -1 for the others.
+  int FmChannel() const { return fm_ ? fmChannel_ : -1; }
   // After the tick's voice is read: the volume meter moves, then the status is read.
   void UpdateMeter();
   // Clears what lasts one tick.
@@ -71,6 +77,7 @@ class Channel {
  private:
   void PlayNote(SongContext& song, bool voiceActive);
   void Trigger(const mix::Sample* sample, std::uint32_t offset);
+  void TriggerFm(const opl::Patch* patch);
   void FirstTickCommands(SongContext& song);
   void LaterTickCommands(SongContext& song);
   void SpecialFirstTick(SongContext& song);
@@ -97,7 +104,9 @@ class Channel {
 
   bool pcm_ = true;
   std::uint8_t setting_ = 0;  // the header's channel setting: the tracker's own channel order
-  PeriodLimits limits_;       // a PCM channel: AdLib and disabled channels play nothing
+  bool fm_ = false;           // an AdLib melody channel: its notes play on the FM chip
+  int fmChannel_ = 0;
+  PeriodLimits limits_;  // a PCM channel: AdLib and disabled channels play nothing
   s3m::PatternEvent event_;
   std::uint8_t info_ = 0;  // the row's parameter, as memory fills it in
 
@@ -148,6 +157,16 @@ class Channel {
   bool frozen_ = false;         // SCx stopped it where it was, until the pitch is set again
   bool endingPastTop_ = false;  // the last tick's period was below zero: the sample ends now
   int programVolume_ = 64;
+
+  // The FM voice.
+  const opl::Patch* nextPatch_ = nullptr;  // the last AdLib instrument's, for the next note
+  const opl::Patch* fmPatch_ = nullptr;    // what the voice plays
+  bool fmTrigger_ = false;
+  bool fmKeyOn_ = false;
+  bool fmPlaying_ = false;  // a note has been keyed and not cut
+  // A note with a tone portamento on an AdLib channel does not slide: the pitch goes to the
+  // target at once on the next row that brings no note.
+  bool fmJumpToTarget_ = false;
 
   ChannelShown shown_;
   bool volumeSent_ = false;

@@ -90,6 +90,7 @@ void Song::PlayTick(const std::array<bool, kMaxChannels>& voiceActive,
   }
   for (int c = 0; c < channelCount_; ++c) {
     voices[c] = channels_[c].Voice(context_);
+    fm_[c] = channels_[c].Fm(context_);
     channels_[c].UpdateMeter();
   }
   Snapshot(newRow, status);

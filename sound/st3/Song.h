@@ -39,6 +39,11 @@ class Song {
   void PlayTick(const std::array<bool, kMaxChannels>& voiceActive,
                 std::array<mix::VoiceControl, kMaxChannels>& voices, TickStatus& status);
 
+  // The FM control of an AdLib channel for the tick played last, and the chip channel it
+  // goes to (-1 for the channels that play samples).
+  const opl::FmControl& Fm(int channel) const { return fm_[channel]; }
+  int FmChannel(int channel) const { return channels_[channel].FmChannel(); }
+
   void SetMasterVolume(int volume);
   // Taken in at the start of the next tick; `serial` is reported from then on.
   void RequestJump(int position, std::uint32_t serial);
@@ -53,6 +58,7 @@ class Song {
   SongContext context_;
   int channelCount_ = 0;
   std::array<Channel, kMaxChannels> channels_{};
+  std::array<opl::FmControl, kMaxChannels> fm_{};
   std::array<std::int16_t, kMaxChannels> initialPanning_{};
 
   std::uint16_t loopCount_ = 0;

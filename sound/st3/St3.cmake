@@ -17,4 +17,5 @@ orvesta_add_test(NAME st3_rules_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/SongFlowTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/ChannelTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/HeardRulesTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/FmChannelTest.cpp
   LIBRARIES orvesta_sound)

@@ -40,6 +40,25 @@ s3m::S3mWriter BusySong() {
   return writer;
 }
 
+// The same with channels 2 and 3 AdLib melody channels, playing an AdLib instrument (2) with
+// vibrato, delays and key-offs from the first pattern on: the FM chip's sound through the
+// player.
+s3m::S3mWriter BusyFmSong() {
+  s3m::S3mWriter writer = BusySong();
+  writer.SetAdlibChannel(2, 0);
+  writer.SetAdlibChannel(3, 1);
+  s3m::S3mInstrument organ;
+  organ.name = "organ";
+  organ.adlib = {0x01, 0x01, 0x10, 0x00, 0xF0, 0xF0, 0x77, 0x77, 0x00, 0x00, 0x06, 0x00};
+  writer.AddInstrument(organ);
+  for (int row = 0; row < 64; row += 4) {
+    writer.SetEvent(0, row, 2, Note(s3m::S3mNote(5, row % 12), 2, s3m::kEmptyVolume, 'H', 0x44));
+    writer.SetEvent(0, row + 2, 3, Note(s3m::S3mNote(4, 4), 2, 48, 'S', 0xD1));
+    writer.SetEvent(0, row + 3, 3, Note(s3m::kNoteOff, 0, s3m::kEmptyVolume, 0, 0));
+  }
+  return writer;
+}
+
 // The song from its first row, tick by tick on this thread.
 std::vector<std::int16_t> RenderDirectly(const std::vector<std::uint8_t>& bytes,
                                          std::size_t samples,
@@ -62,8 +81,11 @@ std::vector<std::int16_t> RenderDirectly(const std::vector<std::uint8_t>& bytes,
   return out;
 }
 
-TEST_F(PlayerAudioTest, SamplesEqualTheRenderersOwnWhateverTheBufferSizes) {
-  const s3m::S3mBuildResult built = BusySong().Build();
+class PlayerAudioSongTest : public PlayerFixture,
+                            public ::testing::WithParamInterface<s3m::S3mWriter (*)()> {};
+
+TEST_P(PlayerAudioSongTest, SamplesEqualTheRenderersOwnWhateverTheBufferSizes) {
+  const s3m::S3mBuildResult built = GetParam()().Build();
   ASSERT_TRUE(built.Ok()) << built.error;
   ASSERT_TRUE(PlayFile(WriteModuleFile(built.bytes, TestName()), {.keepSamples = true}));
   const int sizes[] = {1, 7, 333, 804, 805, 1021, 1024, 4409, 2};
@@ -88,6 +110,12 @@ TEST_F(PlayerAudioTest, SamplesEqualTheRenderersOwnWhateverTheBufferSizes) {
       << "first difference at frame " << (mismatch.first - expected.begin()) / 2;
   EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [](std::int16_t s) { return s; }));
 }
+
+INSTANTIATE_TEST_SUITE_P(, PlayerAudioSongTest, ::testing::Values(&BusySong, &BusyFmSong),
+                         [](const ::testing::TestParamInfo<s3m::S3mWriter (*)()>& param) {
+                           return std::string(param.param == &BusySong ? "Samples"
+                                                                       : "SamplesAndFm");
+                         });
 
 // The sound system plays a file saved by Impulse Tracker by the rules the program chose for it.
 TEST_F(PlayerAudioTest, TheRulesChosenAreTheRulesPlayed) {

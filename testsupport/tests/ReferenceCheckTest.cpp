@@ -48,12 +48,21 @@ void PrintTo(const SharedCase& test, std::ostream* out) {
 // does not; these two test cases test exactly that, so their loudness is held to libopenmpt
 // 0.9's, which plays them right (the flow still to Debian's).
 
+// Scream Tracker 3 does not slide a tone portamento given with an AdLib note but goes to the
+// note on the next row, which this case tests and libopenmpt 0.6.9 does not do (it slides).
+// A newer libopenmpt (0.9.0-pre.13) plays it as we do: 100 % of the windows within 3 dB.
+constexpr const char* kAdlibPortamento =
+    "libopenmpt 0.6.9 slides a tone portamento given with an AdLib note, which this case tests";
+
 // Every module of the shared folder is here or in kLeftOut.
 const SharedCase kSharedCases[] = {
     {"basket.s3m", Kind::kSong},
     {"data_jack.s3m", Kind::kSong},
     {"inside_out.s3m", Kind::kSong},
     {"mm2flash.s3m", Kind::kSong},
+    {"AdlibZeroVolumeNote.s3m", Kind::kTestCase},
+    {"NOP.s3m", Kind::kTestCase},
+    {"TonePortamentoWithAdlibNote.s3m", Kind::kTestCase, kAdlibPortamento},
     {"AmigaLimits.s3m", Kind::kTestCase},
     {"FreqLimits.s3m", Kind::kTestCase},
     {"LoopReset.s3m", Kind::kTestCase},
@@ -71,7 +80,6 @@ const SharedCase kSharedCases[] = {
     {"PortaAfterArp.s3m", Kind::kTestCase},
     {"PortaSmpChange.s3m", Kind::kTestCase},
     {"RetrigAfterNoteCut.s3m", Kind::kTestCase},
-    // Its first channel plays an AdLib instrument, which the check leaves out of both renders.
     {"RetrigSlide.s3m", Kind::kTestCase},
     {"VibratoTypeChange.s3m", Kind::kTestCase},
     {"format_s3m_schism.s3m", Kind::kTestCase},
@@ -99,12 +107,6 @@ const SharedCase kSharedCases[] = {
 
 // Left out, and why.
 const char* const kLeftOut[] = {
-    // AdLib instruments only (instrument type 2, no PCM channel): an FM synthesiser's sound,
-    // which our player does not make and Scream Tracker 3's sample mixer never did. With their
-    // AdLib channels left out of the reference too, both renders are silent and show nothing.
-    "AdlibZeroVolumeNote.s3m",
-    "NOP.s3m",
-    "TonePortamentoWithAdlibNote.s3m",
     // A break held back by a running pattern loop: Scream Tracker 3 keeps it until the loop
     // is over (its replayer, and the file's own recording of it: rows 3 1 0 1 for ever), while
     // libopenmpt drops it after the loop's first jump back and plays other rows; its own test

@@ -13,6 +13,8 @@
 // (the reference plays it as written): how far the writer's own rules bring the two together.
 // Each line ends with the tracker that saved the module.
 // --level prints the reference's level on generated modules that differ in one header field.
+// --emulator nuked|dosbox|mame plays AdLib instruments on that FM emulator (nuked, the
+// player's, unless told), for the comparison the player's choice rests on.
 // Where Debian's libopenmpt is known to play a module wrong and a newer one's loudness is kept
 // as test data, the loudness is held to that instead (and the line says so).
 #include <algorithm>
@@ -43,7 +45,7 @@ struct Input {
 int Usage() {
   std::fprintf(stderr,
                "usage: orvesta-refcheck [--flow] [--worst N] [--solo] [--demo] [--rules=st3]\n"
-               "                        [PATH...]\n"
+               "                        [--emulator E] [PATH...]\n"
                "       orvesta-refcheck --level\n"
                "Renders each module (a file, or every .s3m of a folder) with our player and with\n"
                "libopenmpt and compares their row flows and 5 ms loudness envelopes.\n"
@@ -52,7 +54,8 @@ int Usage() {
                "  --solo     also check each enabled channel of each module on its own\n"
                "  --demo     also check the six demo songs, composed in memory\n"
                "  --rules=st3  play by Scream Tracker 3's rules on our side, whoever saved it\n"
-               "  --level    print the reference's level on generated modules\n");
+               "  --level    print the reference's level on generated modules\n"
+               "  --emulator nuked|dosbox|mame  the FM emulator for AdLib instruments\n");
   return 2;
 }
 
@@ -143,6 +146,7 @@ int main(int argc, char** argv) {
   bool solo = false;
   auto rules = orvesta::sound::st3::RuleChoice::kAsWritten;
   int worst = 0;
+  auto emulator = orvesta::sound::opl::kDefaultEmulator;
   std::vector<fs::path> files;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
@@ -150,6 +154,17 @@ int main(int argc, char** argv) {
       flow = true;
     } else if (argument == "--worst" && i + 1 < argc) {
       worst = std::atoi(argv[++i]);
+    } else if (argument == "--emulator" && i + 1 < argc) {
+      const std::string name = argv[++i];
+      if (name == "nuked") {
+        emulator = orvesta::sound::opl::Emulator::kNuked;
+      } else if (name == "dosbox") {
+        emulator = orvesta::sound::opl::Emulator::kDosBox;
+      } else if (name == "mame") {
+        emulator = orvesta::sound::opl::Emulator::kMame;
+      } else {
+        return Usage();
+      }
     } else if (argument == "--solo") {
       solo = true;
     } else if (argument == "--rules=st3") {
@@ -191,7 +206,7 @@ int main(int argc, char** argv) {
   for (const Input& input : inputs) {
     ReferenceCheck check;
     std::string error;
-    if (!orvesta::testsupport::CheckAgainstReference(input.bytes, check, error, rules)) {
+    if (!orvesta::testsupport::CheckAgainstReference(input.bytes, check, error, rules, emulator)) {
       std::printf("%-40s %s\n", input.name.c_str(), error.c_str());
       ++failed;
       continue;
