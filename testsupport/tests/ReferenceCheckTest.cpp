@@ -46,13 +46,9 @@ void PrintTo(const SharedCase& test, std::ostream* out) {
 
 // libopenmpt 0.6.9 slides the volume on the first tick of K and L, which Scream Tracker 3
 // does not; these two test cases test exactly that, so their loudness is held to libopenmpt
-// 0.9's, which plays them right (the flow still to Debian's).
-
-// Scream Tracker 3 does not slide a tone portamento given with an AdLib note but goes to the
-// note on the next row, which this case tests and libopenmpt 0.6.9 does not do (it slides).
-// A newer libopenmpt (0.9.0-pre.13) plays it as we do: 100 % of the windows within 3 dB.
-constexpr const char* kAdlibPortamento =
-    "libopenmpt 0.6.9 slides a tone portamento given with an AdLib note, which this case tests";
+// 0.9's, which plays them right (the flow still to Debian's). So is the loudness of
+// TonePortamentoWithAdlibNote: Scream Tracker 3 does not slide a tone portamento given with an
+// AdLib note but goes to the note on the next row, which 0.6.9 does not do (it slides).
 
 // Every module of the shared folder is here or in kLeftOut.
 const SharedCase kSharedCases[] = {
@@ -62,7 +58,7 @@ const SharedCase kSharedCases[] = {
     {"mm2flash.s3m", Kind::kSong},
     {"AdlibZeroVolumeNote.s3m", Kind::kTestCase},
     {"NOP.s3m", Kind::kTestCase},
-    {"TonePortamentoWithAdlibNote.s3m", Kind::kTestCase, kAdlibPortamento},
+    {"TonePortamentoWithAdlibNote.s3m", Kind::kTestCase, nullptr, nullptr, true},
     {"AmigaLimits.s3m", Kind::kTestCase},
     {"FreqLimits.s3m", Kind::kTestCase},
     {"LoopReset.s3m", Kind::kTestCase},
