@@ -43,10 +43,13 @@ class WindowFrontEnd final : public screen::FrontEnd {
   void Present(const screen::VgaText& vga) override;
   void Idle(std::uint64_t timeoutMicroseconds) override;
   void EmitConsoleLine(std::string_view text, bool isError) override;
+  // A window takes any page: it grows with a taller one, or letterboxes it.
+  int RowsShowable() override { return screen::kTextMemoryRows; }
 
   bool IsShown() const { return shown_; }
   bool IsFullScreen() const;
-  // The rectangle of the window's drawable (in pixels) the 720x400 frame is scaled into.
+  // The rectangle of the window's drawable (in pixels) the 720x400 frame (or a taller one) is
+  // scaled into.
   SDL_Rect ScreenRect() const;
   // Frames rendered and presented; an unchanged frame is neither.
   int FramesDrawn() const { return framesDrawn_; }
@@ -61,6 +64,7 @@ class WindowFrontEnd final : public screen::FrontEnd {
   void HandleKeyDown(const SDL_KeyboardEvent& event, screen::VgaText& vga);
   void HandleTextInput(const char* text, screen::VgaText& vga);
   void ToggleFullScreen();
+  void GrowToFrame(int heightBefore);
   void DrawLastFrame();
   void DrawChangedCells(const screen::VgaText& vga, std::uint64_t frameNumber);
   SDL_Surface* PrepareSurfaces(bool& fresh);
