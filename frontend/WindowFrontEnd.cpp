@@ -309,6 +309,13 @@ void WindowFrontEnd::GrowToFrame(int heightBefore) {
   if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) != 0) return;
   int width = 0, height = 0;
   SDL_GetWindowSize(window_, &width, &height);
+  if (heightBefore == Frame::kHeight) heightBeforeGrowth_ = height;
+  // Back to the standard page: the height it had before, even where the display cut the growth.
+  if (frame_.height == Frame::kHeight && heightBeforeGrowth_ != 0) {
+    if (heightBeforeGrowth_ != height) SDL_SetWindowSize(window_, width, heightBeforeGrowth_);
+    heightBeforeGrowth_ = 0;
+    return;
+  }
   int wanted = static_cast<int>(std::int64_t{height} * frame_.height / heightBefore);
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &usable) == 0) {

@@ -55,6 +55,7 @@ class WindowFrontEnd final : public screen::FrontEnd {
   int FramesDrawn() const { return framesDrawn_; }
   // The last frame handed to the window, as rendered.
   const Frame& LastFrame() const { return frame_; }
+  SDL_Window* Window() const { return window_; }
   // Draws the last frame again and reads the window's pixels back (for tests; slow).
   std::optional<WindowCapture> ReadBackScreen();
 
@@ -89,6 +90,8 @@ class WindowFrontEnd final : public screen::FrontEnd {
   Frame frame_;
   screen::ShownFrame shownFrame_{true};
   int framesDrawn_ = 0;
+  // The window's height before a taller page grew it, 0 while it shows a standard one.
+  int heightBeforeGrowth_ = 0;
 };
 
 }  // namespace orvesta::frontend
