@@ -10,6 +10,11 @@
 #include "web/PageRest.h"
 
 namespace orvesta::web {
+namespace {
+
+constexpr std::uint64_t kLongestPageRestMicroseconds = 2'000'000;
+
+}  // namespace
 
 void WebFrontEnd::PumpEvents(screen::VgaText& vga) {
   for (PageInput input = TakePageInput(); input.kind != PageInput::Kind::kNone;
@@ -68,6 +73,12 @@ void WebFrontEnd::Present(const screen::VgaText& vga) {
 }
 
 void WebFrontEnd::Idle(std::uint64_t timeoutMicroseconds) {
+  // The longest rest the text layer gives, with no sound to feed: the program waits for a key
+  // and nothing it shows can change until one comes (the song menu). The page ends a rest at
+  // the listener's first input, so it rests much longer and wakes far less often.
+  if (timeoutMicroseconds >= screen::kLongestRestMicroseconds && !sound_.Playing()) {
+    timeoutMicroseconds = kLongestPageRestMicroseconds;
+  }
   RestInPage(sound_, timeoutMicroseconds, true);
 }
 
