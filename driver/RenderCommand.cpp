@@ -9,8 +9,8 @@
 #include "driver/PlayList.h"
 #include "driver/ProgramExit.h"
 #include "frontend/VisibleText.h"
-#include "sound/SoundFile.h"
 #include "sound/TickRenderer.h"
+#include "sound/device/SoundFile.h"
 
 namespace orvesta::driver {
 
@@ -20,7 +20,6 @@ namespace {
 // called a few times a second of song rather than fifty.
 constexpr int kBlockFrames = 32768;
 constexpr int kBarWidth = 40;
-constexpr int kRenderRate = 44100;
 
 // A bar of how far through the order list the song is. It is drawn again only when it
 // changes, and cleared at the end so the terminal's next line starts clean.
@@ -55,7 +54,7 @@ class ProgressBar {
 
 int RunRender(const RenderRequest& request) {
   std::ostream& problems = *request.problems;
-  std::unique_ptr<sound::Module> module;
+  std::unique_ptr<sound::s3m::Module> module;
   if (const std::string problem = LoadPlayFile(request.module, module); !problem.empty()) {
     problems << frontend::VisibleText(request.module.string()) << ": " << problem << '\n';
     return kExitFailure;
@@ -69,7 +68,8 @@ int RunRender(const RenderRequest& request) {
     return kExitFailure;
   }
   std::string error;
-  const std::unique_ptr<sound::SoundFile> file = sound::SoundFile::Create(request.output, error);
+  const std::unique_ptr<sound::device::SoundFile> file =
+      sound::device::SoundFile::Create(request.output, error);
   if (!file) {
     problems << frontend::VisibleText(request.output) << ": " << error << '\n';
     return kExitFailure;
@@ -79,7 +79,7 @@ int RunRender(const RenderRequest& request) {
   std::vector<std::int16_t> block(2 *
                                   static_cast<std::size_t>(kBlockFrames + sound::kMaxTickFrames));
   int blockFrames = 0;
-  const std::int64_t longestFrames = std::int64_t{request.longestSeconds} * kRenderRate;
+  const std::int64_t longestFrames = std::int64_t{request.longestSeconds} * sound::kSampleRate;
   std::int64_t songFrames = 0;
   sound::TickStatus status;
   bool written = true;

@@ -8,26 +8,17 @@
 #include <vector>
 
 #include "sound/mix/Sample.h"
+#include "sound/mix/VoiceControl.h"
 
-namespace orvesta::sound {
-
-// What one channel asks of its voice from the next frame rendered on.
-struct VoiceControl {
-  const Sample* sample = nullptr;  // the sample the voice plays; null: silent
-  bool trigger = false;            // start `sample` again from `offset` (what played ramps out)
-  std::uint32_t offset = 0;        // frame to start from when triggering
-  bool stop = false;               // end the sound (a cut): ramps down, then the voice is idle
-  double frequency = 0.0;          // sample frames a second
-  int volume = 0;                  // 0..64, everything the rules scale by already applied
-  int panning = 0;                 // -64 full left .. 64 full right; 128 surround
-};
+namespace orvesta::sound::mix {
 
 class Mixer {
  public:
   explicit Mixer(int channels);
 
-  // The header's mixing volume (0..127, bits 0..6 of its master-volume byte) and stereo flag:
-  // a mono song plays every voice in the centre.
+  // How loud the output is (0..127: a voice at volume 64 fully to one side plays at
+  // mixingVolume / 128 of full scale) and whether it is stereo: mono plays every voice in the
+  // centre.
   void SetOutput(int mixingVolume, bool stereo);
   // The frames of the tick the next controls are for: a sounding voice's volume glides across
   // the whole tick to its new level (a slide in smooth steps, not a staircase), while a note's
@@ -90,4 +81,4 @@ class Mixer {
   bool stereo_ = true;
 };
 
-}  // namespace orvesta::sound
+}  // namespace orvesta::sound::mix

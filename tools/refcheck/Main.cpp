@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "driver/demo_songs/SongFile.h"
+#include "driver/demo_songs/Songs.h"
 #include "testsupport/ReferenceCheck.h"
 #include "testsupport/ReferenceRender.h"
-#include "tools/demo_songs/SongFile.h"
-#include "tools/demo_songs/Songs.h"
 #include "tools/refcheck/Level.h"
 
 namespace {
@@ -76,8 +76,8 @@ void AddPath(const fs::path& path, std::vector<fs::path>& files) {
 }
 
 bool AddDemoSongs(std::vector<Input>& inputs) {
-  for (const auto& song : orvesta::demo_songs::ComposeAllSongs()) {
-    auto file = orvesta::demo_songs::BuildSongFile(song);
+  for (const auto& song : orvesta::driver::demo_songs::ComposeAllSongs()) {
+    auto file = orvesta::driver::demo_songs::BuildSongFile(song);
     if (!file.Ok()) {
       std::fprintf(stderr, "orvesta-refcheck: %s: %s\n", song.fileName.c_str(), file.error.c_str());
       return false;
@@ -113,12 +113,12 @@ constexpr std::uint8_t kChannelUnused = 255;
 // The module once for each enabled channel, with every other channel disabled.
 std::vector<Input> SoloChannels(const Input& input) {
   std::vector<Input> solos;
-  if (input.bytes.size() < kChannelSettings + orvesta::sound::kS3mChannels) return solos;
-  for (int channel = 0; channel < orvesta::sound::kS3mChannels; ++channel) {
+  if (input.bytes.size() < kChannelSettings + orvesta::sound::s3m::kS3mChannels) return solos;
+  for (int channel = 0; channel < orvesta::sound::s3m::kS3mChannels; ++channel) {
     const std::uint8_t setting = input.bytes[kChannelSettings + static_cast<std::size_t>(channel)];
     if (setting == kChannelUnused || (setting & kChannelDisabled) != 0) continue;
     Input solo{input.name + " channel " + std::to_string(channel + 1), input.bytes};
-    for (int other = 0; other < orvesta::sound::kS3mChannels; ++other) {
+    for (int other = 0; other < orvesta::sound::s3m::kS3mChannels; ++other) {
       if (other != channel) {
         solo.bytes[kChannelSettings + static_cast<std::size_t>(other)] |= kChannelDisabled;
       }

@@ -1,0 +1,40 @@
+#pragma once
+// Sound output as the player sees it: a device pulls interleaved frames from one source on its
+// own thread and says how far the listener has got. The player keys its status records to that
+// count, so the screen follows what is heard rather than what has been mixed.
+
+#include <cstdint>
+
+#include "sound/OutputFormat.h"
+#include "sound/SoundError.h"
+
+namespace orvesta::sound::device {
+
+// What a device plays. RenderAudio runs on the device's thread.
+class AudioSource {
+ public:
+  virtual ~AudioSource() = default;
+  virtual void RenderAudio(std::int16_t* samples, int frames) = 0;
+};
+
+class AudioDevice {
+ public:
+  virtual ~AudioDevice() = default;
+
+  // Starts output; silence until a source is attached.
+  virtual SoundError Open() = 0;
+  // Stops output and lets go of the source. Safe to call twice.
+  virtual void Close() = 0;
+  // Null detaches. When this returns the previous source is no longer called, and the count of
+  // frames played starts again from 0 for the new one.
+  virtual void Attach(AudioSource* source) = 0;
+  // Frames of the attached source whose sound has reached the listener.
+  virtual std::uint64_t FramesPlayed() const = 0;
+  // Whether FramesPlayed moves on with the wall clock now. A device that learns what was
+  // heard only at its callbacks stands between them once its estimate runs out; a time
+  // worked out from a standing count would be too short, again and again.
+  virtual bool FramesPlayedMoving() const { return true; }
+  virtual const char* Name() const = 0;
+};
+
+}  // namespace orvesta::sound::device

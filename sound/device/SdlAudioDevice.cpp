@@ -1,0 +1,169 @@
+#include "sound/device/SdlAudioDevice.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <utility>
+
+#include "sound/HeardClock.h"
+#include "sound/device/AlsaMessages.h"
+#include "sound/device/BoundedCall.h"
+
+namespace orvesta::sound::device {
+namespace {
+
+// 6144 frames (139 ms). What is shown follows the frames heard whatever the size, so the buffer
+// only sets how soon a key reaches the sound. Each time PulseAudio asks for more, SDL's thread
+// wakes twice, and at 2048 frames those wake-ups cost more processor than all the mixing; at
+// 6144 they come about 23 times a second. The sound server then holds about 70 ms, so a key
+// is heard some 140 ms later on average: still sooner than in xmp and openmpt123, whose
+// servers hold 180 and 200 ms. (SDL takes any number of frames, not only powers of two.)
+constexpr int kBufferFrames = 6144;
+
+// How long an open or close may take before the device is given up. A sound server that
+// answers at all answers well within it; the keys and the ending signals wait no longer.
+constexpr std::chrono::milliseconds kAnswerBound{2000};
+// SDL's thread comes for sound every 139 ms; one that has not come for this long is stuck in
+// its back end, and closing the device would wait for it: the close is not waited for at all.
+constexpr std::int64_t kStuckAfterNanos = 500'000'000;
+
+std::int64_t NowNanos() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// SDL's audio subsystem is one per process, so its calls are bounded by one caller for the
+// process: no two overlap, and none starts while one given up on still hangs. It is never
+// destroyed: its thread of calls holds what SDL and the sound server's library keep per
+// thread, to the end of the run.
+BoundedCaller& SdlAudioCalls() {
+  static BoundedCaller& caller = *new BoundedCaller;
+  return caller;
+}
+
+void Callback(void* userdata, Uint8* stream, int length) {
+  auto& output = *static_cast<SdlAudioDevice::Output*>(userdata);
+  const int frames = length / static_cast<int>(sizeof(std::int16_t) * kOutputChannels);
+  output.lastWakeNanos = NowNanos();
+  if (output.source == nullptr) {
+    std::memset(stream, 0, static_cast<std::size_t>(length));
+    return;
+  }
+  output.source->RenderAudio(reinterpret_cast<std::int16_t*>(stream), frames);
+  output.framesConsumed += static_cast<std::uint64_t>(frames);
+  output.lastCallbackNanos = NowNanos();
+}
+
+struct Opened {
+  SDL_AudioDeviceID device = 0;
+  int bufferFrames = 0;
+};
+
+// Runs on the bounded call's thread.
+Opened OpenOutput(SdlAudioDevice::Output& output) {
+  SilenceAlsaMessages();
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return {};
+  SDL_AudioSpec wanted{};
+  wanted.freq = kSampleRate;
+  wanted.format = AUDIO_S16SYS;
+  wanted.channels = kOutputChannels;
+  wanted.samples = kBufferFrames;
+  wanted.callback = &Callback;
+  wanted.userdata = &output;
+  SDL_AudioSpec obtained{};
+  output.lastWakeNanos = NowNanos();
+  // No changes allowed: SDL converts whatever the hardware wants, so the player always mixes
+  // at 44100 Hz stereo and its frame counts stay in one clock.
+  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+  if (device == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return {};
+  }
+  SDL_PauseAudioDevice(device, 0);
+  return {device, obtained.samples};
+}
+
+// Runs on the bounded call's thread.
+void CloseOutput(SDL_AudioDeviceID device) {
+  if (device == 0) return;
+  SDL_CloseAudioDevice(device);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+}  // namespace
+
+SdlAudioDevice::~SdlAudioDevice() {
+  Close();
+}
+
+SoundError SdlAudioDevice::Open() {
+  if (device_ != 0) {
+    return SoundError::kOk;
+  }
+  auto opened = std::make_shared<Opened>();
+  const BoundedCaller::Outcome outcome =
+      SdlAudioCalls().Call([opened, output = output_] { *opened = OpenOutput(*output); },
+                           // Opened after all, too late: nobody plays through it.
+                           [opened] { CloseOutput(opened->device); }, kAnswerBound);
+  if (outcome != BoundedCaller::Outcome::kAnswered || opened->device == 0) {
+    return SoundError::kHardwareFailure;
+  }
+  device_ = opened->device;
+  output_->bufferFrames = opened->bufferFrames;
+  return SoundError::kOk;
+}
+
+void SdlAudioDevice::Close() {
+  if (device_ == 0) {
+    return;
+  }
+  Attach(nullptr);
+  const SDL_AudioDeviceID device = std::exchange(device_, 0);
+  const bool stuck = NowNanos() - output_->lastWakeNanos.load() > kStuckAfterNanos;
+  const BoundedCaller::Outcome outcome =
+      SdlAudioCalls().Call([device, output = output_] { CloseOutput(device); }, {},
+                           stuck ? std::chrono::milliseconds{0} : kAnswerBound);
+  if (outcome == BoundedCaller::Outcome::kRefused) {
+    // Never closed, so SDL may come for sound at any time: what it reaches stays for good.
+    new std::shared_ptr<Output>(output_);
+  }
+}
+
+void SdlAudioDevice::Attach(AudioSource* source) {
+  // The lock is held only while the callback runs, which never waits, so taking it is safe
+  // even when the back end below has stopped answering.
+  if (device_ != 0) {
+    SDL_LockAudioDevice(device_);
+  }
+  output_->source = source;
+  output_->framesConsumed = 0;
+  output_->lastCallbackNanos = NowNanos();
+  lastReported_ = 0;
+  if (device_ != 0) {
+    SDL_UnlockAudioDevice(device_);
+  }
+}
+
+// SDL does not say how much is still queued in front of the listener: the estimate comes from
+// the frames consumed and the time since the last callback (FramesHeard), and never goes back
+// even when two threads ask at once.
+std::uint64_t SdlAudioDevice::FramesPlayed() const {
+  const CallbackClock clock = Clock();
+  const std::uint64_t estimate = FramesHeard(clock);
+  std::uint64_t previous = clock.lastReported;
+  while (estimate > previous && !lastReported_.compare_exchange_weak(previous, estimate)) {
+  }
+  return std::max(previous, estimate);
+}
+
+bool SdlAudioDevice::FramesPlayedMoving() const {
+  return FramesHeardMoving(Clock());
+}
+
+CallbackClock SdlAudioDevice::Clock() const {
+  return {output_->framesConsumed.load(), static_cast<std::uint64_t>(output_->bufferFrames.load()),
+          NowNanos() - output_->lastCallbackNanos.load(), lastReported_.load()};
+}
+
+}  // namespace orvesta::sound::device
