@@ -17,7 +17,9 @@
   const kBuild = self.orvestaBuild || { id: 'unstamped', program: 'unstamped' };
 
   const screen = document.getElementById('screen');
-  const screenContext = screen.getContext('2d', { alpha: false });
+  // Desynchronized: the browser shows what is drawn without a compositor frame for each
+  // change, which costs a software-composited browser more than the drawing itself.
+  const screenContext = screen.getContext('2d', { alpha: false, desynchronized: true });
   // The picture itself, 720x400, as the program drew it; the screen shows it scaled.
   const pictureCanvas = document.createElement('canvas');
   pictureCanvas.width = kWidth;
