@@ -388,6 +388,8 @@
     event.preventDefault();
     OnScreenTap(event);
   });
+  // A finger held on the screen is not a request for the browser's menu.
+  screen.addEventListener('contextmenu', (event) => event.preventDefault());
   screen.addEventListener('dblclick', (event) => {
     event.preventDefault();
     // A double click on a song plays it; on the player screen, as in the window, it is full
@@ -400,8 +402,12 @@
 
   // Every control sends a key of the keyboard; `repeat` ones repeat while held, as a held key.
   const kControlSets = {
-    prompt: [],
-    ended: [],
+    prompt: [
+      { label: 'Start', title: 'Start the disk', key: ' ', wide: true },
+    ],
+    ended: [
+      { label: 'Start again', title: 'Start the disk again (any key)', key: ' ', wide: true },
+    ],
     menu: [
       { label: '\u25B2', title: 'Previous song (Up)', key: 'ArrowUp', repeat: true },
       { label: '\u25BC', title: 'Next song (Down)', key: 'ArrowDown', repeat: true },
@@ -453,6 +459,8 @@
       event.preventDefault();
       button.setPointerCapture && button.setPointerCapture(event.pointerId);
       button.classList.add('held');
+      // The keyboard stays with the screen: a key typed next is the disk's, not the button's.
+      screen.focus({ preventScroll: true });
       SendKey(control.key);
       if (!control.repeat) return;
       const again = () => {

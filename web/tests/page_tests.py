@@ -465,11 +465,15 @@ def case_touch(page):
     check(sent == ["ArrowDown", "ArrowDown", "Enter", "-", "+", "F1", "F2", "F3", "F4", "F5",
                    "F6", "F7", "F8", "f", "ArrowDown", "ArrowUp", "ArrowRight", "ArrowLeft",
                    "Escape", "Escape"], "keys sent: %r" % sent)
-    # And the menu's own controls: down, then play.
+    # And the menu's own controls: down, quit, start again, play.
     tap_control(page, "ArrowDown")
     page.wait_for_menu(highlighted_song=4)
+    tap_control(page, "Escape")
+    page.wait_for("orvestaPage.state === 'ended' && orvestaPage.exitStatus === 0")
+    tap_control(page, " ")
+    page.wait_for_menu(highlighted_song=1)
     tap_control(page, "Enter")
-    page.wait_for_text("Filename : (NO_GOOD .S3M)")
+    page.wait_for_text("Filename : (KELVRANE.S3M)")
 
 
 def screen_box(page):
