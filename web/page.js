@@ -518,7 +518,10 @@
   document.getElementById('show-controls').addEventListener('click', () => {
     ShowControlsPanel(!page.controlsShown);
   });
-  document.getElementById('full-screen').addEventListener('click', ToggleFullScreen);
+  // A browser without full screen for a page (a phone's may have it for videos only) shows no
+  // control for it; added to the home screen, the page opens full screen by its manifest.
+  fullScreenButton.hidden = !app.requestFullscreen;
+  fullScreenButton.addEventListener('click', ToggleFullScreen);
   document.getElementById('leave-full-screen').addEventListener('click', ToggleFullScreen);
 
   // ---- Hints ---------------------------------------------------------------------------------
