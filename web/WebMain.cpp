@@ -116,9 +116,12 @@ RunResult RunProgram(web::SoundFeed& sound, screen::Clock& clock,
   ConsoleLines problems;
   std::filesystem::path songFolder = kDemoFolder;
   std::vector<std::string> files;
+  // The demo songs are not the disk's own: the menu shows how long each plays here.
+  bool measureMenuTimes = false;
   switch (choice.kind) {
     case web::PlayChoice::Kind::kDemo:
       if (!PrepareDemoSongs()) return result;
+      measureMenuTimes = true;
       break;
     case web::PlayChoice::Kind::kSongFolder:
       songFolder = choice.folder;
@@ -136,7 +139,8 @@ RunResult RunProgram(web::SoundFeed& sound, screen::Clock& clock,
        .audioDeviceFactory = [&sound] { return std::make_unique<web::WebAudioDevice>(sound); },
        .initialDisplay = initialDisplay,
        .playFiles = files,
-       .problems = &problems.stream});
+       .problems = &problems.stream,
+       .measureMenuTimes = measureMenuTimes});
   result.status = program.Run();
   result.newChoice = frontEnd.NewChoiceArrived();
   // The next run starts from the screen as this one left it, not from its unread keys.

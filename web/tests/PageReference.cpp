@@ -1,17 +1,16 @@
 // orvesta-web-page-reference menu OUT.png: what the native program shows, for the browser
-// tests to compare the page's canvas with: the song menu once it has faded in, drawn by the
-// native renderer into a PNG file.
+// tests to compare the page's canvas with: the song menu of the demo songs once it has faded
+// in, with the times the songs play for, drawn by the native renderer into a PNG file.
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "catalogue/SongCatalogue.h"
+#include "driver/DemoSongs.h"
 #include "driver/Program.h"
 #include "frontend/Headless.h"
 #include "frontend/Png.h"
@@ -26,17 +25,13 @@ namespace fs = std::filesystem;
 // Long after the fade-in has ended; Esc then leaves the disk.
 constexpr int kMenuFrame = 120;
 
-// The song check reads names and sizes only, so files of the right size serve.
+// The songs the page plays when given none: composed as the page composes them, so the menu
+// times measured from them are the page's.
 bool MakeSongFolder(const fs::path& folder) {
-  std::error_code error;
-  fs::create_directories(folder, error);
-  for (const catalogue::SongEntry& song : catalogue::SongCatalogue) {
-    const fs::path path = folder / std::string(song.fileName);
-    std::ofstream(path).close();
-    fs::resize_file(path, song.expectedSize, error);
-    if (error) return false;
-  }
-  return true;
+  const driver::DemoSongsResult result = driver::PrepareDemoSongs(folder);
+  if (!result.error.empty())
+    std::fprintf(stderr, "orvesta-web-page-reference: %s\n", result.error.c_str());
+  return result.error.empty();
 }
 
 std::optional<screen::VgaText> MenuAfterFadeIn(const fs::path& songFolder) {
@@ -49,9 +44,11 @@ std::optional<screen::VgaText> MenuAfterFadeIn(const fs::path& songFolder) {
   };
   frontEnd.onIdle = [&] { clock.Advance(1000); };
   driver::Program program(
-      {.frontEnd = frontEnd, .clock = clock, .songFolder = songFolder, .audioDeviceFactory = [] {
-         return std::make_unique<sound::device::SilentAudioDevice>();
-       }});
+      {.frontEnd = frontEnd,
+       .clock = clock,
+       .songFolder = songFolder,
+       .audioDeviceFactory = [] { return std::make_unique<sound::device::SilentAudioDevice>(); },
+       .measureMenuTimes = true});
   if (program.Run() != 0) return std::nullopt;
   return menu;
 }
