@@ -10,6 +10,9 @@ namespace {
 // notice between a key and its sound.
 constexpr std::uint64_t kFramesAhead = sound::kSampleRate * 3 / 10;
 constexpr int kChunkFrames = 1024;
+// The most one top-up renders: from nothing queued to the full amount, in whole chunks.
+constexpr std::uint64_t kTopUpFrames =
+    (kFramesAhead + kChunkFrames - 1) / kChunkFrames * kChunkFrames;
 // A rest ends for a top-up while this much is still queued: a browser that wakes the page late
 // (a busy tab, a slow frame) still finds sound to play.
 constexpr std::uint64_t kFramesLowWater = sound::kSampleRate / 5;
@@ -29,7 +32,7 @@ std::uint64_t SoundFeed::MicrosecondsUntilTopUp() const {
 }
 
 WebAudioDevice::WebAudioDevice(SoundFeed& feed)
-    : feed_(feed), chunk_(static_cast<std::size_t>(kChunkFrames) * sound::kOutputChannels) {
+    : feed_(feed), chunk_(static_cast<std::size_t>(kTopUpFrames) * sound::kOutputChannels) {
   feed_.device_ = this;
 }
 
@@ -60,14 +63,17 @@ std::uint64_t WebAudioDevice::FramesPlayed() const {
 
 void WebAudioDevice::TopUp() {
   if (!source_) return;
-  // Only once the queue is down to its low water, then up to the full amount at once: a few
-  // larger top-ups cost the page fewer turns and messages than one chunk at every rest.
+  // Only once the queue is down to its low water, then up to the full amount at once and in
+  // one message to the worklet: a few larger top-ups cost the page fewer turns and messages
+  // than one chunk at every rest.
   std::uint64_t queued = SoundFramesQueued();
   if (queued > kFramesLowWater) return;
-  for (; queued < kFramesAhead; queued += kChunkFrames) {
-    source_->RenderAudio(chunk_.data(), kChunkFrames);
-    QueueSound(chunk_.data(), kChunkFrames);
+  int frames = 0;
+  for (; queued < kFramesAhead; queued += kChunkFrames, frames += kChunkFrames) {
+    source_->RenderAudio(chunk_.data() + static_cast<std::size_t>(frames) * sound::kOutputChannels,
+                         kChunkFrames);
   }
+  QueueSound(chunk_.data(), frames);
 }
 
 std::uint64_t WebAudioDevice::MicrosecondsUntilTopUp() const {

@@ -2,6 +2,8 @@
 // counts the frames heard and the quanta it had to fill with silence while a song played.
 'use strict';
 
+const kReportQuanta = 128;
+
 class OrvestaOutput extends AudioWorkletProcessor {
   constructor() {
     super();
@@ -73,9 +75,9 @@ class OrvestaOutput extends AudioWorkletProcessor {
     this.consumed += filled;
     const underrun = this.playing && this.fed && filled < frames;
     if (underrun) this.underruns++;
-    // Reported every 16 quanta (46 ms) while a song plays: each message wakes the page, which
+    // Reported every 128 quanta (0.37 s) while a song plays: each message wakes the page, which
     // estimates the frames heard in between from the context's clock.
-    if ((this.playing && ++this.quanta % 16 === 0) || underrun || this.unreported) {
+    if ((this.playing && ++this.quanta % kReportQuanta === 0) || underrun || this.unreported) {
       this.unreported = false;
       this.port.postMessage({ type: 'heard', generation: this.generation, consumed: this.consumed,
                               frame: currentFrame + frames, underruns: this.underruns });
