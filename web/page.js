@@ -58,8 +58,10 @@
   // (and always by the gesture that lets the sound start).
   let wake = null;
   let restEndsOnInput = false;
+  page.rests = 0;  // for the benchmark: the program's wake-ups
   page.rest = function (milliseconds, endOnInput) {
     ShowPicture();
+    page.rests++;
     return new Promise((resolve) => {
       const timer = setTimeout(done, milliseconds);
       restEndsOnInput = endOnInput;
@@ -137,8 +139,10 @@
     page.framesDrawn++;
     if (page.firstDrawAt === null) page.firstDrawAt = performance.now();
   };
+  page.picturesShown = 0;  // for the benchmark
   function ShowPicture() {
     if (!dirty) return;
+    page.picturesShown++;
     context.putImageData(picture, 0, 0, dirty.x, dirty.y, dirty.width, dirty.height);
     ShowRegion(dirty.x, dirty.y, dirty.width, dirty.height);
     dirty = null;
