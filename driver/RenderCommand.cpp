@@ -9,8 +9,8 @@
 #include "driver/PlayList.h"
 #include "driver/ProgramExit.h"
 #include "frontend/VisibleText.h"
-#include "sound/SoundFile.h"
 #include "sound/TickRenderer.h"
+#include "sound/device/SoundFile.h"
 
 namespace orvesta::driver {
 
@@ -55,7 +55,7 @@ class ProgressBar {
 
 int RunRender(const RenderRequest& request) {
   std::ostream& problems = *request.problems;
-  std::unique_ptr<sound::Module> module;
+  std::unique_ptr<sound::s3m::Module> module;
   if (const std::string problem = LoadPlayFile(request.module, module); !problem.empty()) {
     problems << frontend::VisibleText(request.module.string()) << ": " << problem << '\n';
     return kExitFailure;
@@ -69,7 +69,8 @@ int RunRender(const RenderRequest& request) {
     return kExitFailure;
   }
   std::string error;
-  const std::unique_ptr<sound::SoundFile> file = sound::SoundFile::Create(request.output, error);
+  const std::unique_ptr<sound::device::SoundFile> file =
+      sound::device::SoundFile::Create(request.output, error);
   if (!file) {
     problems << frontend::VisibleText(request.output) << ": " << error << '\n';
     return kExitFailure;

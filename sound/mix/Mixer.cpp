@@ -7,7 +7,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace orvesta::sound {
+namespace orvesta::sound::mix {
 
 namespace {
 
@@ -336,4 +336,4 @@ void Mixer::Render(std::int16_t* out, int frames) {
   }
 }
 
-}  // namespace orvesta::sound
+}  // namespace orvesta::sound::mix

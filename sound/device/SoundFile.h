@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-namespace orvesta::sound {
+namespace orvesta::sound::device {
 
 class SoundFile {
  public:
@@ -29,4 +29,4 @@ class SoundFile {
   std::unique_ptr<State> state_;
 };
 
-}  // namespace orvesta::sound
+}  // namespace orvesta::sound::device

@@ -1,4 +1,4 @@
-#include "sound/SoundFile.h"
+#include "sound/device/SoundFile.h"
 
 #include <sndfile.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace orvesta::sound {
+namespace orvesta::sound::device {
 
 namespace {
 
@@ -142,4 +142,4 @@ bool SoundFile::Finish(std::string& error) {
   return true;
 }
 
-}  // namespace orvesta::sound
+}  // namespace orvesta::sound::device
