@@ -82,7 +82,7 @@ def measure(socket, keys, command):
         ["parec", "--device=bench.monitor", "--raw", "--format=s16le", "--rate=44100",
          "--channels=2", "--latency-msec=5"], stdout=subprocess.PIPE)
     chunks = []  # (time read, frames so far)
-    levels = bytearray()  # loudness of each block of 44 frames (1 ms), 0..255
+    levels = bytearray()  # loudness of each block of 44 frames (about 1 ms), 0..255
     frames = 0
     block = 44 * 4
 
@@ -144,14 +144,14 @@ def measure(socket, keys, command):
     latencies = []
     for at in pressed:
         offset = min(t - n / RATE for t, n in chunks if abs(t - at) < 1.5)
-        first = int((at - offset) * 1000)
+        first = int((at - offset) * RATE / 44)
         if first <= 0 or first + 600 >= len(levels):
             continue
         was = levels[first - 1] > threshold
         for i in range(first, first + 600):
             if (levels[i] > threshold) != was and all(
                     (levels[j] > threshold) != was for j in range(i, i + 5)):
-                latencies.append(i - first)
+                latencies.append(round((i - first) * 44 / RATE * 1000))
                 break
     return latencies, used, len(pressed)
 
