@@ -12,19 +12,20 @@
 namespace orvesta::sound::device {
 namespace {
 
-// 2048 frames (46 ms). What is shown follows the frames heard whatever the size, so the buffer
-// sets how soon and how evenly a key is heard: SDL asks for the whole buffer at once, so a key
-// waits up to a buffer for the next ask, then for what the sound server holds in front of it.
-// At 2048 frames a next-order key is heard 25-80 ms later (median about 55), at 6144 frames
-// 75-220 ms. The price is processor time: each time PulseAudio asks for more (a quarter of the
-// buffer), SDL's thread wakes twice: about 170 switches a second, where 6144 frames made 46.
-// (SDL takes any number of frames, not only powers of two.)
-constexpr int kBufferFrames = 2048;
+// 6144 frames (139 ms). What is shown follows the frames heard whatever the size, so the buffer
+// only sets how soon a key reaches the sound. Each time PulseAudio asks for more, SDL's thread
+// wakes twice, and at 2048 frames those wake-ups cost more processor than all the mixing; at
+// 6144 they come about 23 times a second. SDL asks for the whole buffer at once, so a key
+// waits up to a buffer for the next ask, then for the 70-90 ms the sound server holds: a
+// next-order key is heard 75-220 ms later (median about 140). 2048 frames would make that
+// 25-80 ms at twice the processor time of the whole player, the wake-ups again. (SDL takes
+// any number of frames, not only powers of two.)
+constexpr int kBufferFrames = 6144;
 
 // How long an open or close may take before the device is given up. A sound server that
 // answers at all answers well within it; the keys and the ending signals wait no longer.
 constexpr std::chrono::milliseconds kAnswerBound{2000};
-// SDL's thread comes for sound every 46 ms; one that has not come for this long is stuck in
+// SDL's thread comes for sound every 139 ms; one that has not come for this long is stuck in
 // its back end, and closing the device would wait for it: the close is not waited for at all.
 constexpr std::int64_t kStuckAfterNanos = 500'000'000;
 
