@@ -95,6 +95,15 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
       if (value.empty()) line.error = "--render needs a sound file to write";
       line.render = true;
       line.renderTo = value;
+    } else if (reader.TakeValue(argument, "--rules", value)) {
+      seen.Take(line, "--rules", {});
+      if (value == "written") {
+        line.rules = sound::st3::RuleChoice::kAsWritten;
+      } else if (value == "st3") {
+        line.rules = sound::st3::RuleChoice::kScreamTracker3;
+      } else {
+        line.error = "--rules takes written or st3";
+      }
     } else if (argument == "--demo") {
       seen.Take(line, "--demo", kSongSources);
       line.songSource = SongSource::kDemo;
@@ -125,9 +134,9 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
 }
 
 std::string UsageText() {
-  return "Usage: orvesta [--window | --terminal] [--songs DIR | --demo]\n"
-         "       orvesta [--window | --terminal] FILE...\n"
-         "       orvesta --render OUT FILE\n"
+  return "Usage: orvesta [--window | --terminal] [--rules=RULES] [--songs DIR | --demo]\n"
+         "       orvesta [--window | --terminal] [--rules=RULES] FILE...\n"
+         "       orvesta --render OUT [--rules=RULES] FILE\n"
          "\n"
          "Plays the six songs of the disk, found in the current folder unless told otherwise,\n"
          "or the named Scream Tracker 3 modules one after another on the player screen.\n"
@@ -141,6 +150,10 @@ std::string UsageText() {
          "  --render OUT     play FILE from its first row to the end of the song into the\n"
          "                   sound file OUT as fast as it renders: 44100 Hz 16-bit stereo\n"
          "                   WAV, FLAC when OUT ends in .flac, WAV on standard output for -\n"
+         "  --rules=written  play each file as the tracker that saved it played it (the\n"
+         "                   default): Impulse Tracker's, Schism Tracker's or OpenMPT's rules\n"
+         "                   for their files, Scream Tracker 3's for its own\n"
+         "  --rules=st3      play every file by Scream Tracker 3's rules, whoever saved it\n"
          "  --help, -h       show this text\n"
          "  --version        show the version\n"
          "Each option is given at most once, and only one of each pair.\n"
@@ -148,7 +161,8 @@ std::string UsageText() {
          "Keys in the menu: Up/Down (H/P) choose a song, Enter plays it, Esc quits.\n"
          "Playing: +/- volume, Up/Down (H/P) scroll the comment, Left/Right (K/M) order\n"
          "position, F bass-drum flash, F1-F6 red/green/blue flash down/up, F7/F8 all three;\n"
-         "Esc fades the song out (with FILEs: on to the next one), a second Esc stops it.\n"
+         "Tab shows the next 16 channels of a song of more; Esc fades the song out (with\n"
+         "FILEs: on to the next one), a second Esc stops it.\n"
          "Ctrl-C quits.\n"
          "\n"
          "Exit status: 0 after the farewell or a whole render; 1 for a missing or corrupt song,\n"

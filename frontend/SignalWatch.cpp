@@ -27,21 +27,7 @@ extern "C" void OnWatchedSignal(int signal) {
 SignalWatch::SignalWatch() {
   interrupted = false;
   endSignal = 0;
-  for (int i = 0; i < 3; ++i) {
-    sigaction(kSignals[i], nullptr, &previous_[i]);
-    if (previous_[i].sa_handler == SIG_IGN) continue;
-    struct sigaction action {};
-    action.sa_handler = OnWatchedSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    installed_[i] = sigaction(kSignals[i], &action, nullptr) == 0;
-  }
-}
-
-SignalWatch::~SignalWatch() {
-  for (int i = 0; i < 3; ++i) {
-    if (installed_[i]) sigaction(kSignals[i], &previous_[i], nullptr);
-  }
+  handlers_.emplace(OnWatchedSignal);
 }
 
 void SignalWatch::Take(screen::VgaText& vga) {

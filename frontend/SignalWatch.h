@@ -8,17 +8,18 @@
 // The handlers reach their flags through process-wide atomics, because a handler has no
 // other way in; one watch at a time.
 
-#include <csignal>
+#include <optional>
 
+#include "frontend/EndingSignals.h"
 #include "screen/VgaText.h"
 
 namespace orvesta::frontend {
 
 class SignalWatch {
  public:
-  // Signals ignored by whoever started us (nohup) stay ignored.
+  // Signals ignored by whoever started us (nohup) stay ignored; the previous handlers come
+  // back with the watch's end.
   SignalWatch();
-  ~SignalWatch();  // the previous handlers come back
   SignalWatch(const SignalWatch&) = delete;
   SignalWatch& operator=(const SignalWatch&) = delete;
 
@@ -26,9 +27,7 @@ class SignalWatch {
   void Take(screen::VgaText& vga);
 
  private:
-  static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-  struct sigaction previous_[3] = {};
-  bool installed_[3] = {};
+  std::optional<EndingSignalHandlers> handlers_;  // put in once the flags are clear
 };
 
 }  // namespace orvesta::frontend

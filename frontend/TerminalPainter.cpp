@@ -15,6 +15,7 @@ namespace {
 constexpr std::string_view kBeginFrame = "\x1b[?2026h";  // synchronised output: no tearing
 constexpr std::string_view kEndFrame = "\x1b[?2026l";
 constexpr std::string_view kClear = "\x1b[0m\x1b[2J";
+constexpr int kPlayerRows = 50;  // the player screen, the taller of the two
 
 void AppendNumber(std::string& out, int value) {
   char digits[12];
@@ -32,10 +33,38 @@ int Square(int value) {
 
 }  // namespace
 
+int NearestConsoleColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                         bool isBackground) {
+  struct Rgb {
+    int red, green, blue;
+  };
+  static constexpr Rgb kConsole[16] = {
+      {0, 0, 0},     {170, 0, 0},    {0, 170, 0},    {170, 85, 0},
+      {0, 0, 170},   {170, 0, 170},  {0, 170, 170},  {170, 170, 170},
+      {85, 85, 85},  {255, 85, 85},  {85, 255, 85},  {255, 255, 85},
+      {85, 85, 255}, {255, 85, 255}, {85, 255, 255}, {255, 255, 255},
+  };
+  const int count = isBackground ? 8 : 16;
+  int best = 0;
+  int bestDistance = 0;
+  for (int i = 0; i < count; ++i) {
+    const int distance = Square(kConsole[i].red - red) + Square(kConsole[i].green - green) +
+                         Square(kConsole[i].blue - blue);
+    if (i == 0 || distance < bestDistance) {
+      best = i;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
 std::string TerminalSizeNotice(int rowsNeeded, TerminalSize actual) {
+  // The way out names the player's size, so the menu's room is not followed by the same
+  // notice once a song starts.
   return "Orvesta needs a terminal of " + std::to_string(screen::kColumns) + "x" +
          std::to_string(rowsNeeded) + "; this one is " + std::to_string(actual.columns) + "x" +
-         std::to_string(actual.rows);
+         std::to_string(actual.rows) + ".\nResize it to " + std::to_string(screen::kColumns) + "x" +
+         std::to_string(kPlayerRows) + " or larger, or run orvesta --window.";
 }
 
 int NearestXtermColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
@@ -105,30 +134,42 @@ void TerminalPainter::Paint(const screen::VgaText& vga, TerminalSize size, std::
   shownRows_ = rows;
 
   std::array<std::uint32_t, 16> rgb{};
-  Inks inks{};
+  Inks foregroundInks{};
+  Inks backgroundInks{};
   for (int colour = 0; colour < 16; ++colour) {
     rgb[colour] = Packed(TextColour(vga, colour));
+    const auto red = static_cast<std::uint8_t>(rgb[colour] >> 16);
+    const auto green = static_cast<std::uint8_t>(rgb[colour] >> 8);
+    const auto blue = static_cast<std::uint8_t>(rgb[colour]);
     if (paletteSlots_) {
-      inks[colour] = static_cast<Ink>(kPaletteSlotBase + colour);
+      foregroundInks[colour] = static_cast<Ink>(kPaletteSlotBase + colour);
     } else if (colours_ == TerminalColours::kTrueColour) {
-      inks[colour] = rgb[colour];
+      foregroundInks[colour] = rgb[colour];
+    } else if (colours_ == TerminalColours::k256) {
+      foregroundInks[colour] = static_cast<Ink>(NearestXtermColour(red, green, blue));
     } else {
-      inks[colour] = static_cast<Ink>(NearestXtermColour(
-          static_cast<std::uint8_t>(rgb[colour] >> 16), static_cast<std::uint8_t>(rgb[colour] >> 8),
-          static_cast<std::uint8_t>(rgb[colour])));
+      foregroundInks[colour] = static_cast<Ink>(NearestConsoleColour(red, green, blue, false));
+      backgroundInks[colour] = static_cast<Ink>(NearestConsoleColour(red, green, blue, true));
+      continue;
     }
+    backgroundInks[colour] = foregroundInks[colour];
   }
   if (paletteSlots_) DefineSlots(rgb, out);
   // A cell looks different when its character or attribute changed, or when one of its two
   // colours is now sent as something else. Bit c of the masks: colour c changed.
   unsigned foregroundChanged = 0;
+  unsigned backgroundChanged = 0;
   for (int colour = 0; colour < 16; ++colour) {
-    if (inks[colour] != shownInks_[colour]) foregroundChanged |= 1U << colour;
+    if (foregroundInks[colour] != shownForegroundInks_[colour]) foregroundChanged |= 1U << colour;
+    // Bit 7 of the attribute blinks: a background has 8 colours.
+    if (colour < 8 && backgroundInks[colour] != shownBackgroundInks_[colour]) {
+      backgroundChanged |= 1U << colour;
+    }
   }
-  const unsigned backgroundChanged = foregroundChanged & 0xFFU;  // bit 7 of the attribute blinks
-  shownInks_ = inks;
+  shownForegroundInks_ = foregroundInks;
+  shownBackgroundInks_ = backgroundInks;
   const bool everyCell = layoutChanged;
-  const bool someColourChanged = foregroundChanged != 0;
+  const bool someColourChanged = (foregroundChanged | backgroundChanged) != 0;
 
   // The shown cells are kept in the page's own layout, so an unchanged row (nearly all of
   // them, on a pass) is passed over with one comparison.
@@ -145,7 +186,7 @@ void TerminalPainter::Paint(const screen::VgaText& vga, TerminalSize size, std::
                               (foregroundChanged & (1U << (cell.attribute & 0x0F))) == 0 &&
                               (backgroundChanged & (1U << ((cell.attribute >> 4) & 7))) == 0;
       if (!everyCell && looksAlike) continue;
-      PaintCell(vga, inks, column, row, out);
+      PaintCell(vga, foregroundInks, backgroundInks, column, row, out);
       shownRow[column] = cell;
     }
   }
@@ -183,21 +224,30 @@ void TerminalPainter::PaintNotice(const screen::VgaText& vga, TerminalSize size,
   shownSize_ = size;
   shownRows_ = rows;
   out += kClear;
-  out += "\x1b[H";
-  std::string notice = TerminalSizeNotice(rows, size);
-  // Autowrap is off: a line longer than the terminal would pile up in its last column.
-  if (size.columns > 0 && notice.size() > static_cast<std::size_t>(size.columns)) {
-    notice.resize(static_cast<std::size_t>(size.columns));
+  const std::string notice = TerminalSizeNotice(rows, size);
+  std::size_t start = 0;
+  for (int line = 0; line < size.rows && start <= notice.size(); ++line) {
+    const std::size_t end = std::min(notice.find('\n', start), notice.size());
+    std::string text = notice.substr(start, end - start);
+    // Autowrap is off: a line longer than the terminal would pile up in its last column.
+    if (size.columns > 0 && text.size() > static_cast<std::size_t>(size.columns)) {
+      text.resize(static_cast<std::size_t>(size.columns));
+    }
+    out += "\x1b[";
+    AppendNumber(out, line + 1);
+    out += "H";
+    out += text;
+    start = end + 1;
   }
-  out += notice;
 }
 
-void TerminalPainter::PaintCell(const screen::VgaText& vga, const Inks& inks, int column, int row,
-                                std::string& out) {
+void TerminalPainter::PaintCell(const screen::VgaText& vga, const Inks& foregroundInks,
+                                const Inks& backgroundInks, int column, int row, std::string& out) {
   MoveTo(left_ + column, top_ + row, out);
   const std::uint8_t attribute = vga.AttributeAt(column, row);
   // Bit 7 is blink, as the VGA text modes have it by default, so the background has 8 colours.
-  SetPen(inks[attribute & 0x0F], inks[(attribute >> 4) & 7], (attribute & 0x80) != 0, out);
+  SetPen(foregroundInks[attribute & 0x0F], backgroundInks[(attribute >> 4) & 7],
+         (attribute & 0x80) != 0, out);
   char32_t glyph = Cp437ToUnicode(vga.CharacterAt(column, row));
   if (glyph < 0x20) glyph = U' ';  // character 0 is a blank cell, never a control code
   AppendUtf8(out, glyph);
@@ -253,6 +303,11 @@ void TerminalPainter::SetPen(Ink foreground, Ink background, bool blink, std::st
 }
 
 void TerminalPainter::AppendColour(bool isBackground, Ink ink, std::string& out) const {
+  if (!paletteSlots_ && colours_ == TerminalColours::k16) {
+    const int colour = static_cast<int>(ink);
+    AppendNumber(out, isBackground ? 40 + colour : colour < 8 ? 30 + colour : 90 + colour - 8);
+    return;
+  }
   out += isBackground ? "48;" : "38;";
   if (paletteSlots_ || colours_ == TerminalColours::k256) {
     out += "5;";

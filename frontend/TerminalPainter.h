@@ -21,6 +21,7 @@ namespace orvesta::frontend {
 enum class TerminalColours {
   kTrueColour,  // SGR 38;2;r;g;b
   k256,         // the xterm 256-colour cube and grey ramp
+  k16,          // SGR 30-37 and 90-97, 40-47: the Linux console, which shows no more
 };
 
 struct TerminalSize {
@@ -29,12 +30,18 @@ struct TerminalSize {
   friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
 };
 
-// The one line shown instead of the screen while the terminal is too small for it.
+// The lines (apart by '\n') shown instead of the screen while the terminal is too small for it:
+// the size needed and how to get it.
 std::string TerminalSizeNotice(int rowsNeeded, TerminalSize actual);
 
 // The xterm colour nearest to an 8-bit colour, from the 6x6x6 cube (16-231) or the grey ramp
 // (232-255); the 16 system colours are skipped because every terminal sets them differently.
 int NearestXtermColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+
+// The nearest of the Linux console's colours in the order of SGR 30-37 (0-7) and 90-97 (8-15):
+// the VGA palette, which the console itself loads. A background has only the first eight.
+int NearestConsoleColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                         bool isBackground);
 
 // The terminal palette entries the painter takes over for the 16 text colours, and the
 // sequence that gives them back to the terminal's own colours.
@@ -71,7 +78,8 @@ class TerminalPainter {
     std::uint8_t attribute = 0;
     friend bool operator==(const Cell&, const Cell&) = default;
   };
-  // What a text colour is sent as: 0xRRGGBB, a 256-colour index, or a palette slot.
+  // What a text colour is sent as: 0xRRGGBB, a 256-colour index, a console colour (0-15), or
+  // a palette slot.
   using Ink = std::uint32_t;
   using Inks = std::array<Ink, 16>;
   // The SGR state the terminal is in while a frame is written.
@@ -86,8 +94,8 @@ class TerminalPainter {
   void PaintNotice(const screen::VgaText& vga, TerminalSize size, std::string& out);
   // Redefines the slots whose colour changed; returns which of the 16 colours did.
   void DefineSlots(const std::array<std::uint32_t, 16>& rgb, std::string& out);
-  void PaintCell(const screen::VgaText& vga, const Inks& inks, int column, int row,
-                 std::string& out);
+  void PaintCell(const screen::VgaText& vga, const Inks& foregroundInks, const Inks& backgroundInks,
+                 int column, int row, std::string& out);
   void MoveTo(int column, int row, std::string& out);
   void SetPen(Ink foreground, Ink background, bool blink, std::string& out);
   void AppendColour(bool isBackground, Ink ink, std::string& out) const;
@@ -96,7 +104,9 @@ class TerminalPainter {
   Shown shown_ = Shown::kUnknown;
   TerminalSize shownSize_{};
   int shownRows_ = 0;  // the page's rows (or the rows the notice asked for)
-  Inks shownInks_{};   // what the colours were sent as, for the cells on the terminal
+  // What the colours were sent as, for the cells on the terminal.
+  Inks shownForegroundInks_{};
+  Inks shownBackgroundInks_{};
   bool paletteSlots_ = false;
   bool slotsKnown_ = false;  // the slots hold slotRgb_
   std::array<std::uint32_t, 16> slotRgb_{};

@@ -1,9 +1,9 @@
 #include "sound/SoundSystem.h"
 
 #include "sound/Player.h"
-#include "sound/TickRenderer.h"
 #include "sound/device/AudioDevice.h"
 #include "sound/s3m/S3mReader.h"
+#include "sound/st3/SongFlow.h"
 
 namespace orvesta::sound {
 
@@ -12,6 +12,7 @@ struct SoundSystem::Impl {
   std::unique_ptr<device::AudioDevice> device;
   std::unique_ptr<Player> player;
   const s3m::Module* playingModule = nullptr;
+  st3::RuleChoice rules = st3::RuleChoice::kAsWritten;
 
   void Stop() {
     if (device) {
@@ -61,26 +62,34 @@ SoundError SoundSystem::LoadModule(const std::filesystem::path& fileName,
   return LoadModule(fileName, module, reason);
 }
 
-SoundError SoundSystem::LoadModule(const std::filesystem::path& fileName,
-                                   std::unique_ptr<s3m::Module>& module, std::string& reason) {
+SoundError LoadPlayableModule(const std::filesystem::path& fileName,
+                              std::unique_ptr<s3m::Module>& module, std::string& reason) {
   auto loaded = std::make_unique<s3m::Module>();
   if (const SoundError error = s3m::LoadS3mFile(fileName, *loaded, reason);
       error != SoundError::kOk) {
     return error;
   }
   // Our reader checks the layout; there must also be something to play.
-  std::unique_ptr<TickRenderer> check;
-  if (const SoundError error = TickRenderer::Create(*loaded, {}, check); error != SoundError::kOk) {
+  if (!st3::HasPlayableOrder(*loaded)) {
     reason = "damaged S3M module: its order list names no pattern the file holds";
-    return error;
+    return SoundError::kInvalidModule;
   }
   module = std::move(loaded);
   return SoundError::kOk;
 }
 
+SoundError SoundSystem::LoadModule(const std::filesystem::path& fileName,
+                                   std::unique_ptr<s3m::Module>& module, std::string& reason) {
+  return LoadPlayableModule(fileName, module, reason);
+}
+
 SoundError SoundSystem::LoadModule(s3m::Module&& read, std::unique_ptr<s3m::Module>& module) {
   module = std::make_unique<s3m::Module>(std::move(read));
   return SoundError::kOk;
+}
+
+void SoundSystem::ChooseRules(st3::RuleChoice rules) {
+  impl_->rules = rules;
 }
 
 SoundError SoundSystem::PlayModule(const s3m::Module& module, int /*extraChannels*/) {
@@ -89,7 +98,8 @@ SoundError SoundSystem::PlayModule(const s3m::Module& module, int /*extraChannel
   }
   impl_->Stop();
   std::unique_ptr<Player> player;
-  if (const SoundError error = Player::Create(module, player); error != SoundError::kOk) {
+  if (const SoundError error = Player::Create(module, player, impl_->rules);
+      error != SoundError::kOk) {
     return error;
   }
   impl_->player = std::move(player);

@@ -13,6 +13,7 @@
 #include "sound/PlayerStatus.h"
 #include "sound/SoundError.h"
 #include "sound/s3m/Module.h"
+#include "sound/st3/Writer.h"
 
 namespace orvesta::sound {
 
@@ -27,6 +28,12 @@ AudioDeviceFactory DefaultAudioDeviceFactory();
 
 }  // namespace device
 
+// Reads an S3M file and checks there is a song in it to play: what LoadModule does, for a
+// caller that needs no sound system (a play list's check, a render to a file). On a failure
+// `reason` says what is wrong in words for the listener.
+SoundError LoadPlayableModule(const std::filesystem::path& fileName,
+                              std::unique_ptr<s3m::Module>& module, std::string& reason);
+
 class SoundSystem {
  public:
   explicit SoundSystem(
@@ -36,6 +43,9 @@ class SoundSystem {
   SoundSystem& operator=(const SoundSystem&) = delete;
 
   SoundError SoundSetDefaults();
+  // The rules every module is played by from its next PlayModule on: those of the tracker
+  // that saved it (the default), or Scream Tracker 3's.
+  void ChooseRules(st3::RuleChoice rules);
   SoundError SoundInit();
   SoundError LoadModule(const std::filesystem::path& fileName,
                         std::unique_ptr<s3m::Module>& module);

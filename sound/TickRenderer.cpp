@@ -8,44 +8,32 @@
 #include "sound/mix/Mixer.h"
 #include "sound/mix/Sample.h"
 #include "sound/st3/Song.h"
+#if ORVESTA_OPL
+#include "sound/opl/Synth.h"
+static_assert(orvesta::sound::opl::Chip::kMaxFrames >= orvesta::sound::kMaxTickFrames,
+              "the FM chip renders a whole tick at once");
+#endif
 
 namespace orvesta::sound {
-namespace {
-
-// Scream Tracker 3 leaves the sample's place in a GUS's memory in each instrument header when
-// it saves with that card; zero (or one) everywhere means a Sound Blaster, or another tracker.
-bool SavedWithGus(const s3m::Module& module) {
-  if ((module.trackerVersion & 0xF000) != 0x1000) return false;
-  std::uint16_t addresses = 0;
-  for (const s3m::InstrumentInfo& instrument : module.instruments) {
-    if (instrument.type == 1) addresses |= instrument.gusAddress;
-  }
-  return addresses > 1;
-}
-
-// The header's mixing volume and stereo flag, as the card the song was made on played them: the
-// Sound Blaster mixes at the header's volume, a mono song 8/11 as loud; the GUS plays every
-// song at 48, mono no quieter (its voices are only all in the middle).
-void SetUpOutput(const s3m::Module& module, mix::Mixer& mixer) {
-  const std::uint8_t master = module.masterVolumeByte;
-  const bool stereo = (master & s3m::kMasterStereo) != 0;
-  if (SavedWithGus(module)) {
-    mixer.SetOutput(stereo ? 48 : 66, stereo);  // the mixer takes 8/11 of 66 for mono: 48
-    return;
-  }
-  // A header that never set its master volume byte plays as the tracker's default: 48, mono.
-  mixer.SetOutput(master == 0 ? 48 : master & 0x7F, stereo);
-}
-
-}  // namespace
-
 struct TickRenderer::State {
-  State(const s3m::Module& module)
-      : samples(mix::DecodeSamples(module)), song(module, samples), mixer(kMaxChannels) {}
+  State(const s3m::Module& module, const st3::SongSettings& settings,
+        [[maybe_unused]] opl::Emulator emulator)
+      : samples(mix::DecodeSamples(module, settings.behaviours.stereoSamples)),
+        song(module, samples, settings),
+        mixer(kMaxChannels)
+#if ORVESTA_OPL
+        ,
+        synth(emulator)
+#endif
+  {
+  }
 
   std::vector<mix::Sample> samples;
   st3::Song song;
   mix::Mixer mixer;
+#if ORVESTA_OPL
+  opl::Synth synth;
+#endif
   std::array<mix::VoiceControl, kMaxChannels> voices{};
   std::array<bool, kMaxChannels> active{};
   int leadInTicks = 0;
@@ -60,12 +48,13 @@ TickRenderer::~TickRenderer() = default;
 SoundError TickRenderer::Create(const s3m::Module& module, Options options,
                                 std::unique_ptr<TickRenderer>& renderer) {
   std::unique_ptr<TickRenderer> made(new TickRenderer());
-  made->state_ = std::make_unique<State>(module);
+  made->state_ = std::make_unique<State>(module, st3::DecideSongSettings(module, options.rules),
+                                         options.emulator);
   State& state = *made->state_;
   if (!state.song.Playable()) {
     return SoundError::kInvalidModule;
   }
-  SetUpOutput(module, state.mixer);
+  state.mixer.SetOutput(state.song.Settings().mixingVolume, state.song.Settings().stereo);
   // Before the first tick the song's speed is still its starting one.
   state.leadInTicks = options.leadIn ? state.song.Speed() : 0;
   state.leadInLeft = state.leadInTicks;
@@ -96,7 +85,18 @@ int TickRenderer::RenderTick(std::int16_t* out, TickStatus& status) {
     state.mixer.Control(c, state.voices[c]);
   }
   state.mixer.Render(out, frames);
+#if ORVESTA_OPL
+  for (int c = 0; c < state.song.ChannelCount(); ++c) {
+    const int fmChannel = state.song.FmChannel(c);
+    if (fmChannel >= 0) state.synth.Control(fmChannel, state.song.Fm(c));
+  }
+  state.synth.MixInto(out, frames);
+#endif
   return frames;
+}
+
+const st3::SongSettings& TickRenderer::Settings() const {
+  return state_->song.Settings();
 }
 
 bool TickRenderer::SongEnded() const {
@@ -130,6 +130,15 @@ TickRenderer::VoiceState TickRenderer::Voice(int channel) const {
   const mix::VoiceControl& voice = state_->voices[static_cast<std::size_t>(channel)];
   const bool active = state_->mixer.VoiceActive(channel);
   return {active ? voice.frequency : 0.0, active ? voice.volume : 0, active};
+}
+
+TickRenderer::FmState TickRenderer::Fm(int channel) const {
+  if (channel < 0 || channel >= state_->song.ChannelCount() ||
+      state_->song.FmChannel(channel) < 0) {
+    return {};
+  }
+  const opl::FmControl& fm = state_->song.Fm(channel);
+  return {fm.frequency, fm.level, fm.keyOn, fm.trigger};
 }
 
 int TickRenderer::LeadInTickFrames() const {

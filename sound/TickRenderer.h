@@ -7,21 +7,14 @@
 #include <cstdint>
 #include <memory>
 
+#include "sound/OutputFormat.h"
 #include "sound/SoundError.h"
 #include "sound/TickStatus.h"
+#include "sound/opl/Chip.h"
 #include "sound/s3m/Module.h"
+#include "sound/st3/SongSettings.h"
 
 namespace orvesta::sound {
-
-// Frames of one tick at this tempo: 2.5 / tempo seconds, in whole frames as the reference
-// players count them (the fraction is dropped, not carried: a song at tempo 128 ends 0.04 %
-// early, as theirs do).
-constexpr int TickFrames(int tempo) {
-  return 44100 * 5 / (2 * (tempo < 32 ? 32 : tempo));
-}
-
-// The longest tick, at the lowest tempo the rules allow, in stereo frames.
-inline constexpr int kMaxTickFrames = 44100 * 5 / (2 * 32) + 1;
 
 class TickRenderer {
  public:
@@ -29,12 +22,24 @@ class TickRenderer {
     // Scream Tracker 3 counts a whole row's ticks before it plays the first row; the player
     // keeps that lead-in, a render to a file starts at the first row.
     bool leadIn = true;
+    // The rules of the tracker that saved the file, or Scream Tracker 3's whoever saved it.
+    st3::RuleChoice rules = st3::RuleChoice::kAsWritten;
+    // The FM chip's emulator (a build without the chip plays no AdLib instrument at all).
+    opl::Emulator emulator = opl::kDefaultEmulator;
   };
   // What a channel's voice was given for the tick rendered last.
   struct VoiceState {
     double frequency = 0.0;  // sample frames a second; 0 while silent
     int volume = 0;          // 0..64 as mixed, every volume applied
     bool active = false;     // the mixer still plays a sample on it
+  };
+
+  // What an AdLib channel's FM voice was given for the tick rendered last.
+  struct FmState {
+    double frequency = 0.0;  // the note's pitch in Hz; 0 before any note and once released
+    int level = 0;           // 0..63 as the chip plays it, every volume applied
+    bool keyOn = false;      // the note is held (released, it dies away)
+    bool started = false;    // a note started in the tick: the envelope began afresh
   };
 
   // kInvalidModule when no order entry names a pattern of the file.
@@ -55,10 +60,14 @@ class TickRenderer {
   void SetPlayPosition(int position, std::uint32_t serial = 0);
   void SetChannelVolume(int channel, int volume);  // 0..64, until the channel's next note
 
+  // What the header decided about how the song plays.
+  const st3::SongSettings& Settings() const;
   int ChannelCount() const;
   // The channel can be heard: its voice plays a sample at some volume.
   bool ChannelSounding(int channel) const;
   VoiceState Voice(int channel) const;
+  // For a channel that is no AdLib melody channel, all zero.
+  FmState Fm(int channel) const;
   // Frames of one silent lead-in tick, and how many there are (0 without the lead-in).
   int LeadInTickFrames() const;
   int LeadInTicks() const;

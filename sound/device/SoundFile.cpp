@@ -9,12 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "sound/OutputFormat.h"
+
 namespace orvesta::sound::device {
 
 namespace {
-
-constexpr int kRate = 44100;
-constexpr int kChannels = 2;
 
 bool EndsWithFlac(const std::string& path) {
   constexpr std::string_view kExtension = ".flac";
@@ -94,8 +93,8 @@ SoundFile::~SoundFile() {
 std::unique_ptr<SoundFile> SoundFile::Create(const std::string& path, std::string& error) {
   auto state = std::make_unique<State>();
   SF_INFO info{};
-  info.samplerate = kRate;
-  info.channels = kChannels;
+  info.samplerate = kSampleRate;
+  info.channels = kOutputChannels;
   const bool toStandardOutput = path == "-";
   info.format =
       SF_FORMAT_PCM_16 | (!toStandardOutput && EndsWithFlac(path) ? SF_FORMAT_FLAC : SF_FORMAT_WAV);

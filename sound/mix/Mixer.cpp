@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "sound/OutputFormat.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -11,7 +13,6 @@ namespace orvesta::sound::mix {
 
 namespace {
 
-constexpr int kOutputRate = 44100;
 // Frames mixed at a time: the sums of one chunk stay in the first-level cache.
 constexpr int kChunkFrames = 512;
 constexpr int kRampBits = 16;
@@ -131,15 +132,7 @@ Mixer::Mixer(int channels)
 }
 
 void Mixer::SetOutput(int mixingVolume, bool stereo) {
-  mixingVolume = std::clamp(mixingVolume, 0, 127);
-  // Scream Tracker 3 plays a mixing volume below 16 as 16; the reference players read 0 as
-  // the usual 48, a header that never set it.
-  int preamp = mixingVolume == 0 ? 48 : std::max(mixingVolume, 16);
-  // Mono output is quieter by 8/11, as the reference players make it.
-  if (!stereo) {
-    preamp = (preamp * 8 * 2 + 11) / (11 * 2);
-  }
-  preamp_ = preamp;
+  preamp_ = std::clamp(mixingVolume, 0, 127);
   stereo_ = stereo;
 }
 
@@ -211,7 +204,7 @@ void Mixer::Control(int channel, const VoiceControl& control) {
   // A sound being cut keeps its pitch while it ramps out, whatever the control says.
   if (!voice.stopping || control.frequency > 0) {
     voice.step = static_cast<std::uint64_t>(std::max(control.frequency, 0.0) *
-                                            static_cast<double>(FixedFrames(1)) / kOutputRate);
+                                            static_cast<double>(FixedFrames(1)) / kSampleRate);
   }
   if (voice.stopping) {
     if (voice.targetLeft != 0 || voice.targetRight != 0) {
@@ -238,6 +231,8 @@ bool Mixer::VoiceActive(int channel) const {
 void Mixer::MixVoice(Voice& voice, std::int32_t* mix, int frames, Tail& tail) const {
   const Sample& sample = *voice.sample;
   const std::int16_t* data = sample.frames.data();
+  // A stereo sample's halves are mixed one to each side, at the same position.
+  const std::int16_t* right = sample.rightFrames.empty() ? nullptr : sample.rightFrames.data();
   const std::uint64_t end = FixedFrames(sample.looped ? sample.loopEnd : sample.length);
   if (voice.step == 0) {
     // A voice without a pitch holds no sound: mixing its frozen frame would only add an offset.
@@ -257,11 +252,14 @@ void Mixer::MixVoice(Voice& voice, std::int32_t* mix, int frames, Tail& tail) co
         // Only an interval that began inside the sample has such a frame: a voice switched
         // to a shorter sample, or started past its end, ends at once and silently.
         const std::uint64_t previous = voice.position - std::min(voice.position, voice.step);
-        const std::int32_t last =
-            previous < FixedFrames(sample.length) ? FrameAt(data, previous) : 0;
+        const bool inside = previous < FixedFrames(sample.length);
+        const std::int32_t last = inside ? FrameAt(data, previous) : 0;
+        const std::int32_t lastRight = right == nullptr ? last
+                                       : inside         ? FrameAt(right, previous)
+                                                        : 0;
         // Mixed from here to the chunk's end on its own, then added to what is left of an
         // earlier tail (which the chunk has had in full already).
-        Tail ending{last * (voice.left >> kRampBits), last * (voice.right >> kRampBits)};
+        Tail ending{last * (voice.left >> kRampBits), lastRight * (voice.right >> kRampBits)};
         MixTail(ending, mix + 2 * done, frames - done);
         tail.left += ending.left;
         tail.right += ending.right;
@@ -276,8 +274,16 @@ void Mixer::MixVoice(Voice& voice, std::int32_t* mix, int frames, Tail& tail) co
     std::int32_t* at = mix + 2 * done;
     if (voice.rampFrames > 0) {
       run = std::min(run, voice.rampFrames);
-      voice.position = MixRamp(data, voice.position, voice.step, voice.left, voice.right,
-                               voice.rampLeft, voice.rampRight, at, run);
+      if (right == nullptr) {
+        voice.position = MixRamp(data, voice.position, voice.step, voice.left, voice.right,
+                                 voice.rampLeft, voice.rampRight, at, run);
+      } else {
+        std::int32_t silent = 0;
+        MixRamp(data, voice.position, voice.step, voice.left, silent, voice.rampLeft, 0, at, run);
+        silent = 0;
+        voice.position = MixRamp(right, voice.position, voice.step, silent, voice.right, 0,
+                                 voice.rampRight, at, run);
+      }
       voice.rampFrames -= run;
       if (voice.rampFrames == 0) {
         voice.left = voice.targetLeft;
@@ -288,9 +294,13 @@ void Mixer::MixVoice(Voice& voice, std::int32_t* mix, int frames, Tail& tail) co
       }
     } else if (voice.left == 0 && voice.right == 0) {
       voice.position += voice.step * static_cast<std::uint64_t>(run);
-    } else {
+    } else if (right == nullptr) {
       voice.position = MixSteady(data, voice.position, voice.step, voice.left >> kRampBits,
                                  voice.right >> kRampBits, at, run);
+    } else {
+      MixSteady(data, voice.position, voice.step, voice.left >> kRampBits, 0, at, run);
+      voice.position =
+          MixSteady(right, voice.position, voice.step, 0, voice.right >> kRampBits, at, run);
     }
     done += run;
   }

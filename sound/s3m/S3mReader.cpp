@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "sound/s3m/OtherFormats.h"
+
 namespace orvesta::sound::s3m {
 namespace {
 
@@ -33,6 +35,9 @@ class Bytes {
  public:
   explicit Bytes(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
   std::size_t Size() const { return bytes_.size(); }
+  std::span<const std::uint8_t> Head(std::size_t count) const {
+    return bytes_.first(std::min(count, bytes_.size()));
+  }
   bool Holds(std::size_t offset, std::size_t count) const {
     return offset <= bytes_.size() && count <= bytes_.size() - offset;
   }
@@ -62,8 +67,8 @@ SoundError Damaged(std::string& reason, SoundError error, const std::string& wha
   return error;
 }
 
-SoundError NotAnS3m(std::string& reason) {
-  reason = "not an S3M module";
+SoundError NotAnS3m(const Bytes& file, std::string& reason) {
+  reason = NotS3mReason(file.Head(kFormatSignatureBytes));
   return SoundError::kInvalidModule;
 }
 
@@ -83,7 +88,7 @@ bool IsS3mHeader(const Bytes& file) {
 }
 
 SoundError ReadHeader(const Bytes& file, Module& module, Layout& layout, std::string& reason) {
-  if (!IsS3mHeader(file)) return NotAnS3m(reason);
+  if (!IsS3mHeader(file)) return NotAnS3m(file, reason);
   const std::size_t orderCount = file.Get16(0x20);
   const std::size_t instrumentCount = file.Get16(0x22);
   const std::size_t patternCount = file.Get16(0x24);
@@ -178,7 +183,15 @@ SoundError ReadInstrument(const Bytes& file, std::size_t pointer, std::size_t in
   file.Copy(header + 0x01, info.fileName);
   file.Copy(header + 0x30, info.name);
   info.volume = file.Get8(header + 0x1C);
-  if (info.type != 1) return SoundError::kOk;  // empty or AdLib: no sample data
+  if (info.type >= 2) {
+    // An AdLib instrument: its registers where a sample's place and length would be, and the
+    // C2 speed that tunes its notes as it tunes a sample's.
+    for (std::size_t i = 0; i < info.adlib.size(); ++i)
+      info.adlib[i] = file.Get8(header + 0x10 + i);
+    info.c2spd = file.Get32(header + 0x20);
+    return SoundError::kOk;
+  }
+  if (info.type != 1) return SoundError::kOk;  // empty: no sample data
 
   if (!file.Matches(header + 0x4C, "SCRS")) {
     return Damaged(reason, SoundError::kInvalidInstrument,
@@ -209,8 +222,7 @@ SoundError ReadInstruments(const Bytes& file, const Layout& layout, Module& modu
 
 // Unpacks rows until 64 are done or the packed data ends at a row's end; an entry cut off by
 // the end of the data is an error.
-SoundError UnpackPattern(const Bytes& file, std::size_t begin, std::size_t end, Pattern& pattern,
-                         std::vector<std::uint32_t>& tempoCommands) {
+SoundError UnpackPattern(const Bytes& file, std::size_t begin, std::size_t end, Pattern& pattern) {
   std::size_t at = begin;
   int row = 0;
   while (row < kRowsPerPattern && at < end) {
@@ -231,7 +243,6 @@ SoundError UnpackPattern(const Bytes& file, std::size_t begin, std::size_t end, 
     }
     if (mask & 0x40) event.volume = file.Get8(at++);
     if (mask & 0x80) {
-      if (file.Get8(at) == S3mCommand('T')) tempoCommands.push_back(static_cast<std::uint32_t>(at));
       event.command = file.Get8(at++);
       event.parameter = file.Get8(at++);
     }
@@ -240,7 +251,7 @@ SoundError UnpackPattern(const Bytes& file, std::size_t begin, std::size_t end, 
 }
 
 SoundError ReadPattern(const Bytes& file, std::size_t pointer, std::size_t index, Pattern& pattern,
-                       std::vector<std::uint32_t>& tempoCommands, std::string& reason) {
+                       std::string& reason) {
   if (pointer == 0) return SoundError::kOk;  // an unused slot: an empty pattern
   const std::size_t start = pointer * 16;
   if (!file.Holds(start, 2)) {
@@ -256,7 +267,7 @@ SoundError ReadPattern(const Bytes& file, std::size_t pointer, std::size_t index
                        std::to_string(length) + " bytes) runs past the end of the file");
   }
   const std::size_t end = std::min(start + 2 + length, file.Size());
-  if (UnpackPattern(file, start + 2, end, pattern, tempoCommands) != SoundError::kOk) {
+  if (UnpackPattern(file, start + 2, end, pattern) != SoundError::kOk) {
     return Damaged(reason, SoundError::kInvalidPatternData,
                    "the packed data of pattern " + std::to_string(index) + " is cut off");
   }
@@ -268,7 +279,7 @@ SoundError ReadPatterns(const Bytes& file, const Layout& layout, Module& module,
   module.patterns.resize(module.patternCount);
   for (std::size_t i = 0; i < module.patternCount; ++i) {
     const SoundError error = ReadPattern(file, file.Get16(layout.patternPointers + 2 * i), i,
-                                         module.patterns[i], module.tempoCommands, reason);
+                                         module.patterns[i], reason);
     if (error != SoundError::kOk) return error;
   }
   return SoundError::kOk;
@@ -392,10 +403,12 @@ SoundError ReadS3mFile(int fd, Module& module, std::string& reason) {
   if (size > kMaxFileSize) {
     return Damaged(reason, SoundError::kInvalidModule, "larger than an S3M module can be");
   }
-  // The header first: a file that is no module is refused before it is read whole.
-  std::vector<std::uint8_t> bytes(std::min(static_cast<std::size_t>(size), kHeaderSize));
+  // The header first: a file that is no module is refused before it is read whole. Enough is
+  // read to name another tracker's format by its signature.
+  std::vector<std::uint8_t> bytes(
+      std::min(static_cast<std::size_t>(size), std::max(kHeaderSize, kFormatSignatureBytes)));
   if (!ReadAll(fd, bytes)) return CannotRead(reason);
-  if (!IsS3mHeader(Bytes(bytes))) return NotAnS3m(reason);
+  if (!IsS3mHeader(Bytes(bytes))) return NotAnS3m(Bytes(bytes), reason);
   const std::size_t headerRead = bytes.size();
   bytes.resize(static_cast<std::size_t>(size));
   if (!ReadAll(fd, std::span(bytes).subspan(headerRead))) return CannotRead(reason);

@@ -40,14 +40,35 @@ s3m::S3mWriter BusySong() {
   return writer;
 }
 
+// The same with channels 2 and 3 AdLib melody channels, playing an AdLib instrument (2) with
+// vibrato, delays and key-offs from the first pattern on: the FM chip's sound through the
+// player.
+s3m::S3mWriter BusyFmSong() {
+  s3m::S3mWriter writer = BusySong();
+  writer.SetAdlibChannel(2, 0);
+  writer.SetAdlibChannel(3, 1);
+  s3m::S3mInstrument organ;
+  organ.name = "organ";
+  organ.adlib = {0x01, 0x01, 0x10, 0x00, 0xF0, 0xF0, 0x77, 0x77, 0x00, 0x00, 0x06, 0x00};
+  writer.AddInstrument(organ);
+  for (int row = 0; row < 64; row += 4) {
+    writer.SetEvent(0, row, 2, Note(s3m::S3mNote(5, row % 12), 2, s3m::kEmptyVolume, 'H', 0x44));
+    writer.SetEvent(0, row + 2, 3, Note(s3m::S3mNote(4, 4), 2, 48, 'S', 0xD1));
+    writer.SetEvent(0, row + 3, 3, Note(s3m::kNoteOff, 0, s3m::kEmptyVolume, 0, 0));
+  }
+  return writer;
+}
+
 // The song from its first row, tick by tick on this thread.
 std::vector<std::int16_t> RenderDirectly(const std::vector<std::uint8_t>& bytes,
-                                         std::size_t samples) {
+                                         std::size_t samples,
+                                         st3::RuleChoice rules = st3::RuleChoice::kAsWritten) {
   std::vector<std::int16_t> out;
   s3m::Module module;
   std::unique_ptr<TickRenderer> renderer;
   if (s3m::ReadS3m(bytes, module) != SoundError::kOk ||
-      TickRenderer::Create(module, {.leadIn = false}, renderer) != SoundError::kOk) {
+      TickRenderer::Create(module, {.leadIn = false, .rules = rules}, renderer) !=
+          SoundError::kOk) {
     return out;
   }
   std::vector<std::int16_t> tick(static_cast<std::size_t>(kMaxTickFrames) * 2);
@@ -60,8 +81,11 @@ std::vector<std::int16_t> RenderDirectly(const std::vector<std::uint8_t>& bytes,
   return out;
 }
 
-TEST_F(PlayerAudioTest, SamplesEqualTheRenderersOwnWhateverTheBufferSizes) {
-  const s3m::S3mBuildResult built = BusySong().Build();
+class PlayerAudioSongTest : public PlayerFixture,
+                            public ::testing::WithParamInterface<s3m::S3mWriter (*)()> {};
+
+TEST_P(PlayerAudioSongTest, SamplesEqualTheRenderersOwnWhateverTheBufferSizes) {
+  const s3m::S3mBuildResult built = GetParam()().Build();
   ASSERT_TRUE(built.Ok()) << built.error;
   ASSERT_TRUE(PlayFile(WriteModuleFile(built.bytes, TestName()), {.keepSamples = true}));
   const int sizes[] = {1, 7, 333, 804, 805, 1021, 1024, 4409, 2};
@@ -85,6 +109,41 @@ TEST_F(PlayerAudioTest, SamplesEqualTheRenderersOwnWhateverTheBufferSizes) {
   EXPECT_EQ(mismatch.first, expected.end())
       << "first difference at frame " << (mismatch.first - expected.begin()) / 2;
   EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [](std::int16_t s) { return s; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(, PlayerAudioSongTest, ::testing::Values(&BusySong, &BusyFmSong),
+                         [](const ::testing::TestParamInfo<s3m::S3mWriter (*)()>& param) {
+                           return std::string(param.param == &BusySong ? "Samples"
+                                                                       : "SamplesAndFm");
+                         });
+
+// The sound system plays a file saved by Impulse Tracker by the rules the program chose for it.
+TEST_F(PlayerAudioTest, TheRulesChosenAreTheRulesPlayed) {
+  const s3m::S3mBuildResult built = BusySong().Build();
+  ASSERT_TRUE(built.Ok()) << built.error;
+  std::vector<std::uint8_t> bytes = built.bytes;
+  bytes[0x28] = 0x14;  // Impulse Tracker 2.14
+  bytes[0x29] = 0x32;
+  const std::size_t frames = 2 * kSampleRate;
+  const auto leadIn = static_cast<std::size_t>(3 * TickFrames(137));
+  const std::vector<std::int16_t> written = RenderDirectly(bytes, (frames - leadIn) * 2);
+  const std::vector<std::int16_t> st3 =
+      RenderDirectly(bytes, (frames - leadIn) * 2, st3::RuleChoice::kScreamTracker3);
+  ASSERT_FALSE(written == st3) << "the song does not tell the rules apart";
+  for (const auto& [rules, expected] : {std::pair{st3::RuleChoice::kAsWritten, &written},
+                                        std::pair{st3::RuleChoice::kScreamTracker3, &st3}}) {
+    ASSERT_TRUE(PlayFile(WriteModuleFile(bytes, TestName()), {.keepSamples = true}, rules));
+    device_->Advance(static_cast<int>(frames));
+    const std::vector<std::int16_t>& samples = device_->Samples();
+    ASSERT_EQ(samples.size(), frames * 2);
+    EXPECT_TRUE(std::equal(expected->begin(),
+                           expected->begin() + static_cast<std::ptrdiff_t>((frames - leadIn) * 2),
+                           samples.begin() + static_cast<std::ptrdiff_t>(leadIn * 2)))
+        << (rules == st3::RuleChoice::kAsWritten ? "as written" : "Scream Tracker 3's rules");
+    sound_->StopModule(*module_);
+    sound_->FreeModule(module_);
+    sound_->SoundClose();
+  }
 }
 
 bool IsSilent(const std::vector<std::int16_t>& samples, std::size_t fromFrame,
@@ -128,6 +187,58 @@ TEST_F(PlayerAudioTest, NoteAfterAKeyOffIsHeardAtOnceThoughTheChannelWasSilenced
   }
   EXPECT_TRUE(IsSilent(device_->Samples(), 13 * kTickFrames, 24 * kTickFrames));
   EXPECT_FALSE(IsSilent(device_->Samples(), 24 * kTickFrames, 25 * kTickFrames));
+}
+
+// The program sets the volume of every channel the status shows keyed off to 0, pass after
+// pass. The key-off has cut the sound and set the volume to 0 already, and the player leaves a
+// silent channel alone, so sound and status are the same with those calls as without them: a
+// plain key-off, one an SDx delays, one the volume column and a slide then try to raise, and
+// one right before the next note. Two passes a tick, as the program reads at least.
+TEST_F(PlayerAudioTest, SilencingKeyedOffChannelsChangesNothing) {
+  s3m::S3mWriter writer = BasicSong(4);
+  for (int c = 0; c < 4; ++c) writer.SetEvent(0, 0, c, Note(s3m::S3mNote(4, c)));
+  writer.SetEvent(0, 2, 0, Note(s3m::kNoteOff, 0));
+  writer.SetEvent(0, 5, 0, Note(s3m::S3mNote(4, 5)));
+  writer.SetEvent(0, 2, 1, Note(s3m::kNoteOff, 0, s3m::kEmptyVolume, 'S', 0xD3));
+  writer.SetEvent(0, 4, 1, Note(s3m::S3mNote(3, 9)));
+  writer.SetEvent(0, 2, 2, Note(s3m::kNoteOff, 0));
+  writer.SetEvent(0, 3, 2, {0, s3m::kEmptyNote, 0, 40, s3m::S3mCommand('D'), 0x0F});
+  writer.SetEvent(0, 6, 2, Note(s3m::S3mNote(5, 0)));
+  writer.SetEvent(0, 3, 3, Note(s3m::kNoteOff, 0));
+  writer.SetEvent(0, 4, 3, Note(s3m::S3mNote(4, 7)));
+  std::vector<std::int16_t> heard[2];
+  std::vector<PlayerStatus> shown[2];
+  for (const bool silence : {false, true}) {
+    ASSERT_TRUE(Play(writer, {.keepSamples = true}));
+    int calls = 0;
+    for (int pass = 0; pass < 2 * 60; ++pass) {
+      device_->Advance(kTickFrames / 2);
+      sound_->GetPlayerStatus(status_);
+      shown[silence].push_back(status_);
+      for (int c = 0; c < 4; ++c) {
+        if (silence && status_.channels[c].note == kKeyOffNote) {
+          sound_->SetChannelVolume(c, 0);
+          ++calls;
+        }
+      }
+    }
+    heard[silence] = device_->Samples();
+    if (silence) {
+      EXPECT_GT(calls, 20) << "the channels were silenced";
+    }
+    TearDown();
+  }
+  EXPECT_EQ(heard[0], heard[1]);
+  ASSERT_EQ(shown[0].size(), shown[1].size());
+  for (std::size_t pass = 0; pass < shown[0].size(); ++pass) {
+    for (int c = 0; c < 4; ++c) {
+      const ChannelStatus& without = shown[0][pass].channels[c];
+      const ChannelStatus& with = shown[1][pass].channels[c];
+      EXPECT_EQ(with.note, without.note) << "pass " << pass << " channel " << c;
+      EXPECT_EQ(with.volume, without.volume) << "pass " << pass << " channel " << c;
+      EXPECT_EQ(with.volumeBar, without.volumeBar) << "pass " << pass << " channel " << c;
+    }
+  }
 }
 
 TEST_F(PlayerAudioTest, MasterVolumeScalesTheOutput) {

@@ -17,10 +17,11 @@
 #include "sound/device/ManualAudioDevice.h"
 #include "sound/s3m/S3mReader.h"
 #include "sound/s3m/S3mWriter.h"
+#include "sound/st3/SongSettings.h"
 
 namespace orvesta::sound::testing {
 
-inline constexpr int kTickFrames = 882;  // 44100 / 50 at tempo 125
+inline constexpr int kTickFrames = TickFrames(125);
 
 // A looping square wave, loud enough that a silenced channel is easy to tell.
 inline s3m::S3mInstrument SquareInstrument(std::uint8_t volume = 64) {
@@ -131,8 +132,8 @@ class PlayerFixture : public ::testing::Test {
     return built.Ok() && PlayFile(WriteModuleFile(built.bytes, TestName()), options);
   }
 
-  bool PlayFile(const std::filesystem::path& path,
-                device::ManualAudioDevice::Options options = {}) {
+  bool PlayFile(const std::filesystem::path& path, device::ManualAudioDevice::Options options = {},
+                st3::RuleChoice rules = st3::RuleChoice::kAsWritten) {
     sound_ = std::make_unique<SoundSystem>([this, options]() {
       auto device = std::make_unique<device::ManualAudioDevice>(options);
       device_ = device.get();
@@ -144,6 +145,7 @@ class PlayerFixture : public ::testing::Test {
     if (loaded != SoundError::kOk) {
       return false;
     }
+    sound_->ChooseRules(rules);
     EXPECT_EQ(sound_->PlayModule(*module_, 0), SoundError::kOk);
     return true;
   }
@@ -170,7 +172,7 @@ class PlayerFixture : public ::testing::Test {
 
   // Plays the silent ticks before the first row (as many as the starting speed), so the next
   // Tick plays row 0.
-  void PassLeadIn() { Tick(module_->initialSpeed); }
+  void PassLeadIn() { Tick(st3::DecideSongSettings(*module_).speed); }
 
   static std::string TestName() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();

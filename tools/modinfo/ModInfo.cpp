@@ -6,17 +6,22 @@
 #include "frontend/Utf8.h"
 #include "sound/SoundError.h"
 #include "sound/SoundSystem.h"
+#include "sound/st3/SongSettings.h"
 #include "tools/modinfo/JsonLine.h"
 #include "tools/modinfo/StatusDump.h"
 
 namespace orvesta::tools {
 namespace {
 
+constexpr std::string_view kProgram = "orvesta-modinfo";
+
 constexpr std::string_view kUsage =
     "Usage: orvesta-modinfo FILE...\n"
     "       orvesta-modinfo --status FILE\n"
+    "       orvesta-modinfo --version\n"
     "Prints one JSON line per S3M file: songName, songLength, instrumentCount, patternCount,\n"
-    "channelCount, instrumentUsed, speed, tempo and file.\n"
+    "channelCount, instrumentUsed, speed, tempo, writer (the tracker that saved the file),\n"
+    "behaviours (the named rules it is played by where files differ) and file.\n"
     "With --status, plays FILE and prints the player status of every tick, each channel\n"
     "with its panning, until the song first returns to its start.\n";
 
@@ -56,7 +61,8 @@ sound::SoundError LoadModuleAsTheDiskDoes(const std::filesystem::path& file,
   std::string reason;
   const sound::SoundError error = loader.LoadModule(file, module, reason);
   if (error != sound::SoundError::kOk) {
-    problem = file.string() + ": " + (reason.empty() ? sound::SoundErrorLine(error) : reason);
+    problem = std::string(kProgram) + ": " + file.string() + ": " +
+              (reason.empty() ? sound::SoundErrorLine(error) : reason);
   }
   return error;
 }
@@ -79,6 +85,7 @@ std::string SongNameText(const std::array<char, 28>& songName) {
 
 std::string ModuleFactsJson(const sound::s3m::Module& module, std::string_view file) {
   std::vector<int> used(module.instrumentUsed.begin(), module.instrumentUsed.end());
+  const sound::st3::SongSettings settings = sound::st3::DecideSongSettings(module);
   return JsonLine()
       .Add("songName", SongNameText(module.songName))
       .Add("songLength", module.songLength)
@@ -88,6 +95,8 @@ std::string ModuleFactsJson(const sound::s3m::Module& module, std::string_view f
       .Add("instrumentUsed", used)
       .Add("speed", module.initialSpeed)
       .Add("tempo", module.initialTempo)
+      .Add("writer", sound::st3::WriterName(settings.writer))
+      .Add("behaviours", sound::st3::BehaviourNames(settings.behaviours))
       .Add("file", file)
       .Text();
 }
@@ -97,13 +106,23 @@ int RunModInfo(std::span<const std::string> arguments, std::ostream& out, std::o
     out << kUsage;
     return CheckWritten(0, out, err);
   }
+  if (arguments.size() == 1 && arguments[0] == "--version") {
+    out << kProgram << " " << ORVESTA_VERSION << '\n';
+    return CheckWritten(0, out, err);
+  }
   // Further modes (a tick-by-tick status run, for one) are chosen here by their first
   // argument; plain file names mean the facts.
   if (arguments.size() == 2 && arguments[0] == "--status") {
     return CheckWritten(DumpStatus(arguments[1], out, err), out, err);
   }
   if (arguments.empty() || arguments[0].starts_with("--")) {
-    err << kUsage;
+    // The mistake in one line and where to read more, as the disk's own program answers one.
+    if (arguments.empty()) {
+      err << kProgram << ": give the module files to read\n";
+    } else {
+      err << kProgram << ": unknown argument '" << arguments[0] << "'\n";
+    }
+    err << "Try '" << kProgram << " --help' for more information.\n";
     return 2;
   }
   return CheckWritten(PrintFacts(arguments, out, err), out, err);

@@ -107,11 +107,29 @@ TEST_F(ModInfoFiles, OneLinePerFileAndErrorsForTheBadOnes) {
   EXPECT_EQ(RunModInfo(arguments, out, err), 1);
   const std::string line = R"({"songName":"Tab\there","songLength":2,"instrumentCount":2,)"
                            R"("patternCount":1,"channelCount":3,"instrumentUsed":[0,1],)"
-                           R"("speed":4,"tempo":133,"file":)" +
+                           R"("speed":4,"tempo":133,"writer":"Scream Tracker 3.20",)"
+                           R"("behaviours":["loopStartMovesOnAtEnd"],)"
+                           R"("file":)" +
                            JsonString(good) + "}\n";
   EXPECT_EQ(out.str(), line + line);
-  EXPECT_EQ(err.str(), bad + ": not an S3M module\n" + missing + ": no such file\n" + damaged +
+  EXPECT_EQ(err.str(), "orvesta-modinfo: " + bad + ": not an S3M module\norvesta-modinfo: " +
+                           missing + ": no such file\norvesta-modinfo: " + damaged +
                            ": damaged S3M module: the order list has no pattern to play\n");
+}
+
+// A file saved by another tracker names it, and the rules of its own it is played by.
+TEST_F(ModInfoFiles, NamesTheTrackerThatSavedTheFileAndItsRules) {
+  std::vector<std::uint8_t> bytes = Song();
+  bytes[0x28] = 0x14;  // Impulse Tracker 2.14
+  bytes[0x29] = 0x32;
+  const std::string file = Write("it.s3m", bytes);
+  std::ostringstream out, err;
+  EXPECT_EQ(RunModInfo(std::vector<std::string>{file}, out, err), 0);
+  EXPECT_NE(
+      out.str().find(
+          R"("writer":"Impulse Tracker 2.14","behaviours":["loopStartMovesOnAtEnd","separateMemories",)"),
+      std::string::npos)
+      << out.str();
 }
 
 // A file our reader takes but the player refuses (an order list naming only patterns the file
@@ -130,7 +148,8 @@ TEST_F(ModInfoFiles, WhatThePlayerRefusesFailsAsInTheDisk) {
     EXPECT_EQ(RunModInfo(arguments, out, err), 1);
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(err.str(),
-              file + ": damaged S3M module: its order list names no pattern the file holds\n");
+              "orvesta-modinfo: " + file +
+                  ": damaged S3M module: its order list names no pattern the file holds\n");
   }
 }
 
@@ -157,9 +176,19 @@ TEST_F(ModInfoFiles, AllGoodFilesExitZeroAndNoArgumentsIsAUsageError) {
   std::ostringstream out, err;
   EXPECT_EQ(RunModInfo(std::vector<std::string>{good}, out, err), 0);
   EXPECT_TRUE(err.str().empty());
-  std::ostringstream usageOut, usageErr;
-  EXPECT_EQ(RunModInfo({}, usageOut, usageErr), 2);
-  EXPECT_NE(usageErr.str().find("Usage"), std::string::npos);
+  // A usage error is its line and the way to the help, not the help itself.
+  const std::vector<std::vector<std::string>> mistakes = {{}, {"--nonsense", good}};
+  for (const std::vector<std::string>& arguments : mistakes) {
+    std::ostringstream usageOut, usageErr;
+    EXPECT_EQ(RunModInfo(arguments, usageOut, usageErr), 2);
+    EXPECT_EQ(usageOut.str(), "");
+    const std::string said = usageErr.str();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
+    EXPECT_NE(said.find("Try 'orvesta-modinfo --help'"), std::string::npos);
+  }
+  std::ostringstream versionOut, versionErr;
+  EXPECT_EQ(RunModInfo(std::vector<std::string>{"--version"}, versionOut, versionErr), 0);
+  EXPECT_EQ(versionOut.str(), "orvesta-modinfo " ORVESTA_VERSION "\n");
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ int DumpStatus(const std::filesystem::path& file, std::ostream& out, std::ostrea
   std::unique_ptr<sound::Player> player;
   if (const sound::SoundError error = sound::Player::Create(*module, player);
       error != sound::SoundError::kOk) {
-    err << file.string() << ": " << sound::SoundErrorLine(error) << '\n';
+    err << "orvesta-modinfo: " << file.string() << ": " << sound::SoundErrorLine(error) << '\n';
     return 1;
   }
   sound::device::ManualAudioDevice device;

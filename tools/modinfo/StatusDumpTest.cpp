@@ -80,7 +80,7 @@ TEST(ModInfoStatus, AFileThatDoesNotPlayGivesTheSoundError) {
     std::ostringstream err;
     const std::vector<std::string> arguments = {"--status", c.file};
     EXPECT_EQ(RunModInfo(arguments, out, err), 1) << c.file;
-    EXPECT_EQ(err.str(), c.file + ": " + c.error + "\n");
+    EXPECT_EQ(err.str(), "orvesta-modinfo: " + c.file + ": " + c.error + "\n");
     EXPECT_EQ(out.str(), "");
   }
 }

@@ -278,11 +278,10 @@ TEST(Mixer, LevelsFollowTheMixingVolumePanningAndMonoFlag) {
       {"volume 0", 48, true, 0, -64, 0, 0},
       {"mixing volume 127", 127, true, 64, -64, 16256, 0},
       {"mixing volume 16", 16, true, 64, -64, 2048, 0},
-      {"mixing volume 8 plays as 16", 8, true, 64, -64, 2048, 0},
-      {"mixing volume 0 plays as 48", 0, true, 64, -64, 6144, 0},
-      {"mono: every voice centred, 8/11 as loud", 48, false, 64, -64, 2240, 2240},
-      {"mono, mixing volume 64", 64, false, 64, 64, 3008, 3008},
-      {"mono surround", 48, false, 64, 128, 2240, 2240},
+      {"mixing volume 8", 8, true, 64, -64, 1024, 0},
+      {"mono: every voice centred", 35, false, 64, -64, 2240, 2240},
+      {"mono, mixing volume 47", 47, false, 64, 64, 3008, 3008},
+      {"mono surround", 35, false, 64, 128, 2240, 2240},
   };
   const Sample sample = Constant(16384);
   for (const int channels : {1, 8, 32}) {
@@ -293,6 +292,33 @@ TEST(Mixer, LevelsFollowTheMixingVolumePanningAndMonoFlag) {
       const std::vector<std::int16_t> out = Render(mixer, kSettled + 1);
       EXPECT_NEAR(out[2 * kSettled], c.left, 1) << c.name << ", " << channels << " channels";
       EXPECT_NEAR(out[2 * kSettled + 1], c.right, 1) << c.name << ", " << channels << " channels";
+    }
+  }
+}
+
+// A stereo sample's left half plays on the left at the left gain and its right half on the
+// right at the right gain, whatever the panning shares out.
+TEST(Mixer, AStereoSamplePlaysEachHalfOnItsOwnSide) {
+  Sample sample = Constant(16384);
+  sample.rightFrames.assign(sample.frames.size(), -8192);
+  const struct {
+    const char* name;
+    int panning;
+    int left;
+    int right;
+  } cases[] = {
+      {"centre", 0, 3072, -1536},
+      {"full left", -64, 6144, 0},
+      {"a quarter right", 32, 1536, -2304},
+  };
+  for (const auto& c : cases) {
+    Mixer mixer(2);
+    mixer.SetOutput(48, true);
+    mixer.Control(1, Play(sample, 44100, 64, c.panning));
+    const std::vector<std::int16_t> out = Render(mixer, kSettled + 600);
+    for (const int frame : {kSettled, kSettled + 599}) {
+      EXPECT_NEAR(out[2 * frame], c.left, 1) << c.name;
+      EXPECT_NEAR(out[2 * frame + 1], c.right, 1) << c.name;
     }
   }
 }

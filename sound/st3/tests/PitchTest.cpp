@@ -54,14 +54,29 @@ TEST(Pitch, FinetunesAndLimits) {
   EXPECT_EQ(FinetuneSpeed(0), 7895);
   EXPECT_EQ(FinetuneSpeed(8), 8363);
   EXPECT_EQ(FinetuneSpeed(15), 8757);
-  const PeriodLimits normal = LimitsOf(0);
+  const PeriodLimits normal = LimitsOf(false);
   EXPECT_FALSE(normal.amiga);
   EXPECT_EQ(normal.lowest, 64);
   EXPECT_EQ(normal.highest, 32767);
-  const PeriodLimits amiga = LimitsOf(0x10);
+  const PeriodLimits amiga = LimitsOf(true);
   EXPECT_TRUE(amiga.amiga);
   EXPECT_EQ(amiga.lowest, 453);
   EXPECT_EQ(amiga.highest, 3424);
+}
+
+// The later trackers' pitch in Hz: middle C at the C2 speed, the other notes on equal-tempered
+// ratios (whole Hz, rounded down); a slide by period units moves the frequency as that period
+// change would, and a rise past every playable period gives 0.
+TEST(Pitch, HertzFollowEqualTemperamentAndSlidesMoveItAsPeriodsWould) {
+  EXPECT_EQ(NoteHertz(0x40, 8363), 8363);
+  EXPECT_EQ(NoteHertz(0x49, 8363), 14064);
+  EXPECT_EQ(NoteHertz(0x50, 8363), 16726);  // an octave up
+  EXPECT_EQ(NoteHertz(0x40, 0), 8363);      // no C2 speed plays as the usual one
+  EXPECT_EQ(NoteHertz(254, 8363), 0);
+  EXPECT_EQ(HertzMovedBy(8363, 4), 8343);   // down
+  EXPECT_EQ(HertzMovedBy(8363, -4), 8382);  // up
+  EXPECT_EQ(HertzMovedBy(8363, 0), 8363);
+  EXPECT_EQ(HertzMovedBy(8363, -1712), 0);  // past the top
 }
 
 }  // namespace
