@@ -198,7 +198,9 @@ TEST_F(RenderCommandTest, ASongThatGoesOnTooLongIsCutWithANote) {
   EXPECT_EQ(
       RunRender({.module = song_, .output = output, .problems = &problems, .longestSeconds = 1}),
       0);
-  EXPECT_EQ(problems.str(), song_ + ": the song does not end; its first 1 s are written\n");
+  EXPECT_EQ(problems.str(), song_ +
+                                ": the song is still playing after 1 s (it may loop for ever): "
+                                "the first 1 s are written\n");
   const SoundFileRead read = ReadSoundFile(output);
   // Whole ticks, up to the first that reaches a second.
   EXPECT_EQ(read.frames.size(), 2U * ((44100 + kTickFrames - 1) / kTickFrames) * kTickFrames);
