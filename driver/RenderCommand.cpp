@@ -125,9 +125,8 @@ class RenderOutput {
   // is removed either way.
   bool Complete() {
     if (part_.empty()) return true;
-    const bool done =
-        ::fsync(fd_) == 0 && ::close(std::exchange(fd_, -1)) == 0 &&
-        ::rename(part_.c_str(), target_.c_str()) == 0;
+    const bool done = ::fsync(fd_) == 0 && ::close(std::exchange(fd_, -1)) == 0 &&
+                      ::rename(part_.c_str(), target_.c_str()) == 0;
     const int error = errno;
     if (done) part_.clear();
     cleanup_.reset();
@@ -173,7 +172,8 @@ class RenderOutput {
   std::string OpenFifo(const std::string& name, std::ostream& notes) {
     fd_ = ::open(name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0 && errno == ENXIO) {
-      notes << frontend::VisibleText(name) << ": waiting for a program to read it\n";
+      // One write, so a reader of the line sees it whole.
+      notes << frontend::VisibleText(name) + ": waiting for a program to read it\n";
       notes.flush();
       do {
         fd_ = ::open(name.c_str(), O_WRONLY | O_CLOEXEC);
@@ -256,8 +256,7 @@ int RunRender(const RenderRequest& request) {
   };
   struct stat moduleFile {};
   if (::stat(request.module.c_str(), &moduleFile) != 0) {
-    return fail("cannot be checked against the module (" + std::string(std::strerror(errno)) +
-                ")");
+    return fail("cannot be checked against the module (" + std::string(std::strerror(errno)) + ")");
   }
   HeldBrokenPipe heldPipe;
   RenderOutput output;
@@ -266,11 +265,11 @@ int RunRender(const RenderRequest& request) {
     return fail(problem);
   }
   std::string error;
-  const std::unique_ptr<sound::SoundFile> file = sound::SoundFile::Create(
-      output.Fd(),
-      request.output == "-" ? sound::SoundFileFormat::kWav
-                            : sound::SoundFileFormatOf(request.output),
-      error);
+  const std::unique_ptr<sound::SoundFile> file =
+      sound::SoundFile::Create(output.Fd(),
+                               request.output == "-" ? sound::SoundFileFormat::kWav
+                                                     : sound::SoundFileFormatOf(request.output),
+                               error);
   if (!file) return fail(error);
 
   ProgressBar bar(request.progress, module->songLength);

@@ -255,8 +255,8 @@ SoundError ReadPattern(const Bytes& file, std::size_t pointer, std::size_t index
   if (length < 2) {
     return Damaged(reason, SoundError::kInvalidPatternData,
                    "the packed length of pattern " + std::to_string(index) + " (" +
-                       std::to_string(length) +
-                       (length == 1 ? " byte" : " bytes") + ") is shorter than the length itself");
+                       std::to_string(length) + (length == 1 ? " byte" : " bytes") +
+                       ") is shorter than the length itself");
   }
   if (!file.Holds(start, length)) {
     return Damaged(reason, SoundError::kInvalidPatternData,

@@ -92,8 +92,8 @@ sf_count_t StreamLength(void*) {
 sf_count_t StreamSeek(sf_count_t offset, int whence, void* user) {
   const auto* stream = static_cast<FlacStream*>(user);
   // Where the encoder already is (libsndfile asks for the start once) is no move.
-  const bool stays = (whence == SEEK_CUR && offset == 0) ||
-                     (whence == SEEK_SET && offset == stream->written);
+  const bool stays =
+      (whence == SEEK_CUR && offset == 0) || (whence == SEEK_SET && offset == stream->written);
   return stays ? stream->written : -1;
 }
 sf_count_t StreamRead(void*, sf_count_t, void*) {
