@@ -331,7 +331,7 @@ TEST_F(RenderCommandTest, AnOutputThatIsTheModuleIsRefusedAndTheModuleKept) {
     EXPECT_EQ(Run("--render " + c.output + " " + song_, c.tail), 1) << c.name;
     EXPECT_NE(errors_.find(": is the module being rendered (" + song_ + ")"), std::string::npos)
         << c.name << ": " << errors_;
-    EXPECT_EQ(ReadText(song_), original) << c.name;
+    EXPECT_TRUE(ReadText(song_) == original) << c.name << ": the module changed";
   }
   EXPECT_TRUE(fs::is_symlink(Path("link.wav")));
 }
