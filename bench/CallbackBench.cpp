@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "sound/Player.h"
-#include "sound/S3mReader.h"
+#include "sound/s3m/S3mReader.h"
 
 namespace orvesta::sound {
 namespace {
@@ -25,12 +25,12 @@ namespace {
 constexpr int kBufferFrames = 1024;
 
 int Run(int seconds) {
-  Module module;
+  s3m::Module module;
   const char* chosen = std::getenv("SONG");
   const std::string path =
       chosen ? chosen : std::string(ORVESTA_SHARED_MODULES) + "/inside_out.s3m";
   std::unique_ptr<Player> player;
-  if (LoadS3mFile(path, module) != SoundError::kOk ||
+  if (s3m::LoadS3mFile(path, module) != SoundError::kOk ||
       Player::Create(module, player) != SoundError::kOk) {
     std::fprintf(stderr, "cannot play %s\n", path.c_str());
     return 1;

@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
   screen::VgaText vga;
   screen::TextLayer text(vga, front, clock);
   sound::SoundSystem sound;
-  std::unique_ptr<sound::Module> module;
+  std::unique_ptr<sound::s3m::Module> module;
   if (sound.SoundSetDefaults() != sound::SoundError::kOk ||
       sound.SoundInit() != sound::SoundError::kOk ||
       sound.LoadModule(argv[1], module) != sound::SoundError::kOk ||

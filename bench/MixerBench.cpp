@@ -17,8 +17,8 @@ namespace {
 
 constexpr int kTickFrames = 882;  // tempo 125
 
-Sample Noise(std::uint32_t length, std::uint32_t seed) {
-  Sample sample;
+mix::Sample Noise(std::uint32_t length, std::uint32_t seed) {
+  mix::Sample sample;
   sample.length = length;
   sample.looped = true;
   sample.loopBegin = length / 4;
@@ -27,7 +27,7 @@ Sample Noise(std::uint32_t length, std::uint32_t seed) {
     seed = seed * 1103515245 + 12345;
     sample.frames.push_back(static_cast<std::int16_t>(seed >> 16));
   }
-  for (std::uint32_t i = 0; i < kSampleGuardFrames; ++i) {
+  for (std::uint32_t i = 0; i < mix::kSampleGuardFrames; ++i) {
     sample.frames.push_back(sample.frames[sample.loopBegin + i]);
   }
   return sample;
@@ -35,17 +35,17 @@ Sample Noise(std::uint32_t length, std::uint32_t seed) {
 
 void MixTicks(benchmark::State& state) {
   const int channels = static_cast<int>(state.range(0));
-  std::vector<Sample> samples;
+  std::vector<mix::Sample> samples;
   for (int i = 0; i < channels; ++i) {
     samples.push_back(Noise(5000 + 3000 * static_cast<std::uint32_t>(i), 7 + 13 * i));
   }
-  Mixer mixer(channels);
+  mix::Mixer mixer(channels);
   mixer.SetOutput(48, true);
   std::vector<std::int16_t> out(2 * kTickFrames);
   long tick = 0;
   for (auto _ : state) {
     for (int c = 0; c < channels; ++c) {
-      VoiceControl control;
+      mix::VoiceControl control;
       control.sample = &samples[static_cast<std::size_t>(c)];
       control.trigger = tick % (4 + c) == 0;  // a new note now and then, ramps included
       control.frequency = 8363.0 * std::pow(2.0, (c % 12 - 3) / 12.0) * 2;

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "sound/S3mReader.h"
 #include "sound/TickRenderer.h"
+#include "sound/s3m/S3mReader.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ double BestSeconds(int runs, const std::function<std::function<void()>()>& setUp
 }
 
 // Frames our renderer plays from the first row to the end of the song.
-std::int64_t RenderOurs(const sound::Module& module) {
+std::int64_t RenderOurs(const sound::s3m::Module& module) {
   std::unique_ptr<sound::TickRenderer> renderer;
   if (sound::TickRenderer::Create(module, {.leadIn = false}, renderer) != sound::SoundError::kOk) {
     return 0;
@@ -84,8 +84,8 @@ int main(int argc, char** argv) {
   const std::string path =
       argc > 1 ? argv[1] : std::string(ORVESTA_SHARED_MODULES) + "/data_jack.s3m";
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-  sound::Module module;
-  if (sound::LoadS3mFile(path, module) != sound::SoundError::kOk) {
+  sound::s3m::Module module;
+  if (sound::s3m::LoadS3mFile(path, module) != sound::SoundError::kOk) {
     std::fprintf(stderr, "%s: not an S3M module\n", path.c_str());
     return 1;
   }

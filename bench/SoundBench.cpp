@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "sound/Player.h"
-#include "sound/S3mReader.h"
+#include "sound/s3m/S3mReader.h"
 
 namespace orvesta::sound {
 namespace {
@@ -23,13 +23,13 @@ constexpr int kBufferFrames = 1024;
 // Long enough that loading, which is left out of the timing, is not what gets compared.
 constexpr int kSeconds = 60;
 
-const Module& Song() {
-  static const Module module = [] {
-    Module loaded;
+const s3m::Module& Song() {
+  static const s3m::Module module = [] {
+    s3m::Module loaded;
     const char* chosen = std::getenv("SONG");
     const std::string path =
         chosen ? chosen : std::string(ORVESTA_SHARED_MODULES) + "/inside_out.s3m";
-    if (LoadS3mFile(path, loaded) != SoundError::kOk) {
+    if (s3m::LoadS3mFile(path, loaded) != SoundError::kOk) {
       std::fprintf(stderr, "cannot read %s\n", path.c_str());
       std::exit(1);
     }
@@ -39,7 +39,7 @@ const Module& Song() {
 }
 
 void BareLibxmp(benchmark::State& state) {
-  const Module& module = Song();
+  const s3m::Module& module = Song();
   for (auto _ : state) {
     state.PauseTiming();
     xmp_context xmp = xmp_create_context();
@@ -63,7 +63,7 @@ void BareLibxmp(benchmark::State& state) {
 }
 
 void OurPlayer(benchmark::State& state) {
-  const Module& module = Song();
+  const s3m::Module& module = Song();
   for (auto _ : state) {
     state.PauseTiming();
     std::unique_ptr<Player> player;

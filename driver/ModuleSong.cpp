@@ -97,13 +97,13 @@ std::vector<std::string> DosFileNames(std::span<const std::string> baseNames) {
   return shown;
 }
 
-PlaybackSong ModuleSong(const sound::Module& module, std::filesystem::path file) {
+PlaybackSong ModuleSong(const sound::s3m::Module& module, std::filesystem::path file) {
   PlaybackSong song;
   song.fileName = DosFileName(file.filename().string());
   song.creditsTheDisksComposers = false;  // somebody else's song
   song.file = std::move(file);
   std::vector<std::string> names;
-  for (const sound::InstrumentInfo& instrument : module.instruments) {
+  for (const sound::s3m::InstrumentInfo& instrument : module.instruments) {
     names.push_back(StoredName(instrument.name));
     song.sampleNames.push_back(names.back().substr(0, catalogue::kSampleNameWidth));
   }

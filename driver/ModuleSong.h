@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "driver/PlaybackSong.h"
-#include "sound/Module.h"
+#include "sound/s3m/Module.h"
 
 namespace orvesta::driver {
 
@@ -21,7 +21,7 @@ namespace orvesta::driver {
 // instrument number; the comment one line an instrument name, cut or padded to 38 characters,
 // without the empty names at the end and with blank lines up to the six the panel shows (also
 // for a module with fewer than six instruments).
-PlaybackSong ModuleSong(const sound::Module& module, std::filesystem::path file);
+PlaybackSong ModuleSong(const sound::s3m::Module& module, std::filesystem::path file);
 
 // The name as a DOS directory would show it: upper case, at most 8 characters before the dot
 // and 3 after it. The extension is what follows the last dot; dots and spaces elsewhere are

@@ -10,7 +10,7 @@
 namespace orvesta::driver {
 
 std::string LoadPlayFile(const std::filesystem::path& path,
-                         std::unique_ptr<sound::Module>& module) {
+                         std::unique_ptr<sound::s3m::Module>& module) {
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(path, error);
   if (status.type() == std::filesystem::file_type::not_found) return "no such file";
@@ -21,7 +21,7 @@ std::string LoadPlayFile(const std::filesystem::path& path,
 
   // Loaded as its playback will load it, so a file the player refuses is skipped here
   // instead of ending the whole list with a sound error when its turn comes.
-  sound::SoundSystem loader(sound::AudioDeviceFactory{});
+  sound::SoundSystem loader(sound::device::AudioDeviceFactory{});
   // The reader says what is wrong ("damaged S3M module: ..."), so a refused file is named for
   // its fault rather than taken for some other kind of file.
   std::string reason;
@@ -41,7 +41,7 @@ std::string LoadPlayFile(const std::filesystem::path& path,
 }
 
 std::string CheckPlayFile(const std::filesystem::path& path, PlaybackSong& song) {
-  std::unique_ptr<sound::Module> module;
+  std::unique_ptr<sound::s3m::Module> module;
   std::string problem = LoadPlayFile(path, module);
   if (problem.empty()) {
     song = ModuleSong(*module, path);
@@ -53,8 +53,8 @@ std::string CheckPlayFile(const std::filesystem::path& path, PlaybackSong& song)
 namespace {
 
 // What a module holds in memory: its file's bytes and the patterns unpacked from them.
-std::size_t ModuleBytes(const sound::Module& module) {
-  return module.fileBytes.size() + module.patterns.size() * sizeof(sound::Pattern);
+std::size_t ModuleBytes(const sound::s3m::Module& module) {
+  return module.fileBytes.size() + module.patterns.size() * sizeof(sound::s3m::Pattern);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "driver/PlaybackSong.h"
-#include "sound/Module.h"
+#include "sound/s3m/Module.h"
 
 namespace orvesta::driver {
 
@@ -29,7 +29,8 @@ inline constexpr std::size_t kKeptModuleBytes = std::size_t{256} << 20;
 // Why a file cannot be played ("no such file", "not an S3M module", "damaged S3M module: the
 // sample 3 data runs past the end of the file", ...), or the empty text when it can; module is
 // loaded for a file that can.
-std::string LoadPlayFile(const std::filesystem::path& path, std::unique_ptr<sound::Module>& module);
+std::string LoadPlayFile(const std::filesystem::path& path,
+                         std::unique_ptr<sound::s3m::Module>& module);
 
 // The same reasons, or the empty text when it can; song is filled for a file that can, with
 // the module as read.

@@ -11,15 +11,15 @@
 #include "display/Clocks.h"
 #include "display/CommentPanel.h"
 #include "driver/Flash.h"
-#include "sound/Module.h"
 #include "sound/PlayerStatus.h"
+#include "sound/s3m/Module.h"
 
 namespace orvesta::driver {
 
 inline constexpr std::uint8_t kFullMasterVolume = 64;
 
 struct PlaybackState {
-  std::unique_ptr<sound::Module> module;
+  std::unique_ptr<sound::s3m::Module> module;
   sound::PlayerStatus status;  // taken at the start of the pass; every test of the pass reads it
   // The status the panel was last drawn with: the previous pass's, until this one draws it.
   sound::PlayerStatus panelStatus;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "catalogue/SongTexts.h"
-#include "sound/Module.h"
+#include "sound/s3m/Module.h"
 
 namespace orvesta::driver {
 
@@ -24,7 +24,7 @@ struct PlaybackSong {
   bool creditsTheDisksComposers = true;   // false: the "Music By" box is emptied
   // The module as read when the texts were made from it, handed to the playback (once) so
   // that what plays is what the texts describe; null: the playback reads `file`.
-  std::shared_ptr<sound::Module> module;
+  std::shared_ptr<sound::s3m::Module> module;
 
   // The name of instrument k, or the empty text when the song has none for it.
   std::string_view SampleName(int instrument) const;

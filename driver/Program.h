@@ -37,7 +37,7 @@ struct ProgramEnvironment {
   screen::FrontEnd& frontEnd;
   screen::Clock& clock;
   std::filesystem::path songFolder = ".";
-  sound::AudioDeviceFactory audioDeviceFactory = sound::DefaultAudioDeviceFactory();
+  sound::device::AudioDeviceFactory audioDeviceFactory = sound::device::DefaultAudioDeviceFactory();
   // The display as the program finds it (an ordinary DOS screen unless a test says otherwise);
   // the text layer starts from it.
   screen::VgaText initialDisplay{};

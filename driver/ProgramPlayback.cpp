@@ -148,7 +148,7 @@ void Program::StartPlayback(const PlaybackSong& song) {
   screen::PaintCrunchedScreen(vga_, screen::PlayerScreen);
   if (!song.creditsTheDisksComposers) display::ClearMusicCredit(text_);
   display::DrawCommentLines(text_, song.commentLines, playback_.commentOffset);
-  const sound::Module& module = *playback_.module;
+  const sound::s3m::Module& module = *playback_.module;
   display::DrawSongFacts(
       text_,
       {.songName = std::string_view(module.songName.data(), module.songName.size()),

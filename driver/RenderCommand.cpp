@@ -20,8 +20,8 @@
 #include "driver/PlayList.h"
 #include "driver/ProgramExit.h"
 #include "frontend/VisibleText.h"
-#include "sound/SoundFile.h"
 #include "sound/TickRenderer.h"
+#include "sound/device/SoundFile.h"
 
 namespace orvesta::driver {
 
@@ -237,7 +237,7 @@ class HeldBrokenPipe {
 
 int RunRender(const RenderRequest& request) {
   std::ostream& problems = *request.problems;
-  std::unique_ptr<sound::Module> module;
+  std::unique_ptr<sound::s3m::Module> module;
   if (const std::string problem = LoadPlayFile(request.module, module); !problem.empty()) {
     problems << frontend::VisibleText(request.module.string()) << ": " << problem << '\n';
     return kExitFailure;
@@ -265,10 +265,10 @@ int RunRender(const RenderRequest& request) {
     return fail(problem);
   }
   std::string error;
-  const std::unique_ptr<sound::SoundFile> file =
-      sound::SoundFile::Create(output.Fd(),
-                               request.output == "-" ? sound::SoundFileFormat::kWav
-                                                     : sound::SoundFileFormatOf(request.output),
+  const std::unique_ptr<sound::device::SoundFile> file =
+      sound::device::SoundFile::Create(output.Fd(),
+                               request.output == "-" ? sound::device::SoundFileFormat::kWav
+                                                     : sound::device::SoundFileFormatOf(request.output),
                                error);
   if (!file) return fail(error);
 

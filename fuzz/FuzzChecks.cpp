@@ -10,9 +10,9 @@
 #include "frontend/TerminalInput.h"
 #include "screen/CrunchedScreen.h"
 #include "screen/VgaText.h"
-#include "sound/ManualAudioDevice.h"
-#include "sound/S3mReader.h"
 #include "sound/SoundSystem.h"
+#include "sound/device/ManualAudioDevice.h"
+#include "sound/s3m/S3mReader.h"
 
 namespace orvesta::fuzz {
 namespace {
@@ -31,16 +31,16 @@ void Require(bool holds, std::string_view rule) {
 constexpr int kPlaySteps = 300;
 constexpr int kLongestStep = 1764;
 
-void CheckModuleFacts(const sound::Module& module, std::size_t fileSize) {
+void CheckModuleFacts(const sound::s3m::Module& module, std::size_t fileSize) {
   Require(module.songLength >= 1 && module.songLength <= module.orders.size(),
           "the song is one position or more of the order list");
-  Require(module.channelCount >= 1 && module.channelCount <= sound::kS3mChannels,
+  Require(module.channelCount >= 1 && module.channelCount <= sound::s3m::kS3mChannels,
           "one to 32 channels");
   Require(module.instruments.size() == module.instrumentCount &&
               module.instrumentUsed.size() == module.instrumentCount &&
               module.patterns.size() == module.patternCount,
           "one record per instrument and pattern");
-  for (const sound::InstrumentInfo& instrument : module.instruments) {
+  for (const sound::s3m::InstrumentInfo& instrument : module.instruments) {
     // ModPlug's 4-bit packing: a table of 16 steps, then two samples a byte.
     const std::size_t sampleBytes =
         instrument.pack == 4 ? 16u + (std::size_t{instrument.length} + 1) / 2
@@ -57,10 +57,10 @@ void CheckModuleFacts(const sound::Module& module, std::size_t fileSize) {
   }
 }
 
-void CheckStatus(const sound::PlayerStatus& status, const sound::Module& module) {
+void CheckStatus(const sound::PlayerStatus& status, const sound::s3m::Module& module) {
   // The player screen draws one row per channel of the status: the module's count.
   Require(status.channelCount == module.channelCount, "the status has the module's channels");
-  Require(status.row < sound::kRowsPerPattern, "the row lies inside a pattern");
+  Require(status.row < sound::s3m::kRowsPerPattern, "the row lies inside a pattern");
   Require(status.position < module.orders.size(), "the position lies inside the order list");
   for (const sound::ChannelStatus& channel : status.channels) {
     Require(channel.volume <= 63 && channel.volumeBar <= 63, "volumes and bars run 0..63");
@@ -77,7 +77,8 @@ void WriteScratchFile(std::span<const std::uint8_t> bytes, const std::filesystem
 
 // The program's controls during playback, chosen by the input's own bytes so that the
 // fuzzer steers them too: order jumps (valid and not), master volume, channel silencing.
-void SendControls(sound::SoundSystem& sound, const sound::Module& module, std::uint8_t choice) {
+void SendControls(sound::SoundSystem& sound, const sound::s3m::Module& module,
+                  std::uint8_t choice) {
   switch (choice >> 5) {
     case 0: {
       const int position = choice % (module.songLength + 1);
@@ -98,8 +99,8 @@ void SendControls(sound::SoundSystem& sound, const sound::Module& module, std::u
   }
 }
 
-void PlayForAWhile(sound::SoundSystem& sound, sound::ManualAudioDevice& device,
-                   const sound::Module& module, std::span<const std::uint8_t> bytes) {
+void PlayForAWhile(sound::SoundSystem& sound, sound::device::ManualAudioDevice& device,
+                   const sound::s3m::Module& module, std::span<const std::uint8_t> bytes) {
   sound::PlayerStatus status;
   for (int step = 0; step < kPlaySteps; ++step) {
     const std::uint8_t choice = bytes[static_cast<std::size_t>(step) * 7919 % bytes.size()];
@@ -119,20 +120,20 @@ void PlayForAWhile(sound::SoundSystem& sound, sound::ManualAudioDevice& device,
 
 void CheckModuleBytes(std::span<const std::uint8_t> bytes,
                       const std::filesystem::path& scratchFile) {
-  sound::Module read;
-  const sound::SoundError readError = sound::ReadS3m(bytes, read);
+  sound::s3m::Module read;
+  const sound::SoundError readError = sound::s3m::ReadS3m(bytes, read);
   if (readError == sound::SoundError::kOk) CheckModuleFacts(read, bytes.size());
 
   WriteScratchFile(bytes, scratchFile);
-  sound::ManualAudioDevice* device = nullptr;
-  sound::SoundSystem sound([&device]() -> std::unique_ptr<sound::AudioDevice> {
-    auto made = std::make_unique<sound::ManualAudioDevice>();
+  sound::device::ManualAudioDevice* device = nullptr;
+  sound::SoundSystem sound([&device]() -> std::unique_ptr<sound::device::AudioDevice> {
+    auto made = std::make_unique<sound::device::ManualAudioDevice>();
     device = made.get();
     return made;
   });
   Require(sound.SoundInit() == sound::SoundError::kOk && device != nullptr,
           "the hand-advanced device opens");
-  std::unique_ptr<sound::Module> module;
+  std::unique_ptr<sound::s3m::Module> module;
   const sound::SoundError loadError = sound.LoadModule(scratchFile, module);
   if (readError != sound::SoundError::kOk) {
     Require(loadError != sound::SoundError::kOk, "the load refuses what our reader refuses");

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "screen/CrunchedScreen.h"
-#include "sound/S3mWriter.h"
+#include "sound/s3m/S3mWriter.h"
 
 namespace {
 

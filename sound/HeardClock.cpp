@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sound/AudioDevice.h"
+#include "sound/device/AudioDevice.h"
 
 namespace orvesta::sound {
 

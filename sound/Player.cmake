@@ -1,22 +1,14 @@
-# The Scream Tracker 3 rules, the tick renderer over them and the mixer, the player on the
-# audio thread, and the audio devices.
+# The tick renderer over the Scream Tracker 3 rules and the mixer, the player on the audio
+# thread, and the sound-system error texts.
 target_sources(orvesta_sound PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/SoundError.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlayerStatus.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TickStatus.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TickRenderer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HeardClock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Player.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ManualAudioDevice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SoundSystem.cpp
 )
-# The machine's devices: SDL audio and a silent one on a thread of its own.
-if(NOT ORVESTA_WEB)
-  target_sources(orvesta_sound PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/SilentAudioDevice.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/SdlAudioDevice.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/DefaultAudioDevice.cpp
-  )
-endif()
 
 orvesta_add_test(NAME player_tests
   SOURCES

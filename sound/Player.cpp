@@ -9,7 +9,7 @@
 
 namespace orvesta::sound {
 
-SoundError Player::Create(const Module& module, std::unique_ptr<Player>& player) {
+SoundError Player::Create(const s3m::Module& module, std::unique_ptr<Player>& player) {
   std::unique_ptr<TickRenderer> renderer;
   if (const SoundError error = TickRenderer::Create(module, {.leadIn = true}, renderer);
       error != SoundError::kOk) {
@@ -19,7 +19,7 @@ SoundError Player::Create(const Module& module, std::unique_ptr<Player>& player)
   return SoundError::kOk;
 }
 
-Player::Player(const Module& module, std::unique_ptr<TickRenderer> renderer)
+Player::Player(const s3m::Module& module, std::unique_ptr<TickRenderer> renderer)
     : module_(module), renderer_(std::move(renderer)) {
   tickSamples_.resize(static_cast<std::size_t>(kMaxTickFrames) * kOutputChannels);
   for (std::atomic<std::int64_t>& volume : channelVolume_) {
@@ -36,7 +36,7 @@ Player::Player(const Module& module, std::unique_ptr<TickRenderer> renderer)
     current_.panning[c] = InitialPanning(module, c);
   }
   const auto first = std::find_if(module.orders.begin(), module.orders.end(),
-                                  [](std::uint8_t order) { return order < 254; });
+                                  [](std::uint8_t order) { return order < s3m::kOrderSkip; });
   current_.status.pattern = first == module.orders.end() ? 0 : *first;
   tickStatus_ = current_;
 }

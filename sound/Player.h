@@ -12,21 +12,21 @@
 #include <optional>
 #include <vector>
 
-#include "sound/AudioDevice.h"
 #include "sound/LatestSlot.h"
-#include "sound/Module.h"
 #include "sound/PlayerStatus.h"
 #include "sound/SoundError.h"
 #include "sound/SpscRing.h"
 #include "sound/TickRenderer.h"
 #include "sound/TickStatus.h"
+#include "sound/device/AudioDevice.h"
+#include "sound/s3m/Module.h"
 
 namespace orvesta::sound {
 
-class Player final : public AudioSource {
+class Player final : public device::AudioSource {
  public:
   // Starts the song from its lead-in. The module must outlive the player.
-  static SoundError Create(const Module& module, std::unique_ptr<Player>& player);
+  static SoundError Create(const s3m::Module& module, std::unique_ptr<Player>& player);
   ~Player() override;
 
   void RenderAudio(std::int16_t* samples, int frames) override;
@@ -68,7 +68,7 @@ class Player final : public AudioSource {
   using StatusRing = SpscRing<QueuedStatus, 512>;
   static constexpr int kNoControl = -1;
 
-  Player(const Module& module, std::unique_ptr<TickRenderer> renderer);
+  Player(const s3m::Module& module, std::unique_ptr<TickRenderer> renderer);
   void MoveToNextTick();
   void TakeControls();
   void Publish(const TickStatus& status, std::uint64_t startFrame);
@@ -81,7 +81,7 @@ class Player final : public AudioSource {
   std::optional<std::uint64_t> UntilTickAfterHeard(std::uint64_t framesPlayed,
                                                    StatusAlike alike) const;
 
-  const Module& module_;
+  const s3m::Module& module_;
 
   // Audio thread only.
   std::unique_ptr<TickRenderer> renderer_;

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "sound/s3m/S3mFormat.h"
+
 namespace orvesta::sound {
 
-inline constexpr int kMaxChannels = 32;
-inline constexpr std::uint8_t kKeyOffNote = 254;
+inline constexpr int kMaxChannels = s3m::kS3mChannels;
+inline constexpr std::uint8_t kKeyOffNote = s3m::kNoteOff;
 
 struct ChannelStatus {
   std::uint8_t rowFlags = 0;     // mask byte of the channel's entry in the row played last

@@ -1,17 +1,17 @@
 #include "sound/SoundSystem.h"
 
-#include "sound/AudioDevice.h"
 #include "sound/Player.h"
-#include "sound/S3mReader.h"
 #include "sound/TickRenderer.h"
+#include "sound/device/AudioDevice.h"
+#include "sound/s3m/S3mReader.h"
 
 namespace orvesta::sound {
 
 struct SoundSystem::Impl {
-  AudioDeviceFactory deviceFactory;
-  std::unique_ptr<AudioDevice> device;
+  device::AudioDeviceFactory deviceFactory;
+  std::unique_ptr<device::AudioDevice> device;
   std::unique_ptr<Player> player;
-  const Module* playingModule = nullptr;
+  const s3m::Module* playingModule = nullptr;
 
   void Stop() {
     if (device) {
@@ -23,7 +23,8 @@ struct SoundSystem::Impl {
   std::uint64_t FramesPlayed() const { return device ? device->FramesPlayed() : 0; }
 };
 
-SoundSystem::SoundSystem(AudioDeviceFactory deviceFactory) : impl_(std::make_unique<Impl>()) {
+SoundSystem::SoundSystem(device::AudioDeviceFactory deviceFactory)
+    : impl_(std::make_unique<Impl>()) {
   impl_->deviceFactory = std::move(deviceFactory);
 }
 
@@ -41,7 +42,8 @@ SoundError SoundSystem::SoundInit() {
   if (impl_->device) {
     return SoundError::kOk;
   }
-  std::unique_ptr<AudioDevice> device = impl_->deviceFactory ? impl_->deviceFactory() : nullptr;
+  std::unique_ptr<device::AudioDevice> device =
+      impl_->deviceFactory ? impl_->deviceFactory() : nullptr;
   if (!device) {
     return SoundError::kHardwareFailure;
   }
@@ -54,15 +56,16 @@ SoundError SoundSystem::SoundInit() {
 }
 
 SoundError SoundSystem::LoadModule(const std::filesystem::path& fileName,
-                                   std::unique_ptr<Module>& module) {
+                                   std::unique_ptr<s3m::Module>& module) {
   std::string reason;
   return LoadModule(fileName, module, reason);
 }
 
 SoundError SoundSystem::LoadModule(const std::filesystem::path& fileName,
-                                   std::unique_ptr<Module>& module, std::string& reason) {
-  auto loaded = std::make_unique<Module>();
-  if (const SoundError error = LoadS3mFile(fileName, *loaded, reason); error != SoundError::kOk) {
+                                   std::unique_ptr<s3m::Module>& module, std::string& reason) {
+  auto loaded = std::make_unique<s3m::Module>();
+  if (const SoundError error = s3m::LoadS3mFile(fileName, *loaded, reason);
+      error != SoundError::kOk) {
     return error;
   }
   // Our reader checks the layout; there must also be something to play.
@@ -75,12 +78,12 @@ SoundError SoundSystem::LoadModule(const std::filesystem::path& fileName,
   return SoundError::kOk;
 }
 
-SoundError SoundSystem::LoadModule(Module&& read, std::unique_ptr<Module>& module) {
-  module = std::make_unique<Module>(std::move(read));
+SoundError SoundSystem::LoadModule(s3m::Module&& read, std::unique_ptr<s3m::Module>& module) {
+  module = std::make_unique<s3m::Module>(std::move(read));
   return SoundError::kOk;
 }
 
-SoundError SoundSystem::PlayModule(const Module& module, int /*extraChannels*/) {
+SoundError SoundSystem::PlayModule(const s3m::Module& module, int /*extraChannels*/) {
   if (!impl_->device) {
     return SoundError::kChannelsNotOpen;
   }
@@ -166,12 +169,12 @@ std::optional<std::uint64_t> SoundSystem::MicrosecondsUntilTickAfterChangeHeard(
   return impl_->player->MicrosecondsUntilTickAfterChangeHeard(impl_->FramesPlayed(), alike);
 }
 
-SoundError SoundSystem::StopModule(const Module& /*module*/) {
+SoundError SoundSystem::StopModule(const s3m::Module& /*module*/) {
   impl_->Stop();
   return SoundError::kOk;
 }
 
-SoundError SoundSystem::FreeModule(std::unique_ptr<Module>& module) {
+SoundError SoundSystem::FreeModule(std::unique_ptr<s3m::Module>& module) {
   // A module still playing is stopped first: the player reads its patterns.
   if (module && impl_->playingModule == module.get()) {
     impl_->Stop();
@@ -189,7 +192,7 @@ SoundError SoundSystem::SoundClose() {
   return SoundError::kOk;
 }
 
-AudioDevice* SoundSystem::Device() {
+device::AudioDevice* SoundSystem::Device() {
   return impl_->device.get();
 }
 

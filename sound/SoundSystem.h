@@ -10,11 +10,13 @@
 #include <optional>
 #include <string>
 
-#include "sound/Module.h"
 #include "sound/PlayerStatus.h"
 #include "sound/SoundError.h"
+#include "sound/s3m/Module.h"
 
 namespace orvesta::sound {
+
+namespace device {
 
 class AudioDevice;
 
@@ -23,23 +25,27 @@ class AudioDevice;
 using AudioDeviceFactory = std::function<std::unique_ptr<AudioDevice>()>;
 AudioDeviceFactory DefaultAudioDeviceFactory();
 
+}  // namespace device
+
 class SoundSystem {
  public:
-  explicit SoundSystem(AudioDeviceFactory deviceFactory = DefaultAudioDeviceFactory());
+  explicit SoundSystem(
+      device::AudioDeviceFactory deviceFactory = device::DefaultAudioDeviceFactory());
   ~SoundSystem();
   SoundSystem(const SoundSystem&) = delete;
   SoundSystem& operator=(const SoundSystem&) = delete;
 
   SoundError SoundSetDefaults();
   SoundError SoundInit();
-  SoundError LoadModule(const std::filesystem::path& fileName, std::unique_ptr<Module>& module);
+  SoundError LoadModule(const std::filesystem::path& fileName,
+                        std::unique_ptr<s3m::Module>& module);
   // The same, with what is wrong with a file that does not load in words for the listener.
-  SoundError LoadModule(const std::filesystem::path& fileName, std::unique_ptr<Module>& module,
+  SoundError LoadModule(const std::filesystem::path& fileName, std::unique_ptr<s3m::Module>& module,
                         std::string& reason);
   // A module an earlier LoadModule read (a play list's check): the playback takes it as it was
   // read and checked, so the file is neither read twice nor swapped for another in between.
-  SoundError LoadModule(Module&& read, std::unique_ptr<Module>& module);
-  SoundError PlayModule(const Module& module, int extraChannels);
+  SoundError LoadModule(s3m::Module&& read, std::unique_ptr<s3m::Module>& module);
+  SoundError PlayModule(const s3m::Module& module, int extraChannels);
   SoundError GetPlayerStatus(PlayerStatus& status);
   SoundError SetPlayPosition(int position);
   SoundError SetMasterVolume(int volume);
@@ -59,12 +65,12 @@ class SoundSystem {
   // shows no more than `alike` looks at may rest through them.
   std::optional<std::uint64_t> MicrosecondsUntilChangeHeard(StatusAlike alike) const;
   std::optional<std::uint64_t> MicrosecondsUntilTickAfterChangeHeard(StatusAlike alike) const;
-  SoundError StopModule(const Module& module);
-  SoundError FreeModule(std::unique_ptr<Module>& module);
+  SoundError StopModule(const s3m::Module& module);
+  SoundError FreeModule(std::unique_ptr<s3m::Module>& module);
   SoundError SoundClose();
 
   // The device of the current song, or null (tests reach a hand-advanced device this way).
-  AudioDevice* Device();
+  device::AudioDevice* Device();
 
  private:
   struct Impl;

@@ -14,10 +14,10 @@ namespace {
 
 // Scream Tracker 3 leaves the sample's place in a GUS's memory in each instrument header when
 // it saves with that card; zero (or one) everywhere means a Sound Blaster, or another tracker.
-bool SavedWithGus(const Module& module) {
+bool SavedWithGus(const s3m::Module& module) {
   if ((module.trackerVersion & 0xF000) != 0x1000) return false;
   std::uint16_t addresses = 0;
-  for (const InstrumentInfo& instrument : module.instruments) {
+  for (const s3m::InstrumentInfo& instrument : module.instruments) {
     if (instrument.type == 1) addresses |= instrument.gusAddress;
   }
   return addresses > 1;
@@ -26,9 +26,9 @@ bool SavedWithGus(const Module& module) {
 // The header's mixing volume and stereo flag, as the card the song was made on played them: the
 // Sound Blaster mixes at the header's volume, a mono song 8/11 as loud; the GUS plays every
 // song at 48, mono no quieter (its voices are only all in the middle).
-void SetUpOutput(const Module& module, Mixer& mixer) {
+void SetUpOutput(const s3m::Module& module, mix::Mixer& mixer) {
   const std::uint8_t master = module.masterVolumeByte;
-  const bool stereo = (master & 0x80) != 0;
+  const bool stereo = (master & s3m::kMasterStereo) != 0;
   if (SavedWithGus(module)) {
     mixer.SetOutput(stereo ? 48 : 66, stereo);  // the mixer takes 8/11 of 66 for mono: 48
     return;
@@ -40,13 +40,13 @@ void SetUpOutput(const Module& module, Mixer& mixer) {
 }  // namespace
 
 struct TickRenderer::State {
-  State(const Module& module)
-      : samples(DecodeSamples(module)), song(module, samples), mixer(kMaxChannels) {}
+  State(const s3m::Module& module)
+      : samples(mix::DecodeSamples(module)), song(module, samples), mixer(kMaxChannels) {}
 
-  std::vector<Sample> samples;
+  std::vector<mix::Sample> samples;
   st3::Song song;
-  Mixer mixer;
-  std::array<VoiceControl, kMaxChannels> voices{};
+  mix::Mixer mixer;
+  std::array<mix::VoiceControl, kMaxChannels> voices{};
   std::array<bool, kMaxChannels> active{};
   int leadInTicks = 0;
   int leadInLeft = 0;
@@ -57,7 +57,7 @@ struct TickRenderer::State {
 TickRenderer::TickRenderer() = default;
 TickRenderer::~TickRenderer() = default;
 
-SoundError TickRenderer::Create(const Module& module, Options options,
+SoundError TickRenderer::Create(const s3m::Module& module, Options options,
                                 std::unique_ptr<TickRenderer>& renderer) {
   std::unique_ptr<TickRenderer> made(new TickRenderer());
   made->state_ = std::make_unique<State>(module);
@@ -127,7 +127,7 @@ TickRenderer::VoiceState TickRenderer::Voice(int channel) const {
   if (channel < 0 || channel >= state_->song.ChannelCount()) {
     return {};
   }
-  const VoiceControl& voice = state_->voices[static_cast<std::size_t>(channel)];
+  const mix::VoiceControl& voice = state_->voices[static_cast<std::size_t>(channel)];
   const bool active = state_->mixer.VoiceActive(channel);
   return {active ? voice.frequency : 0.0, active ? voice.volume : 0, active};
 }

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "sound/Module.h"
 #include "sound/SoundError.h"
 #include "sound/TickStatus.h"
+#include "sound/s3m/Module.h"
 
 namespace orvesta::sound {
 
@@ -38,7 +38,7 @@ class TickRenderer {
   };
 
   // kInvalidModule when no order entry names a pattern of the file.
-  static SoundError Create(const Module& module, Options options,
+  static SoundError Create(const s3m::Module& module, Options options,
                            std::unique_ptr<TickRenderer>& renderer);
   ~TickRenderer();
 

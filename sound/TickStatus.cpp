@@ -8,13 +8,13 @@ std::int16_t PanningOfNibble(int nibble) {
   return static_cast<std::int16_t>((std::clamp(nibble, 0, 15) * 128 + 7) / 15 - 64);
 }
 
-std::int16_t InitialPanning(const Module& module, int channel) {
+std::int16_t InitialPanning(const s3m::Module& module, int channel) {
   const std::uint8_t setting = module.channelSettings.at(channel);
-  if (setting == 255 || (setting & 0x80) != 0) {
+  if (setting == s3m::kChannelUnused || (setting & s3m::kChannelDisabled) != 0) {
     return 0;
   }
   const std::uint8_t defaultPanning = module.defaultPanning.at(channel);
-  if (module.hasDefaultPanning && (defaultPanning & 0x20) != 0) {
+  if (module.hasDefaultPanning && (defaultPanning & s3m::kDefaultPanningValid) != 0) {
     return PanningOfNibble(defaultPanning & 0x0F);
   }
   if (setting < 8) {

@@ -11,7 +11,7 @@ namespace orvesta::testsupport {
 // The renderer `--render` uses, one tick at a time with no lead-in. The song's last tick
 // shows the raised loop count already, so that a reader of the status knows the song wraps
 // after it: what is heard ends with that tick, where the next row would begin.
-bool RenderWithOurPlayer(const sound::Module& module, RenderedSong& song, std::string& error) {
+bool RenderWithOurPlayer(const sound::s3m::Module& module, RenderedSong& song, std::string& error) {
   song = {};
   std::unique_ptr<sound::TickRenderer> renderer;
   if (const sound::SoundError code =

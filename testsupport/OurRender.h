@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "sound/Module.h"
+#include "sound/s3m/Module.h"
 #include "testsupport/RenderedSong.h"
 
 namespace orvesta::testsupport {
 
 // False with error set when the player refuses the module.
-bool RenderWithOurPlayer(const sound::Module& module, RenderedSong& song, std::string& error);
+bool RenderWithOurPlayer(const sound::s3m::Module& module, RenderedSong& song, std::string& error);
 
 }  // namespace orvesta::testsupport

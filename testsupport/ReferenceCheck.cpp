@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "sound/S3mReader.h"
+#include "sound/s3m/S3mReader.h"
 #include "testsupport/OurRender.h"
 #include "testsupport/ReferenceRender.h"
 
@@ -26,7 +26,8 @@ constexpr std::uint8_t kLastAdlibChannel = 31;
 // mixes both is compared on its sample channels. Disabled channels keep their commands.
 std::vector<std::uint8_t> WithoutAdlibChannels(std::span<const std::uint8_t> fileBytes) {
   std::vector<std::uint8_t> bytes(fileBytes.begin(), fileBytes.end());
-  for (std::size_t c = 0; c < sound::kS3mChannels && kChannelSettings + c < bytes.size(); ++c) {
+  for (std::size_t c = 0; c < sound::s3m::kS3mChannels && kChannelSettings + c < bytes.size();
+       ++c) {
     std::uint8_t& setting = bytes[kChannelSettings + c];
     if (setting >= kFirstAdlibChannel && setting <= kLastAdlibChannel) setting |= kChannelDisabled;
   }
@@ -47,14 +48,15 @@ std::string Row(const std::vector<RowStart>& flow, std::size_t i) {
 
 }  // namespace
 
-bool IsTestCase(const sound::Module& module) {
-  const auto sampled = std::count_if(
-      module.instruments.begin(), module.instruments.end(),
-      [](const sound::InstrumentInfo& i) { return i.type == kSampledInstrument && i.length > 0; });
+bool IsTestCase(const sound::s3m::Module& module) {
+  const auto sampled = std::count_if(module.instruments.begin(), module.instruments.end(),
+                                     [](const sound::s3m::InstrumentInfo& i) {
+                                       return i.type == kSampledInstrument && i.length > 0;
+                                     });
   return sampled <= kTestCaseMostSamples;
 }
 
-double RequiredAgreement(const sound::Module& module) {
+double RequiredAgreement(const sound::s3m::Module& module) {
   return IsTestCase(module) ? kTestCaseAgreement : kSongAgreement;
 }
 
@@ -68,7 +70,7 @@ int FirstFlowDifference(const std::vector<RowStart>& ours, const std::vector<Row
 bool CheckAgainstReference(std::span<const std::uint8_t> fileBytes, ReferenceCheck& check,
                            std::string& error) {
   check = {};
-  if (const sound::SoundError code = sound::ReadS3m(fileBytes, check.module);
+  if (const sound::SoundError code = sound::s3m::ReadS3m(fileBytes, check.module);
       code != sound::SoundError::kOk) {
     error = "our reader refuses the module: " + std::string(sound::SoundErrorMessage(code));
     return false;

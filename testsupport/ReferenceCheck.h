@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "sound/Module.h"
+#include "sound/s3m/Module.h"
 #include "testsupport/Loudness.h"
 #include "testsupport/RenderedSong.h"
 
@@ -19,15 +19,15 @@ inline constexpr double kSongAgreement = 0.99;
 inline constexpr double kTestCaseAgreement = 0.97;
 
 // A test case tests one rule with a few samples; a song has more instruments than that.
-bool IsTestCase(const sound::Module& module);
-double RequiredAgreement(const sound::Module& module);
+bool IsTestCase(const sound::s3m::Module& module);
+double RequiredAgreement(const sound::s3m::Module& module);
 
 // Index of the first row where the two flows differ (a flow that ends early differs at its
 // end); -1 when they are the same.
 int FirstFlowDifference(const std::vector<RowStart>& ours, const std::vector<RowStart>& theirs);
 
 struct ReferenceCheck {
-  sound::Module module;
+  sound::s3m::Module module;
   RenderedSong ours;
   RenderedSong theirs;
   LoudnessComparison loudness;

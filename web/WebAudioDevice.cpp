@@ -36,7 +36,7 @@ void WebAudioDevice::Close() {
   Attach(nullptr);
 }
 
-void WebAudioDevice::Attach(sound::AudioSource* source) {
+void WebAudioDevice::Attach(sound::device::AudioSource* source) {
   if (source == nullptr && source_ == nullptr) return;
   source_ = source;
   RestartSound(source != nullptr);

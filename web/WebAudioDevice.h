@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "sound/AudioDevice.h"
+#include "sound/device/AudioDevice.h"
 
 namespace orvesta::web {
 
@@ -23,14 +23,14 @@ class SoundFeed {
   WebAudioDevice* device_ = nullptr;
 };
 
-class WebAudioDevice final : public sound::AudioDevice {
+class WebAudioDevice final : public sound::device::AudioDevice {
  public:
   explicit WebAudioDevice(SoundFeed& feed);
   ~WebAudioDevice() override;
 
   sound::SoundError Open() override;
   void Close() override;
-  void Attach(sound::AudioSource* source) override;
+  void Attach(sound::device::AudioSource* source) override;
   std::uint64_t FramesPlayed() const override;
   const char* Name() const override { return "webaudio"; }
 
@@ -38,7 +38,7 @@ class WebAudioDevice final : public sound::AudioDevice {
 
  private:
   SoundFeed& feed_;
-  sound::AudioSource* source_ = nullptr;
+  sound::device::AudioSource* source_ = nullptr;
   std::vector<std::int16_t> chunk_;
 };
 

@@ -12,7 +12,7 @@
 #include "driver/ConsoleExit.h"
 #include "driver/ProgramExit.h"
 #include "frontend/Headless.h"
-#include "sound/ManualAudioDevice.h"
+#include "sound/device/ManualAudioDevice.h"
 #include "testsupport/ScreenCells.h"
 #include "testsupport/SharedModules.h"
 
@@ -63,8 +63,8 @@ class SoundErrorExitTest : public ::testing::Test {
 
 TEST_F(SoundErrorExitTest, ADeviceThatDoesNotOpen) {
   sound::SoundSystem sound([] {
-    return std::make_unique<sound::ManualAudioDevice>(
-        sound::ManualAudioDevice::Options{.failOpen = true});
+    return std::make_unique<sound::device::ManualAudioDevice>(
+        sound::device::ManualAudioDevice::Options{.failOpen = true});
   });
   const sound::SoundError error = sound.SoundInit();
   ASSERT_NE(error, sound::SoundError::kOk);
@@ -97,9 +97,9 @@ TEST_F(SoundErrorExitTest, ModulesThatDoNotLoad) {
     fs::remove(path);
     if (c.create) std::ofstream(path, std::ios::binary).write(c.bytes.data(), c.bytes.size());
 
-    sound::SoundSystem sound([] { return std::make_unique<sound::ManualAudioDevice>(); });
+    sound::SoundSystem sound([] { return std::make_unique<sound::device::ManualAudioDevice>(); });
     ASSERT_EQ(sound.SoundInit(), sound::SoundError::kOk);
-    std::unique_ptr<sound::Module> module;
+    std::unique_ptr<sound::s3m::Module> module;
     const sound::SoundError error = sound.LoadModule(path, module);
     ASSERT_NE(error, sound::SoundError::kOk);
     EXPECT_EQ(ExitWith(sound, error), 1);
@@ -113,10 +113,10 @@ TEST_F(SoundErrorExitTest, ATruncatedModuleNeverLoads) {
   ORVESTA_SKIP_WITHOUT_SHARED_MODULES();
   const std::vector<char> song = ReadFile(fs::path(ORVESTA_SHARED_MODULES) / "inside_out.s3m");
   const fs::path path = folder_ / "BRAIN.S3M";
-  sound::SoundSystem sound([] { return std::make_unique<sound::ManualAudioDevice>(); });
+  sound::SoundSystem sound([] { return std::make_unique<sound::device::ManualAudioDevice>(); });
   for (std::size_t length : {std::size_t{96}, std::size_t{700}, song.size() / 3}) {
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(song.data(), length);
-    std::unique_ptr<sound::Module> module;
+    std::unique_ptr<sound::s3m::Module> module;
     const sound::SoundError error = sound.LoadModule(path, module);
     EXPECT_NE(error, sound::SoundError::kOk) << length << " bytes";
     EXPECT_EQ(module, nullptr);

@@ -5,16 +5,16 @@
 #include <vector>
 
 #include "driver/ModuleSong.h"
-#include "sound/S3mReader.h"
+#include "sound/s3m/S3mReader.h"
 #include "testsupport/SharedModules.h"
 
 namespace orvesta::driver {
 namespace {
 
-sound::Module ModuleWithNames(const std::vector<std::string>& names) {
-  sound::Module module;
+sound::s3m::Module ModuleWithNames(const std::vector<std::string>& names) {
+  sound::s3m::Module module;
   for (const std::string& name : names) {
-    sound::InstrumentInfo instrument;
+    sound::s3m::InstrumentInfo instrument;
     std::copy_n(name.begin(), std::min(name.size(), instrument.name.size()),
                 instrument.name.begin());
     module.instruments.push_back(instrument);
@@ -132,7 +132,7 @@ TEST(ModuleSong, SampleNamesByInstrumentNumber) {
 }
 
 TEST(ModuleSong, NameStopsAtTheFirstZeroByte) {
-  sound::Module module = ModuleWithNames({"abc"});
+  sound::s3m::Module module = ModuleWithNames({"abc"});
   module.instruments[0].name[5] = 'z';  // left over after the terminator
   const PlaybackSong song = ModuleSong(module, "x.s3m");
   EXPECT_EQ(song.SampleName(1), "abc");
@@ -141,9 +141,9 @@ TEST(ModuleSong, NameStopsAtTheFirstZeroByte) {
 
 TEST(ModuleSong, ARealModuleThroughOurReader) {
   ORVESTA_SKIP_WITHOUT_SHARED_MODULES();
-  sound::Module module;
+  sound::s3m::Module module;
   const std::filesystem::path file = testsupport::SharedModules() / "inside_out.s3m";
-  ASSERT_EQ(sound::LoadS3mFile(file, module), sound::SoundError::kOk);
+  ASSERT_EQ(sound::s3m::LoadS3mFile(file, module), sound::SoundError::kOk);
   const PlaybackSong song = ModuleSong(module, file);
   EXPECT_EQ(song.file, file);
   EXPECT_EQ(song.fileName, "INSIDE_O.S3M");

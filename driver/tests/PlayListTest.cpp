@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "driver/PlayList.h"
-#include "sound/S3mWriter.h"
+#include "sound/s3m/S3mWriter.h"
 #include "testsupport/ScratchFolder.h"
 
 namespace orvesta::driver {
@@ -27,10 +27,10 @@ class PlayListTest : public ::testing::Test {
   }
 
   static std::vector<std::uint8_t> SmallModule() {
-    sound::S3mWriter writer;
+    sound::s3m::S3mWriter writer;
     writer.SetSongName("Small");
     writer.EnableChannels(1);
-    sound::S3mInstrument instrument;
+    sound::s3m::S3mInstrument instrument;
     instrument.name = "hello";
     instrument.data = {0, 10, 20};
     writer.AddInstrument(instrument);

@@ -20,7 +20,7 @@
 #include "catalogue/SongCatalogue.h"
 #include "driver/Program.h"
 #include "frontend/Headless.h"
-#include "sound/ManualAudioDevice.h"
+#include "sound/device/ManualAudioDevice.h"
 #include "sound/tests/PlayerFixture.h"
 #include "testsupport/ScratchFolder.h"
 #include "testsupport/ScreenCells.h"
@@ -28,9 +28,9 @@
 namespace orvesta::driver {
 
 namespace fs = std::filesystem;
-using sound::PatternEvent;
-using sound::S3mNote;
-using sound::S3mWriter;
+using sound::s3m::PatternEvent;
+using sound::s3m::S3mNote;
+using sound::s3m::S3mWriter;
 using sound::testing::Command;
 using sound::testing::Note;
 
@@ -96,7 +96,7 @@ class PlaybackTest : public ::testing::Test {
       const catalogue::SongEntry& entry = catalogue::SongByNumber(number);
       S3mWriter writer = songs.contains(number) ? songs.at(number) : DefaultSong();
       writer.PadToSize(entry.expectedSize);
-      const sound::S3mBuildResult built = writer.Build();
+      const sound::s3m::S3mBuildResult built = writer.Build();
       ASSERT_TRUE(built.Ok()) << built.error;
       std::ofstream out(folder_ / std::string(entry.fileName), std::ios::binary);
       out.write(reinterpret_cast<const char*>(built.bytes.data()),
@@ -106,7 +106,7 @@ class PlaybackTest : public ::testing::Test {
 
   // Runs the disk to its end. Each step runs once, in order, at the first idle moment its
   // condition holds; a script that never leaves ends with the break key and fails.
-  int Run(std::vector<Step> steps, sound::ManualAudioDevice::Options deviceOptions = {}) {
+  int Run(std::vector<Step> steps, sound::device::ManualAudioDevice::Options deviceOptions = {}) {
     steps_ = std::move(steps);
     nextStep_ = 0;
     idles_ = 0;
@@ -120,7 +120,7 @@ class PlaybackTest : public ::testing::Test {
     environment.problems = &problems_;
     environment.keptModuleBytes = keptModuleBytes_;
     environment.audioDeviceFactory = [this, deviceOptions] {
-      auto device = std::make_unique<sound::ManualAudioDevice>(deviceOptions);
+      auto device = std::make_unique<sound::device::ManualAudioDevice>(deviceOptions);
       device_ = device.get();
       return device;
     };
@@ -144,7 +144,7 @@ class PlaybackTest : public ::testing::Test {
   // (the fade's retrace waits move the clock too).
   void HearUpToTheClock() {
     const std::uint64_t now = clock_.microseconds;
-    sound::ManualAudioDevice* device = Device();
+    sound::device::ManualAudioDevice* device = Device();
     if (device != nullptr) {
       owedFrameMicros_ += (now - heardUntil_) * sound::kSampleRate;
       const std::uint64_t frames = owedFrameMicros_ / 1'000'000;
@@ -155,7 +155,7 @@ class PlaybackTest : public ::testing::Test {
   }
 
   // The device of the song playing now, or null between songs.
-  sound::ManualAudioDevice* Device() {
+  sound::device::ManualAudioDevice* Device() {
     if (!program_ || program_->Sound().Device() == nullptr) return nullptr;
     return device_;
   }
@@ -223,7 +223,7 @@ class PlaybackTest : public ::testing::Test {
   screen::ManualClock clock_;
   std::unique_ptr<frontend::HeadlessFrontEnd> frontEnd_;
   std::unique_ptr<Program> program_;
-  sound::ManualAudioDevice* device_ = nullptr;
+  sound::device::ManualAudioDevice* device_ = nullptr;
   std::function<void(const screen::VgaText&)> onFrame;
   std::vector<Step> steps_;
   std::size_t nextStep_ = 0;

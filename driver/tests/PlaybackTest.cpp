@@ -100,8 +100,9 @@ TEST_F(PlaybackTest, ChannelRowsShowWhatTheChannelsPlay) {
   song.SetEvent(0, 0, 3, Note(S3mNote(4, 0), 3, 0));
   song.SetEvent(0, 1, 3, Command('D', 0x01));  // a command at volume 0
   song.SetEvent(0, 0, 4, Note(S3mNote(4, 0), 4));
-  song.SetEvent(0, 1, 4,
-                {0, sound::kNoteOff, 0, sound::kEmptyVolume, sound::S3mCommand('H'), 0x11});
+  song.SetEvent(
+      0, 1, 4,
+      {0, sound::s3m::kNoteOff, 0, sound::s3m::kEmptyVolume, sound::s3m::S3mCommand('H'), 0x11});
   song.SetEvent(0, 0, 5, Command('X', 0x40));  // centre
   song.SetEvent(0, 0, 6, Command('X', 0xA4));  // surround
   song.SetEvent(0, 1, 7, Note(S3mNote(4, 0), 5));
@@ -334,7 +335,7 @@ TEST_F(PlaybackTest, AKeyOffChannelStaysSilentUntilItsNextNote) {
   // only makes the song two channels wide, so every sample heard comes from channel 0.
   S3mWriter song = SongWith(2);
   song.SetEvent(0, 0, 0, Note(S3mNote(4, 0), 1));
-  song.SetEvent(0, 2, 0, Note(sound::kNoteOff, 0));
+  song.SetEvent(0, 2, 0, Note(sound::s3m::kNoteOff, 0));
   song.SetEvent(0, 8, 0, Note(S3mNote(4, 0), 1));
   song.SetEvent(0, 0, 1, Command('D', 0));
   WriteSongs({{1, song}});

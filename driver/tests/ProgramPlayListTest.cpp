@@ -30,7 +30,7 @@ S3mWriter NineLineSong() {
   std::vector<std::string> names = kNineNames;
   names.insert(names.end(), {"", ""});
   for (const std::string& name : names) {
-    sound::S3mInstrument instrument = sound::testing::SquareInstrument();
+    sound::s3m::S3mInstrument instrument = sound::testing::SquareInstrument();
     instrument.name = name;
     writer.AddInstrument(instrument);
   }
@@ -48,7 +48,7 @@ S3mWriter TwentyChannelSong() {
   writer.SetSongName("Twenty channels");
   writer.EnableChannels(20);
   for (const char* name : {"bass", "lead", "drum"}) {
-    sound::S3mInstrument instrument = sound::testing::SquareInstrument();
+    sound::s3m::S3mInstrument instrument = sound::testing::SquareInstrument();
     instrument.name = name;
     writer.AddInstrument(instrument);
   }
@@ -63,7 +63,7 @@ S3mWriter TwentyChannelSong() {
 class PlayListRunTest : public PlaybackTest {
  protected:
   std::string WriteModule(const std::string& name, const S3mWriter& writer) {
-    const sound::S3mBuildResult built = writer.Build();
+    const sound::s3m::S3mBuildResult built = writer.Build();
     EXPECT_TRUE(built.Ok()) << built.error;
     const fs::path path = folder_ / name;
     std::ofstream(path, std::ios::binary)

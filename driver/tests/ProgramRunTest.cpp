@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "sound/S3mWriter.h"
+#include "sound/s3m/S3mWriter.h"
 #include "testsupport/ScratchFolder.h"
 
 namespace orvesta::driver {
@@ -84,17 +84,17 @@ Finished RunProgram(const std::vector<std::string>& arguments,
 
 // A song of seven rows that ends by itself: a break on row 6 leads back to the start.
 void WriteShortSong(const fs::path& path) {
-  sound::S3mWriter writer;
+  sound::s3m::S3mWriter writer;
   writer.SetSongName("Short");
   writer.EnableChannels(1);
-  sound::S3mInstrument instrument;
+  sound::s3m::S3mInstrument instrument;
   instrument.name = "tone";
   instrument.data = {0, 40, 80, 40, 0, -40, -80, -40};
   writer.AddInstrument(instrument);
   writer.AddPattern();
   writer.SetOrders({0});
-  writer.SetEvent(0, 6, 0, sound::PatternEvent{.command = 3});
-  const sound::S3mBuildResult built = writer.Build();
+  writer.SetEvent(0, 6, 0, sound::s3m::PatternEvent{.command = 3});
+  const sound::s3m::S3mBuildResult built = writer.Build();
   ASSERT_TRUE(built.Ok()) << built.error;
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(built.bytes.data()),

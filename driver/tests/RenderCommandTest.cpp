@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "driver/RenderCommand.h"
-#include "sound/S3mReader.h"
-#include "sound/S3mWriter.h"
 #include "sound/TickRenderer.h"
+#include "sound/s3m/S3mReader.h"
+#include "sound/s3m/S3mWriter.h"
 #include "testsupport/ScratchFolder.h"
 
 namespace orvesta::driver {
@@ -36,16 +36,16 @@ constexpr int kSpeed = 2;
 constexpr int kTickFrames = 882;  // tempo 125
 // The song's last tick already reports the loop count of 1 (the status shows it on the tick
 // before the song starts over), and the render ends on the tick before that one.
-constexpr int kSongFrames = (2 * sound::kRowsPerPattern * kSpeed - 1) * kTickFrames;
+constexpr int kSongFrames = (2 * sound::s3m::kRowsPerPattern * kSpeed - 1) * kTickFrames;
 
 // Two patterns of notes on two channels at speed 2: 256 ticks.
 std::vector<std::uint8_t> SongBytes() {
-  sound::S3mWriter writer;
+  sound::s3m::S3mWriter writer;
   writer.SetSongName("render");
   writer.SetInitialSpeed(kSpeed);
   writer.SetInitialTempo(125);
   writer.EnableChannels(2);
-  sound::S3mInstrument instrument;
+  sound::s3m::S3mInstrument instrument;
   instrument.name = "saw";
   for (int i = 0; i < 100; ++i) instrument.data.push_back(static_cast<std::int16_t>(i * 2 - 100));
   instrument.loop = true;
@@ -53,9 +53,9 @@ std::vector<std::uint8_t> SongBytes() {
   writer.AddInstrument(instrument);
   for (int pattern = 0; pattern < 2; ++pattern) {
     writer.AddPattern();
-    for (int row = 0; row < sound::kRowsPerPattern; row += 8) {
+    for (int row = 0; row < sound::s3m::kRowsPerPattern; row += 8) {
       writer.SetEvent(pattern, row, row / 8 % 2,
-                      {0, sound::S3mNote(4, row / 8), 1, sound::kEmptyVolume, 0, 0});
+                      {0, sound::s3m::S3mNote(4, row / 8), 1, sound::s3m::kEmptyVolume, 0, 0});
     }
   }
   writer.SetOrders({0, 1});
@@ -65,7 +65,7 @@ std::vector<std::uint8_t> SongBytes() {
 // A song of silence `positions` patterns long at the slowest speed and tempo: 3,693 s for
 // three, which the render cuts at its hour.
 std::vector<std::uint8_t> LongSongBytes(int positions) {
-  sound::S3mWriter writer;
+  sound::s3m::S3mWriter writer;
   writer.SetSongName("long");
   writer.SetInitialSpeed(254);
   writer.SetInitialTempo(33);
@@ -84,10 +84,10 @@ void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
 
 // What the song renders to, straight from the renderer.
 std::vector<std::int16_t> RenderedDirectly(const std::vector<std::uint8_t>& bytes) {
-  sound::Module module;
+  sound::s3m::Module module;
   std::unique_ptr<sound::TickRenderer> renderer;
   std::vector<std::int16_t> frames;
-  if (sound::ReadS3m(bytes, module) != sound::SoundError::kOk ||
+  if (sound::s3m::ReadS3m(bytes, module) != sound::SoundError::kOk ||
       sound::TickRenderer::Create(module, {.leadIn = false}, renderer) != sound::SoundError::kOk) {
     ADD_FAILURE() << "the song does not render";
     return frames;

@@ -17,7 +17,7 @@
 #include "catalogue/SongCatalogue.h"
 #include "driver/Program.h"
 #include "frontend/Headless.h"
-#include "sound/ManualAudioDevice.h"
+#include "sound/device/ManualAudioDevice.h"
 #include "testsupport/ScratchFolder.h"
 #include "tools/demo_songs/SongFile.h"
 #include "tools/demo_songs/Songs.h"
@@ -139,7 +139,7 @@ class SoakTest : public ::testing::Test {
   screen::ManualClock clock_;
   frontend::HeadlessFrontEnd frontEnd_;
   std::unique_ptr<Program> program_;
-  sound::ManualAudioDevice* device_ = nullptr;
+  sound::device::ManualAudioDevice* device_ = nullptr;
   std::uint64_t heardUntil_ = 0;
   std::uint64_t owed_ = 0;
   std::optional<MenuLook> fresh_;
@@ -155,7 +155,7 @@ TEST_F(SoakTest, EveryDemoSongToItsEndThreeTimesThenEsc) {
   frontEnd_.onIdle = [this] { OnIdle(); };
   ProgramEnvironment environment{.frontEnd = frontEnd_, .clock = clock_, .songFolder = Folder()};
   environment.audioDeviceFactory = [this] {
-    auto device = std::make_unique<sound::ManualAudioDevice>();
+    auto device = std::make_unique<sound::device::ManualAudioDevice>();
     device_ = device.get();
     return device;
   };

@@ -7,7 +7,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace orvesta::sound {
+namespace orvesta::sound::mix {
 
 namespace {
 
@@ -338,4 +338,4 @@ void Mixer::Render(std::int16_t* out, int frames) {
   }
 }
 
-}  // namespace orvesta::sound
+}  // namespace orvesta::sound::mix

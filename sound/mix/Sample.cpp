@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-namespace orvesta::sound {
+namespace orvesta::sound::mix {
 
 namespace {
 
@@ -35,7 +35,7 @@ void DecodeAdpcm(const std::uint8_t* data, std::uint32_t count, std::vector<std:
   }
 }
 
-Sample DecodeOne(const Module& module, const InstrumentInfo& info) {
+Sample DecodeOne(const s3m::Module& module, const s3m::InstrumentInfo& info) {
   Sample sample;
   const bool sixteenBit = (info.flags & k16BitFlag) != 0;
   const bool adpcm = info.pack == 4;
@@ -77,10 +77,10 @@ Sample DecodeOne(const Module& module, const InstrumentInfo& info) {
 
 }  // namespace
 
-std::vector<Sample> DecodeSamples(const Module& module) {
+std::vector<Sample> DecodeSamples(const s3m::Module& module) {
   std::vector<Sample> samples(module.instruments.size());
   for (std::size_t i = 0; i < module.instruments.size(); ++i) {
-    const InstrumentInfo& info = module.instruments[i];
+    const s3m::InstrumentInfo& info = module.instruments[i];
     const bool used = i < module.instrumentUsed.size() && module.instrumentUsed[i] != 0;
     if (used && info.type == 1) {
       samples[i] = DecodeOne(module, info);
@@ -89,4 +89,4 @@ std::vector<Sample> DecodeSamples(const Module& module) {
   return samples;
 }
 
-}  // namespace orvesta::sound
+}  // namespace orvesta::sound::mix

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "sound/Module.h"
+#include "sound/s3m/Module.h"
 
-namespace orvesta::sound {
+namespace orvesta::sound::mix {
 
 // Frames kept after a sample's last one, so that interpolation never reads past the data: the
 // loop's first frames for a looped sample, silence otherwise.
@@ -25,6 +25,6 @@ struct Sample {
 
 // One Sample per instrument, index 0 for instrument 1. Empty slots, AdLib instruments and
 // instruments no pattern names decode to length 0.
-std::vector<Sample> DecodeSamples(const Module& module);
+std::vector<Sample> DecodeSamples(const s3m::Module& module);
 
-}  // namespace orvesta::sound
+}  // namespace orvesta::sound::mix

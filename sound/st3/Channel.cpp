@@ -7,9 +7,7 @@
 namespace orvesta::sound::st3 {
 namespace {
 
-constexpr std::uint8_t Letter(char letter) {
-  return static_cast<std::uint8_t>(letter - 'A' + 1);
-}
+using s3m::S3mCommand;
 constexpr int High(int value) {
   return (value >> 4) & 0x0F;
 }
@@ -52,11 +50,11 @@ Channel::Channel(std::uint8_t setting, PeriodLimits limits, std::int16_t shownPa
   shown_.panning = shownPanning;
 }
 
-void Channel::ReadRow(const PatternEvent& event, bool voiceActive, SongContext& song) {
+void Channel::ReadRow(const s3m::PatternEvent& event, bool voiceActive, SongContext& song) {
   event_ = event;
   info_ = event.parameter;
   shown_.rowFlags = event.mask;
-  if (event.command == Letter('S')) {
+  if (event.command == S3mCommand('S')) {
     shown_.command = static_cast<std::uint8_t>(32 + High(event.parameter));
     shown_.infoByte = static_cast<std::uint8_t>(Low(event.parameter));
   } else {
@@ -69,30 +67,30 @@ void Channel::ReadRow(const PatternEvent& event, bool voiceActive, SongContext& 
   }
   used_ = true;
   // A note delayed by SDx waits for its tick.
-  if (event.command == Letter('S') && High(event.parameter) == 0xD) {
+  if (event.command == S3mCommand('S') && High(event.parameter) == 0xD) {
     return;
   }
   PlayNote(song, voiceActive);
 }
 
 void Channel::PlayNote(SongContext& song, bool voiceActive) {
-  const PatternEvent& event = event_;
+  const s3m::PatternEvent& event = event_;
   // What the status shows follows the pattern whether or not anything is heard.
   if (event.instrument != 0) shown_.instrument = event.instrument;
-  if (event.note != kEmptyNote) {
+  if (event.note != s3m::kEmptyNote) {
     shown_.note = event.note;
   }
   if (!pcm_) {
     return;
   }
-  const Module& module = song.module;
+  const s3m::Module& module = song.module;
   const int number = event.instrument <= 99 ? event.instrument : 0;
   bool emptyInstrument = false;
   if (number > 0) {
     offset_ = 0;
     instrument_ = number;
     if (number <= static_cast<int>(module.instruments.size())) {
-      const InstrumentInfo& info = module.instruments[static_cast<std::size_t>(number - 1)];
+      const s3m::InstrumentInfo& info = module.instruments[static_cast<std::size_t>(number - 1)];
       if (info.type == 1) {
         c2spd_ = static_cast<int>(std::min<std::uint32_t>(info.c2spd, 0xFFFF));
         baseVolume_ = Held(info.volume);
@@ -112,14 +110,14 @@ void Channel::PlayNote(SongContext& song, bool voiceActive) {
   if (instrument_ == 0) {
     return;
   }
-  if (event.command == Letter('O')) {
+  if (event.command == S3mCommand('O')) {
     if (event.parameter == 0) {
       offset_ = offsetMemory_;
     } else {
       offset_ = offsetMemory_ = static_cast<std::uint32_t>(event.parameter) << 8;
     }
   }
-  if (event.note == kNoteOff) {
+  if (event.note == s3m::kNoteOff) {
     period_ = 0;
     SetPeriod(0);
     SetVolume(0);
@@ -127,8 +125,8 @@ void Channel::PlayNote(SongContext& song, bool voiceActive) {
     cut_ = true;
     keyedOff_ = true;
     targetPeriod_ = kCutTarget;
-  } else if (event.note != kEmptyNote) {
-    const bool portamento = event.command == Letter('G') || event.command == Letter('L');
+  } else if (event.note != s3m::kEmptyNote) {
+    const bool portamento = event.command == S3mCommand('G') || event.command == S3mCommand('L');
     // A tone portamento slides the sound that plays; with an instrument number on a channel
     // that plays nothing (its sample has run out or was cut, or it never played), the sample
     // starts and the slide goes on.
@@ -144,7 +142,7 @@ void Channel::PlayNote(SongContext& song, bool voiceActive) {
     }
     targetPeriod_ = period;
   }
-  if (event.volume != kEmptyVolume) {
+  if (event.volume != s3m::kEmptyVolume) {
     baseVolume_ = Held(event.volume);
     SetVolume(baseVolume_);
   }
@@ -152,7 +150,7 @@ void Channel::PlayNote(SongContext& song, bool voiceActive) {
 
 // Starts the sample from the offset. Past the end of a sample without a loop there is nothing
 // to play; past a loop's end the position wraps into the loop.
-void Channel::Trigger(const Sample* sample, std::uint32_t offset) {
+void Channel::Trigger(const mix::Sample* sample, std::uint32_t offset) {
   keyedOff_ = false;
   cut_ = false;
   programVolume_ = 64;
@@ -223,54 +221,54 @@ void Channel::FirstTickCommands(SongContext& song) {
   if (info_ != 0) memory_ = info_;
   const std::uint8_t command = event_.command;
   // A row without a command, or with D, ends what vibrato and arpeggio did to the pitch.
-  if (command == 0 || command == Letter('D')) {
+  if (command == 0 || command == S3mCommand('D')) {
     retriggerCount_ = 0;
     if (period_ != basePeriod_) SetPeriod(basePeriod_);
   } else {
-    if (command != Letter('I')) {
+    if (command != S3mCommand('I')) {
       tremorCount_ = 0;
       tremorOn_ = true;
     }
-    if (command != Letter('H') && command != Letter('U') && command != Letter('K') &&
-        command != Letter('R')) {
+    if (command != S3mCommand('H') && command != S3mCommand('U') && command != S3mCommand('K') &&
+        command != S3mCommand('R')) {
       vibratoPosition_ |= 0x80;
     }
   }
   switch (command) {
-    case Letter('A'):
+    case S3mCommand('A'):
       song.flow.SetSpeed(info_);
       break;
-    case Letter('B'):
+    case S3mCommand('B'):
       song.flow.JumpToOrder(info_);
       break;
-    case Letter('C'):
+    case S3mCommand('C'):
       song.flow.BreakToRow(info_);
       break;
-    case Letter('D'):
+    case S3mCommand('D'):
       SlideVolume(song, 0);
       break;
-    case Letter('E'):
+    case S3mCommand('E'):
       SlidePitch(0, +1);
       break;
-    case Letter('F'):
+    case S3mCommand('F'):
       SlidePitch(0, -1);
       break;
-    case Letter('I'):
+    case S3mCommand('I'):
       Tremor();
       break;
-    case Letter('J'):
+    case S3mCommand('J'):
       Arpeggio(0);
       break;
-    case Letter('Q'):
+    case S3mCommand('Q'):
       Retrigger();
       break;
-    case Letter('S'):
+    case S3mCommand('S'):
       SpecialFirstTick(song);
       break;
-    case Letter('T'):
+    case S3mCommand('T'):
       song.flow.SetTempo(info_);
       break;
-    case Letter('X'):
+    case S3mCommand('X'):
       // Not Scream Tracker 3's own, but other trackers write it: 0..0x80 across, A4 surround.
       if (info_ <= 0x80) {
         soundPanning_ = info_ - 64;
@@ -330,43 +328,43 @@ void Channel::SpecialFirstTick(SongContext& song) {
 void Channel::LaterTickCommands(SongContext& song) {
   const int tick = song.flow.TickInRow();
   switch (event_.command) {
-    case Letter('D'):
+    case S3mCommand('D'):
       SlideVolume(song, tick);
       break;
-    case Letter('E'):
+    case S3mCommand('E'):
       SlidePitch(tick, +1);
       break;
-    case Letter('F'):
+    case S3mCommand('F'):
       SlidePitch(tick, -1);
       break;
-    case Letter('G'):
+    case S3mCommand('G'):
       TonePortamento(song, false);
       break;
-    case Letter('H'):
+    case S3mCommand('H'):
       UseVibratoMemory();
       Vibrato(song, info_, song.oldVibrato ? 4 : 5);
       break;
-    case Letter('I'):
+    case S3mCommand('I'):
       Tremor();
       break;
-    case Letter('J'):
+    case S3mCommand('J'):
       Arpeggio(tick);
       break;
-    case Letter('K'):
+    case S3mCommand('K'):
       SlideVolume(song, tick);
       Vibrato(song, vibratoMemory_, song.oldVibrato ? 4 : 5);
       break;
-    case Letter('L'):
+    case S3mCommand('L'):
       SlideVolume(song, tick);
       TonePortamento(song, true);
       break;
-    case Letter('Q'):
+    case S3mCommand('Q'):
       Retrigger();
       break;
-    case Letter('R'):
+    case S3mCommand('R'):
       Tremolo(song);
       break;
-    case Letter('S'):
+    case S3mCommand('S'):
       UseMemory();
       if (High(info_) == 0xC && cutCount_ > 0 && --cutCount_ == 0) {
         // The voice stops where it is; the status shows the channel silent.
@@ -376,11 +374,11 @@ void Channel::LaterTickCommands(SongContext& song) {
         PlayNote(song, true);
       }
       break;
-    case Letter('U'):
+    case S3mCommand('U'):
       UseVibratoMemory();
       Vibrato(song, info_, song.oldVibrato ? 6 : 7);
       break;
-    case Letter('V'):
+    case S3mCommand('V'):
       if (info_ <= 64) song.globalVolume = info_;
       break;
     default:
@@ -553,8 +551,8 @@ void Channel::Retrigger() {
   ++retriggerCount_;
 }
 
-VoiceControl Channel::Voice(const SongContext& song, bool voiceActive) {
-  VoiceControl control;
+mix::VoiceControl Channel::Voice(const SongContext& song, bool voiceActive) {
+  mix::VoiceControl control;
   control.sample = voiceSample_;
   control.trigger = trigger_;
   control.offset = triggerOffset_;

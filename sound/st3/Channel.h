@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "sound/Module.h"
-#include "sound/mix/Mixer.h"
 #include "sound/mix/Sample.h"
+#include "sound/mix/VoiceControl.h"
+#include "sound/s3m/Module.h"
 #include "sound/st3/Pitch.h"
 #include "sound/st3/SongFlow.h"
 #include "sound/st3/Waveforms.h"
@@ -18,8 +18,8 @@ namespace orvesta::sound::st3 {
 
 // What all channels share: the song, its flow and the song-wide settings and volumes.
 struct SongContext {
-  const Module& module;
-  const std::vector<Sample>& samples;
+  const s3m::Module& module;
+  const std::vector<mix::Sample>& samples;
   SongFlow& flow;
   PeriodLimits limits;
   bool fastSlides = false;     // volume slides on the first tick too (the flag, or version 3.00)
@@ -49,11 +49,11 @@ class Channel {
 
   // The first tick of a row: the row's event, then its note (unless delayed).
   // voiceActive: the voice still plays its sample.
-  void ReadRow(const PatternEvent& event, bool voiceActive, SongContext& song);
+  void ReadRow(const s3m::PatternEvent& event, bool voiceActive, SongContext& song);
   // Each tick (the first of every repetition of a row included): the commands' effects.
   void RunTick(SongContext& song);
   // The voice control for the tick just run; trigger and stop are given once.
-  VoiceControl Voice(const SongContext& song, bool voiceActive);
+  mix::VoiceControl Voice(const SongContext& song, bool voiceActive);
   // After the tick's voice is read: the volume meter moves, then the status is read.
   void UpdateMeter();
   // Clears what lasts one tick.
@@ -66,7 +66,7 @@ class Channel {
 
  private:
   void PlayNote(SongContext& song, bool voiceActive);
-  void Trigger(const Sample* sample, std::uint32_t offset);
+  void Trigger(const mix::Sample* sample, std::uint32_t offset);
   void FirstTickCommands(SongContext& song);
   void LaterTickCommands(SongContext& song);
   void SpecialFirstTick(SongContext& song);
@@ -86,7 +86,7 @@ class Channel {
 
   bool pcm_ = true;
   PeriodLimits limits_;  // a PCM channel: AdLib and disabled channels play nothing
-  PatternEvent event_;
+  s3m::PatternEvent event_;
   std::uint8_t info_ = 0;  // the row's parameter, as memory fills it in
 
   // The tracker's own state of the channel.
@@ -115,8 +115,8 @@ class Channel {
   int soundPanning_ = 0;  // -64..64, 128 surround
 
   // The voice.
-  const Sample* nextSample_ = nullptr;  // the last instrument's, for the next note
-  const Sample* voiceSample_ = nullptr;
+  const mix::Sample* nextSample_ = nullptr;  // the last instrument's, for the next note
+  const mix::Sample* voiceSample_ = nullptr;
   bool trigger_ = false;
   std::uint32_t triggerOffset_ = 0;
   bool stop_ = false;

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdlib>
 
+#include "sound/s3m/S3mFormat.h"
+
 namespace orvesta::sound::st3 {
 namespace {
 
@@ -25,7 +27,7 @@ constexpr double kPeriodClock = 8363.0 * 1712.0;
 
 // The note's period for C2 speed 8363, before the scaling to the sample.
 int UnscaledPeriod(std::uint8_t note) {
-  if (note == 254) {
+  if (note == s3m::kNoteOff) {
     return 0;
   }
   const int shift = kOctaveShifts[note >> 4] & 0x1F;
@@ -45,7 +47,7 @@ int ScaledPeriod(int period, int c2spd) {
 }  // namespace
 
 int NotePeriod(std::uint8_t note, int c2spd) {
-  if (note == 254) {
+  if (note == s3m::kNoteOff) {
     return 0;
   }
   return ScaledPeriod(UnscaledPeriod(note), c2spd & 0xFFFF);
@@ -102,7 +104,7 @@ int FinetuneSpeed(int nibble) {
 }
 
 PeriodLimits LimitsOf(std::uint16_t headerFlags) {
-  if ((headerFlags & 0x10) != 0) {
+  if ((headerFlags & s3m::kFlagAmigaLimits) != 0) {
     return {453, 3424, true};
   }
   return {};

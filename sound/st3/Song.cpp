@@ -7,16 +7,17 @@ namespace orvesta::sound::st3 {
 namespace {
 
 // Fast volume slides: the header's flag, or a file from version 3.00, which always slid so.
-bool HasFastSlides(const Module& module) {
-  return module.trackerVersion == 0x1300 || (module.flags & 0x40) != 0;
+bool HasFastSlides(const s3m::Module& module) {
+  return module.trackerVersion == s3m::kVersionSt300 ||
+         (module.flags & s3m::kFlagFastVolumeSlides) != 0;
 }
 
 // Where a channel sounds before any panning command: its default panning, else its side at
 // the tracker's own positions (3 and 12 of 0..15), not fully to one side.
-int SoundPanning(const Module& module, int channel) {
+int SoundPanning(const s3m::Module& module, int channel) {
   const std::uint8_t setting = module.channelSettings[static_cast<std::size_t>(channel)];
   const std::uint8_t defaultPanning = module.defaultPanning[static_cast<std::size_t>(channel)];
-  if (module.hasDefaultPanning && (defaultPanning & 0x20) != 0) {
+  if (module.hasDefaultPanning && (defaultPanning & s3m::kDefaultPanningValid) != 0) {
     return PanningOfNibble(defaultPanning & 0x0F);
   }
   if (setting >= 16) return 0;
@@ -25,13 +26,13 @@ int SoundPanning(const Module& module, int channel) {
 
 }  // namespace
 
-Song::Song(const Module& module, const std::vector<Sample>& samples)
+Song::Song(const s3m::Module& module, const std::vector<mix::Sample>& samples)
     : module_(module),
       flow_(module),
       context_{module, samples, flow_, LimitsOf(module.flags)},
       channelCount_(std::clamp<int>(module.channelCount, 0, kMaxChannels)) {
   context_.fastSlides = HasFastSlides(module);
-  context_.oldVibrato = (module.flags & 0x01) != 0;
+  context_.oldVibrato = (module.flags & s3m::kFlagVibratoOld) != 0;
   context_.globalVolume = std::min<int>(module.globalVolume, 64);
   for (int c = 0; c < kMaxChannels; ++c) {
     const std::uint8_t setting = module.channelSettings[static_cast<std::size_t>(c)];
@@ -86,7 +87,7 @@ bool Song::ChannelSounding(int channel, bool voiceActive) const {
 }
 
 void Song::PlayTick(const std::array<bool, kMaxChannels>& voiceActive,
-                    std::array<VoiceControl, kMaxChannels>& voices, TickStatus& status) {
+                    std::array<mix::VoiceControl, kMaxChannels>& voices, TickStatus& status) {
   if (pendingJump_ >= 0) {
     // Landing on an end marker restarts the song, and that counts as reaching its end.
     if (flow_.JumpTo(pendingJump_)) ++loopCount_;
@@ -99,9 +100,10 @@ void Song::PlayTick(const std::array<bool, kMaxChannels>& voiceActive,
   if (newRow) {
     ++rowsPlayed_;
     for (int c = 0; c < channelCount_; ++c) {
-      const PatternEvent& event = flow_.Event(c);
+      const s3m::PatternEvent& event = flow_.Event(c);
       // The meters are scaled by the song's own master volume as soon as its row is read.
-      if (event.command == 22) context_.shownMasterVolume = std::min<int>(event.parameter, 64);
+      if (event.command == s3m::S3mCommand('V'))
+        context_.shownMasterVolume = std::min<int>(event.parameter, 64);
       channels_[c].ReadRow(event, voiceActive[c], context_);
     }
   }

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "sound/Module.h"
 #include "sound/TickStatus.h"
-#include "sound/mix/Mixer.h"
 #include "sound/mix/Sample.h"
+#include "sound/mix/VoiceControl.h"
+#include "sound/s3m/Module.h"
 #include "sound/st3/Channel.h"
 #include "sound/st3/SongFlow.h"
 
@@ -18,7 +18,7 @@ namespace orvesta::sound::st3 {
 class Song {
  public:
   // module and samples must outlive the song.
-  Song(const Module& module, const std::vector<Sample>& samples);
+  Song(const s3m::Module& module, const std::vector<mix::Sample>& samples);
 
   bool Playable() const { return flow_.Playable(); }
   int ChannelCount() const { return channelCount_; }
@@ -33,7 +33,7 @@ class Song {
   // Plays one tick: the voice control of each channel and the tick's status. voiceActive: the
   // mixer still plays a sample on the channel (it has not run out).
   void PlayTick(const std::array<bool, kMaxChannels>& voiceActive,
-                std::array<VoiceControl, kMaxChannels>& voices, TickStatus& status);
+                std::array<mix::VoiceControl, kMaxChannels>& voices, TickStatus& status);
 
   void SetMasterVolume(int volume);
   // Taken in at the start of the next tick; `serial` is reported from then on.
@@ -44,7 +44,7 @@ class Song {
  private:
   void Snapshot(bool newRow, TickStatus& status) const;
 
-  const Module& module_;
+  const s3m::Module& module_;
   SongFlow flow_;
   SongContext context_;
   int channelCount_ = 0;

@@ -5,27 +5,26 @@
 namespace orvesta::sound::st3 {
 namespace {
 
-constexpr std::uint8_t kSkipMarker = 254;
-constexpr std::uint8_t kEndMarker = 255;
-const PatternEvent kNoEvent{};
+const s3m::PatternEvent kNoEvent{};
 
 }  // namespace
 
-SongFlow::SongFlow(const Module& module) : module_(module) {
+SongFlow::SongFlow(const s3m::Module& module) : module_(module) {
   for (const std::uint8_t order : module.orders) {
     playable_ = playable_ || order < module.patterns.size();
   }
   // Scream Tracker 3.01 and earlier leave the loop's start where SB0 put it when a loop ends;
   // later versions move it past the SBx row.
-  loopsResetAtEnd_ = module.trackerVersion != 0x1300 && module.trackerVersion != 0x1301;
+  loopsResetAtEnd_ =
+      module.trackerVersion != s3m::kVersionSt300 && module.trackerVersion != s3m::kVersionSt301;
   speed_ = module.initialSpeed == 0 || module.initialSpeed == 255 ? 6 : module.initialSpeed;
   tempo_ = module.initialTempo > 32 ? module.initialTempo : 125;
   EnterPosition(0, 0);
 }
 
-const PatternEvent& SongFlow::Event(int channel) const {
+const s3m::PatternEvent& SongFlow::Event(int channel) const {
   if (pattern_ >= static_cast<int>(module_.patterns.size()) || channel < 0 ||
-      channel >= kS3mChannels) {
+      channel >= s3m::kS3mChannels) {
     return kNoEvent;
   }
   return module_.patterns[static_cast<std::size_t>(pattern_)]
@@ -103,7 +102,7 @@ bool SongFlow::EndTick() {
     loopJumpRow_ = -1;
   }
   // A running pattern loop holds back a break or jump until it has ended.
-  if (next < kRowsPerPattern && !(loopCount_ == 0 && breakPattern_)) {
+  if (next < s3m::kRowsPerPattern && !(loopCount_ == 0 && breakPattern_)) {
     row_ = next;
     return false;
   }
@@ -123,7 +122,7 @@ bool SongFlow::EndTick() {
 
 bool SongFlow::IsPlayable(int index) const {
   return index >= 0 && index < static_cast<int>(module_.orders.size()) &&
-         module_.orders[static_cast<std::size_t>(index)] < kSkipMarker;
+         module_.orders[static_cast<std::size_t>(index)] < s3m::kOrderSkip;
 }
 
 bool SongFlow::JumpTo(int position) {
@@ -138,7 +137,7 @@ bool SongFlow::JumpTo(int position) {
   repetition_ = 0;
   tick_ = 0;
   if (position < current && position >= 0 && position < static_cast<int>(module_.orders.size()) &&
-      module_.orders[static_cast<std::size_t>(position)] == kSkipMarker) {
+      module_.orders[static_cast<std::size_t>(position)] == s3m::kOrderSkip) {
     int before = position;
     while (before >= 0 && !IsPlayable(before)) --before;
     if (before >= 0) position = before;
@@ -152,13 +151,13 @@ bool SongFlow::EnterPosition(int index, int row) {
   // At most two passes over the list: a list of markers only plays nothing new.
   for (int steps = 0; steps <= 2 * count + 1; ++steps) {
     if (index < 0 || index >= count ||
-        module_.orders[static_cast<std::size_t>(index)] == kEndMarker) {
+        module_.orders[static_cast<std::size_t>(index)] == s3m::kOrderEnd) {
       index = 0;
       restarted = true;
-      if (count == 0 || module_.orders[0] == kEndMarker) break;
+      if (count == 0 || module_.orders[0] == s3m::kOrderEnd) break;
       continue;
     }
-    if (module_.orders[static_cast<std::size_t>(index)] == kSkipMarker) {
+    if (module_.orders[static_cast<std::size_t>(index)] == s3m::kOrderSkip) {
       ++index;
       continue;
     }
@@ -166,7 +165,7 @@ bool SongFlow::EnterPosition(int index, int row) {
   }
   position_ = std::clamp(index, 0, std::max(count - 1, 0));
   pattern_ = count > 0 ? module_.orders[static_cast<std::size_t>(position_)] : 0;
-  row_ = std::clamp(row, 0, kRowsPerPattern - 1);
+  row_ = std::clamp(row, 0, s3m::kRowsPerPattern - 1);
   tick_ = 0;
   loopRow_ = -1;
   loopJumpRow_ = -1;

@@ -7,14 +7,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "sound/Module.h"
+#include "sound/s3m/Module.h"
 #include "sound/st3/Waveforms.h"
 
 namespace orvesta::sound::st3 {
 
 class SongFlow {
  public:
-  explicit SongFlow(const Module& module);
+  explicit SongFlow(const s3m::Module& module);
 
   // Some order entry names a pattern of the file: there is a song to play.
   bool Playable() const { return playable_; }
@@ -27,7 +27,7 @@ class SongFlow {
   int Speed() const { return speed_; }
   int Tempo() const { return tempo_; }
   // The row's event for a channel; an empty one where the pattern is missing.
-  const PatternEvent& Event(int channel) const;
+  const s3m::PatternEvent& Event(int channel) const;
 
   // The first tick's commands.
   void SetSpeed(int speed);
@@ -57,7 +57,7 @@ class SongFlow {
   bool EnterPosition(int index, int row);
   bool IsPlayable(int index) const;
 
-  const Module& module_;
+  const s3m::Module& module_;
   SongRandom random_;
   bool playable_ = false;
   bool loopsResetAtEnd_ = true;  // 3.01 and before keep the loop's end row as the next start

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "sound/Player.h"
-#include "sound/S3mReader.h"
-#include "sound/SdlAudioDevice.h"
-#include "sound/SilentAudioDevice.h"
 #include "sound/TickRenderer.h"
+#include "sound/device/SdlAudioDevice.h"
+#include "sound/device/SilentAudioDevice.h"
+#include "sound/s3m/S3mReader.h"
 #include "sound/tests/PlayerFixture.h"
 #include "testsupport/SharedModules.h"
 
@@ -25,16 +25,16 @@ using PlayerAudioTest = PlayerFixture;
 
 // Four channels of notes, slides, retriggers, a delay and a jump: enough that a dropped or
 // doubled stretch between ticks would show.
-S3mWriter BusySong() {
-  S3mWriter writer = BasicSong(4, 2);
+s3m::S3mWriter BusySong() {
+  s3m::S3mWriter writer = BasicSong(4, 2);
   writer.SetInitialSpeed(3);
   writer.SetInitialTempo(137);  // ticks of 804.8 frames: the fraction is carried over
   for (int row = 0; row < 64; row += 4) {
     const auto octave = static_cast<std::uint8_t>(3 + row % 3);
-    writer.SetEvent(0, row, 0, Note(S3mNote(octave, row % 12)));
-    writer.SetEvent(0, row + 1, 1, Note(S3mNote(4, 7), 1, 30, 'D', 0x03));
-    writer.SetEvent(1, row, 2, Note(S3mNote(5, 0), 1, kEmptyVolume, 'Q', 0x02));
-    writer.SetEvent(1, row + 2, 3, Note(S3mNote(4, 4), 1, 48, 'S', 0xD1));
+    writer.SetEvent(0, row, 0, Note(s3m::S3mNote(octave, row % 12)));
+    writer.SetEvent(0, row + 1, 1, Note(s3m::S3mNote(4, 7), 1, 30, 'D', 0x03));
+    writer.SetEvent(1, row, 2, Note(s3m::S3mNote(5, 0), 1, s3m::kEmptyVolume, 'Q', 0x02));
+    writer.SetEvent(1, row + 2, 3, Note(s3m::S3mNote(4, 4), 1, 48, 'S', 0xD1));
   }
   writer.SetEvent(1, 40, 0, Command('B', 0));
   return writer;
@@ -44,9 +44,9 @@ S3mWriter BusySong() {
 std::vector<std::int16_t> RenderDirectly(const std::vector<std::uint8_t>& bytes,
                                          std::size_t samples) {
   std::vector<std::int16_t> out;
-  Module module;
+  s3m::Module module;
   std::unique_ptr<TickRenderer> renderer;
-  if (ReadS3m(bytes, module) != SoundError::kOk ||
+  if (s3m::ReadS3m(bytes, module) != SoundError::kOk ||
       TickRenderer::Create(module, {.leadIn = false}, renderer) != SoundError::kOk) {
     return out;
   }
@@ -61,7 +61,7 @@ std::vector<std::int16_t> RenderDirectly(const std::vector<std::uint8_t>& bytes,
 }
 
 TEST_F(PlayerAudioTest, SamplesEqualTheRenderersOwnWhateverTheBufferSizes) {
-  const S3mBuildResult built = BusySong().Build();
+  const s3m::S3mBuildResult built = BusySong().Build();
   ASSERT_TRUE(built.Ok()) << built.error;
   ASSERT_TRUE(PlayFile(WriteModuleFile(built.bytes, TestName()), {.keepSamples = true}));
   const int sizes[] = {1, 7, 333, 804, 805, 1021, 1024, 4409, 2};
@@ -95,9 +95,9 @@ bool IsSilent(const std::vector<std::int16_t>& samples, std::size_t fromFrame,
 }
 
 TEST_F(PlayerAudioTest, ChannelVolumeZeroSilencesTheChannelUntilItsNextNote) {
-  S3mWriter writer = BasicSong(1);
-  writer.SetEvent(0, 0, 0, Note(S3mNote(4, 0)));
-  writer.SetEvent(0, 8, 0, Note(S3mNote(4, 5)));
+  s3m::S3mWriter writer = BasicSong(1);
+  writer.SetEvent(0, 0, 0, Note(s3m::S3mNote(4, 0)));
+  writer.SetEvent(0, 8, 0, Note(s3m::S3mNote(4, 5)));
   ASSERT_TRUE(Play(writer, {.keepSamples = true}));
   PassLeadIn();
   device_->ClearSamples();
@@ -114,10 +114,10 @@ TEST_F(PlayerAudioTest, ChannelVolumeZeroSilencesTheChannelUntilItsNextNote) {
 // The program silences a key-off channel in every pass; the next note must still be heard
 // from its very first tick.
 TEST_F(PlayerAudioTest, NoteAfterAKeyOffIsHeardAtOnceThoughTheChannelWasSilenced) {
-  S3mWriter writer = BasicSong(1);
-  writer.SetEvent(0, 0, 0, Note(S3mNote(4, 0)));
-  writer.SetEvent(0, 2, 0, Note(kNoteOff, 0));
-  writer.SetEvent(0, 4, 0, Note(S3mNote(4, 5)));
+  s3m::S3mWriter writer = BasicSong(1);
+  writer.SetEvent(0, 0, 0, Note(s3m::S3mNote(4, 0)));
+  writer.SetEvent(0, 2, 0, Note(s3m::kNoteOff, 0));
+  writer.SetEvent(0, 4, 0, Note(s3m::S3mNote(4, 5)));
   ASSERT_TRUE(Play(writer, {.keepSamples = true}));
   PassLeadIn();
   device_->ClearSamples();
@@ -131,8 +131,8 @@ TEST_F(PlayerAudioTest, NoteAfterAKeyOffIsHeardAtOnceThoughTheChannelWasSilenced
 }
 
 TEST_F(PlayerAudioTest, MasterVolumeScalesTheOutput) {
-  S3mWriter writer = BasicSong(1);
-  writer.SetEvent(0, 0, 0, Note(S3mNote(4, 0)));
+  s3m::S3mWriter writer = BasicSong(1);
+  writer.SetEvent(0, 0, 0, Note(s3m::S3mNote(4, 0)));
   ASSERT_TRUE(Play(writer, {.keepSamples = true}));
   PassLeadIn();
   device_->ClearSamples();
@@ -158,17 +158,17 @@ std::vector<std::filesystem::path> SharedModules() {
 // The loudest sample of a song's first row, its header's master volume byte and the GUS
 // addresses of its instruments set as given.
 int FirstRowPeak(std::uint8_t masterVolume, std::uint16_t gusAddress) {
-  S3mWriter writer = BasicSong(1);
-  writer.SetEvent(0, 0, 0, Note(S3mNote(4, 0)));
+  s3m::S3mWriter writer = BasicSong(1);
+  writer.SetEvent(0, 0, 0, Note(s3m::S3mNote(4, 0)));
   writer.SetMasterVolume(masterVolume & 0x7F, (masterVolume & 0x80) != 0);
-  S3mBuildResult built = writer.Build();
+  s3m::S3mBuildResult built = writer.Build();
   const std::size_t orders = built.bytes[0x20] | built.bytes[0x21] << 8;
   const std::size_t header = (built.bytes[0x60 + orders] | built.bytes[0x61 + orders] << 8) * 16u;
   built.bytes[header + 0x28] = static_cast<std::uint8_t>(gusAddress & 0xFF);
   built.bytes[header + 0x29] = static_cast<std::uint8_t>(gusAddress >> 8);
-  Module module;
+  s3m::Module module;
   std::unique_ptr<TickRenderer> renderer;
-  if (ReadS3m(built.bytes, module) != SoundError::kOk ||
+  if (s3m::ReadS3m(built.bytes, module) != SoundError::kOk ||
       TickRenderer::Create(module, {.leadIn = false}, renderer) != SoundError::kOk) {
     ADD_FAILURE();
     return 0;
@@ -204,14 +204,14 @@ TEST(PlayerRealModules, EachPlaysForSecondsWithSaneStatus) {
   int played = 0;
   for (const std::filesystem::path& path : paths) {
     SCOPED_TRACE(path.filename().string());
-    ManualAudioDevice* device = nullptr;
+    device::ManualAudioDevice* device = nullptr;
     SoundSystem sound([&device] {
-      auto made = std::make_unique<ManualAudioDevice>();
+      auto made = std::make_unique<device::ManualAudioDevice>();
       device = made.get();
       return made;
     });
     ASSERT_EQ(sound.SoundInit(), SoundError::kOk);
-    std::unique_ptr<Module> module;
+    std::unique_ptr<s3m::Module> module;
     if (sound.LoadModule(path, module) != SoundError::kOk) {
       continue;  // the deliberately broken files are refused, as they should be
     }
@@ -226,7 +226,7 @@ TEST(PlayerRealModules, EachPlaysForSecondsWithSaneStatus) {
       for (int c = 0; c < status.channelCount; ++c) {
         ASSERT_LE(status.channels[c].volume, 63);
         ASSERT_LE(status.channels[c].volumeBar, 63);
-        ASSERT_NE(status.channels[c].note, kEmptyNote);
+        ASSERT_NE(status.channels[c].note, s3m::kEmptyNote);
         std::int16_t panning = 0;
         ASSERT_EQ(sound.GetChannelPanning(c, panning), SoundError::kOk);
         ASSERT_TRUE((panning >= -64 && panning <= 64) || panning == 128);
@@ -251,12 +251,12 @@ TEST(PlayerRealModules, SongsReachLoopCountOneAtTheirEnd) {
   };
   for (const Case& c : {Case{"mm2flash.s3m", 53.3, 7}, Case{"basket.s3m", 245.1, 33}}) {
     SCOPED_TRACE(c.file);
-    Module module;
-    ASSERT_EQ(LoadS3mFile(std::string(ORVESTA_SHARED_MODULES) + "/" + c.file, module),
+    s3m::Module module;
+    ASSERT_EQ(s3m::LoadS3mFile(std::string(ORVESTA_SHARED_MODULES) + "/" + c.file, module),
               SoundError::kOk);
     std::unique_ptr<Player> player;
     ASSERT_EQ(Player::Create(module, player), SoundError::kOk);
-    ManualAudioDevice device;
+    device::ManualAudioDevice device;
     device.Open();
     device.Attach(player.get());
     PlayerStatus status;
@@ -281,9 +281,9 @@ TEST(PlayerRealModules, SongsReachLoopCountOneAtTheirEnd) {
 }
 
 TEST(PlayerSoundSystem, LoadModuleGivesTheReadersCodes) {
-  SoundSystem sound([] { return std::make_unique<ManualAudioDevice>(); });
+  SoundSystem sound([] { return std::make_unique<device::ManualAudioDevice>(); });
   ASSERT_EQ(sound.SoundInit(), SoundError::kOk);
-  std::unique_ptr<Module> module;
+  std::unique_ptr<s3m::Module> module;
   EXPECT_EQ(sound.LoadModule("/nonexistent/song.s3m", module), SoundError::kFileDoesNotExist);
   const std::vector<std::uint8_t> text(2000, 'x');
   EXPECT_EQ(sound.LoadModule(WriteModuleFile(text, "not-a-module"), module),
@@ -306,30 +306,30 @@ TEST(PlayerSoundSystem, ASongWhoseOrdersNameNoPatternOfTheFileIsRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    S3mWriter writer = BasicSong(1);
-    writer.SetEvent(0, 0, 0, Note(S3mNote(4, 0)));
+    s3m::S3mWriter writer = BasicSong(1);
+    writer.SetEvent(0, 0, 0, Note(s3m::S3mNote(4, 0)));
     writer.SetOrders(c.orders);
-    const S3mBuildResult built = writer.Build();
+    const s3m::S3mBuildResult built = writer.Build();
     ASSERT_TRUE(built.Ok()) << built.error;
-    SoundSystem sound([] { return std::make_unique<ManualAudioDevice>(); });
+    SoundSystem sound([] { return std::make_unique<device::ManualAudioDevice>(); });
     ASSERT_EQ(sound.SoundInit(), SoundError::kOk);
-    std::unique_ptr<Module> module;
+    std::unique_ptr<s3m::Module> module;
     EXPECT_EQ(
         sound.LoadModule(WriteModuleFile(built.bytes, std::string("orders-") + c.name), module),
         c.expected);
-    Module read;
-    ASSERT_EQ(ReadS3m(built.bytes, read), SoundError::kOk);
+    s3m::Module read;
+    ASSERT_EQ(s3m::ReadS3m(built.bytes, read), SoundError::kOk);
     std::unique_ptr<Player> player;
     EXPECT_EQ(Player::Create(read, player), c.expected);
   }
 }
 
 TEST(PlayerSoundSystem, ControlsWithoutAPlayingSongFailAndCloseTwiceIsHarmless) {
-  SoundSystem sound([] { return std::make_unique<ManualAudioDevice>(); });
+  SoundSystem sound([] { return std::make_unique<device::ManualAudioDevice>(); });
   PlayerStatus status;
   EXPECT_NE(sound.GetPlayerStatus(status), SoundError::kOk);
   EXPECT_EQ(sound.SetChannelVolume(0, 0), SoundError::kInvalidChannelNumber);
-  Module module;
+  s3m::Module module;
   EXPECT_NE(sound.PlayModule(module, 0), SoundError::kOk) << "no device yet";
   ASSERT_EQ(sound.SoundInit(), SoundError::kOk);
   EXPECT_NE(sound.Device(), nullptr);
@@ -341,7 +341,8 @@ TEST(PlayerSoundSystem, ControlsWithoutAPlayingSongFailAndCloseTwiceIsHarmless) 
 
 TEST(PlayerSoundSystem, SoundInitReportsADeviceThatWillNotOpen) {
   SoundSystem sound([] {
-    return std::make_unique<ManualAudioDevice>(ManualAudioDevice::Options{.failOpen = true});
+    return std::make_unique<device::ManualAudioDevice>(
+        device::ManualAudioDevice::Options{.failOpen = true});
   });
   EXPECT_EQ(sound.SoundInit(), SoundError::kHardwareFailure);
   EXPECT_EQ(sound.Device(), nullptr);
@@ -355,17 +356,17 @@ TEST(PlayerDevices, SdlHonoursItsDriverVariableAndFallsBackToSilence) {
   const std::string savedValue = saved ? saved : "";
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   {
-    SdlAudioDevice sdl;
+    device::SdlAudioDevice sdl;
     EXPECT_EQ(sdl.Open(), SoundError::kHardwareFailure);
     sdl.Close();
-    const std::unique_ptr<AudioDevice> device = DefaultAudioDeviceFactory()();
+    const std::unique_ptr<device::AudioDevice> device = device::DefaultAudioDeviceFactory()();
     ASSERT_NE(device, nullptr);
     EXPECT_STREQ(device->Name(), "silent");
     device->Close();
   }
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   {
-    SdlAudioDevice sdl;
+    device::SdlAudioDevice sdl;
     ASSERT_EQ(sdl.Open(), SoundError::kOk);
     sdl.Attach(nullptr);
     EXPECT_EQ(sdl.FramesPlayed(), 0u);
@@ -380,11 +381,11 @@ TEST(PlayerDevices, SdlHonoursItsDriverVariableAndFallsBackToSilence) {
 }
 
 TEST(PlayerDevices, SilentDeviceStartsAndStopsWithASource) {
-  struct CountingSource : AudioSource {
+  struct CountingSource : device::AudioSource {
     void RenderAudio(std::int16_t*, int frames) override { rendered += frames; }
     std::atomic<long> rendered{0};
   } source;
-  SilentAudioDevice device;
+  device::SilentAudioDevice device;
   ASSERT_EQ(device.Open(), SoundError::kOk);
   device.Attach(&source);
   device.Attach(nullptr);

@@ -11,20 +11,20 @@
 #include <string>
 #include <vector>
 
-#include "sound/ManualAudioDevice.h"
 #include "sound/Player.h"
-#include "sound/S3mReader.h"
-#include "sound/S3mWriter.h"
 #include "sound/SoundSystem.h"
 #include "sound/TickRenderer.h"
+#include "sound/device/ManualAudioDevice.h"
+#include "sound/s3m/S3mReader.h"
+#include "sound/s3m/S3mWriter.h"
 
 namespace orvesta::sound::testing {
 
 inline constexpr int kTickFrames = 882;  // 44100 / 50 at tempo 125
 
 // A looping square wave, loud enough that a silenced channel is easy to tell.
-inline S3mInstrument SquareInstrument(std::uint8_t volume = 64) {
-  S3mInstrument instrument;
+inline s3m::S3mInstrument SquareInstrument(std::uint8_t volume = 64) {
+  s3m::S3mInstrument instrument;
   instrument.name = "square";
   for (int i = 0; i < 64; ++i) {
     instrument.data.push_back(static_cast<std::int16_t>((i / 16) % 2 ? 100 : -100));
@@ -37,8 +37,8 @@ inline S3mInstrument SquareInstrument(std::uint8_t volume = 64) {
 
 // A writer with `channels` channels, one square instrument and `patterns` empty patterns
 // played in order.
-inline S3mWriter BasicSong(int channels = 4, int patterns = 1) {
-  S3mWriter writer;
+inline s3m::S3mWriter BasicSong(int channels = 4, int patterns = 1) {
+  s3m::S3mWriter writer;
   writer.SetSongName("player test");
   writer.EnableChannels(channels);
   writer.AddInstrument(SquareInstrument());
@@ -50,13 +50,14 @@ inline S3mWriter BasicSong(int channels = 4, int patterns = 1) {
   return writer;
 }
 
-inline PatternEvent Note(std::uint8_t note, std::uint8_t instrument = 1,
-                         std::uint8_t volume = kEmptyVolume, char command = 0,
-                         std::uint8_t parameter = 0) {
-  return {0, note, instrument, volume, command ? S3mCommand(command) : std::uint8_t{0}, parameter};
+inline s3m::PatternEvent Note(std::uint8_t note, std::uint8_t instrument = 1,
+                              std::uint8_t volume = s3m::kEmptyVolume, char command = 0,
+                              std::uint8_t parameter = 0) {
+  return {0,        note, instrument, volume, command ? s3m::S3mCommand(command) : std::uint8_t{0},
+          parameter};
 }
-inline PatternEvent Command(char command, std::uint8_t parameter) {
-  return {0, kEmptyNote, 0, kEmptyVolume, S3mCommand(command), parameter};
+inline s3m::PatternEvent Command(char command, std::uint8_t parameter) {
+  return {0, s3m::kEmptyNote, 0, s3m::kEmptyVolume, s3m::S3mCommand(command), parameter};
 }
 
 // Writes the module to a file of its own so it goes through LoadModule like a song does.
@@ -77,9 +78,9 @@ inline std::filesystem::path WriteModuleFile(const std::vector<std::uint8_t>& by
 inline std::vector<int> HeardVolumes(const std::vector<std::uint8_t>& bytes, int channel,
                                      int ticks) {
   std::vector<int> volumes;
-  Module module;
+  s3m::Module module;
   std::unique_ptr<TickRenderer> renderer;
-  if (ReadS3m(bytes, module) != SoundError::kOk ||
+  if (s3m::ReadS3m(bytes, module) != SoundError::kOk ||
       TickRenderer::Create(module, {.leadIn = false}, renderer) != SoundError::kOk) {
     return volumes;
   }
@@ -96,14 +97,14 @@ inline std::vector<int> HeardVolumes(const std::vector<std::uint8_t>& bytes, int
 // tempo: the device moves on in steps shorter than any tick and each new tick is kept.
 inline std::vector<PlayerStatus> StatusOfEachTick(const std::filesystem::path& path, int ticks) {
   std::vector<PlayerStatus> statuses;
-  Module module;
+  s3m::Module module;
   std::unique_ptr<Player> player;
-  if (LoadS3mFile(path, module) != SoundError::kOk ||
+  if (s3m::LoadS3mFile(path, module) != SoundError::kOk ||
       Player::Create(module, player) != SoundError::kOk) {
     ADD_FAILURE() << "cannot play " << path;
     return statuses;
   }
-  ManualAudioDevice device;
+  device::ManualAudioDevice device;
   device.Open();
   device.Attach(player.get());
   std::uint64_t lastTick = 0;
@@ -123,16 +124,17 @@ inline std::vector<PlayerStatus> StatusOfEachTick(const std::filesystem::path& p
 class PlayerFixture : public ::testing::Test {
  protected:
   // Loads and starts the song; false (with a test failure) when any step fails.
-  bool Play(const S3mWriter& writer, ManualAudioDevice::Options options = {}) {
-    const S3mBuildResult built = writer.Build();
+  bool Play(const s3m::S3mWriter& writer, device::ManualAudioDevice::Options options = {}) {
+    const s3m::S3mBuildResult built = writer.Build();
     EXPECT_TRUE(built.Ok()) << built.error;
     bytes_ = built.bytes;
     return built.Ok() && PlayFile(WriteModuleFile(built.bytes, TestName()), options);
   }
 
-  bool PlayFile(const std::filesystem::path& path, ManualAudioDevice::Options options = {}) {
+  bool PlayFile(const std::filesystem::path& path,
+                device::ManualAudioDevice::Options options = {}) {
     sound_ = std::make_unique<SoundSystem>([this, options]() {
-      auto device = std::make_unique<ManualAudioDevice>(options);
+      auto device = std::make_unique<device::ManualAudioDevice>(options);
       device_ = device.get();
       return device;
     });
@@ -180,8 +182,8 @@ class PlayerFixture : public ::testing::Test {
   }
 
   std::unique_ptr<SoundSystem> sound_;
-  ManualAudioDevice* device_ = nullptr;
-  std::unique_ptr<Module> module_;
+  device::ManualAudioDevice* device_ = nullptr;
+  std::unique_ptr<s3m::Module> module_;
   std::vector<std::uint8_t> bytes_;  // the song Play built
   PlayerStatus status_;
 };

@@ -22,9 +22,9 @@ using PlayerStatusTest = PlayerFixture;
 TEST_F(PlayerStatusTest, FirstRowPlaysAfterSpeedSilentTicks) {
   for (const int speed : {1, 3, 6}) {
     SCOPED_TRACE(speed);
-    S3mWriter writer = BasicSong(4);
+    s3m::S3mWriter writer = BasicSong(4);
     writer.SetInitialSpeed(static_cast<std::uint8_t>(speed));
-    writer.SetEvent(0, 0, 3, Note(S3mNote(4, 0), 1, 50, 'D', 0x04));
+    writer.SetEvent(0, 0, 3, Note(s3m::S3mNote(4, 0), 1, 50, 'D', 0x04));
     ASSERT_TRUE(Play(writer, {.keepSamples = true}));
     // Ticks played: none yet, then the lead-in ticks 1..speed, then row 0.
     for (int tick = 0; tick <= speed + 1; ++tick) {
@@ -37,7 +37,7 @@ TEST_F(PlayerStatusTest, FirstRowPlaysAfterSpeedSilentTicks) {
       for (int c = 0; c < 4; ++c) {
         const ChannelStatus& channel = Channel(c);
         const bool zero = !firstRow || c != 3;
-        EXPECT_EQ(channel.note, zero ? 0 : S3mNote(4, 0)) << "tick " << tick;
+        EXPECT_EQ(channel.note, zero ? 0 : s3m::S3mNote(4, 0)) << "tick " << tick;
         EXPECT_EQ(channel.instrument, zero ? 0 : 1);
         EXPECT_EQ(channel.volume, zero ? 0 : 50);
         EXPECT_EQ(channel.volumeBar, zero ? 0 : 50);
@@ -60,12 +60,12 @@ TEST_F(PlayerStatusTest, FirstRowPlaysAfterSpeedSilentTicks) {
 // Channel 0: a note at full volume, an empty row, a lower volume sent, a retriggered note and
 // a delayed one. Channel 1: a note at volume 40 sliding down by 4 a tick.
 TEST_F(PlayerStatusTest, MeterFallsOneATickAndFollowsNotesAndVolumes) {
-  S3mWriter writer = BasicSong(2);
-  writer.SetEvent(0, 0, 0, Note(S3mNote(4, 0)));
-  writer.SetEvent(0, 2, 0, {0, kEmptyNote, 0, 20, 0, 0});
+  s3m::S3mWriter writer = BasicSong(2);
+  writer.SetEvent(0, 0, 0, Note(s3m::S3mNote(4, 0)));
+  writer.SetEvent(0, 2, 0, {0, s3m::kEmptyNote, 0, 20, 0, 0});
   writer.SetEvent(0, 3, 0, Command('Q', 0x03));
-  writer.SetEvent(0, 4, 0, Note(S3mNote(5, 0), 1, kEmptyVolume, 'S', 0xD2));
-  writer.SetEvent(0, 0, 1, Note(S3mNote(4, 0), 1, 40, 'D', 0x04));
+  writer.SetEvent(0, 4, 0, Note(s3m::S3mNote(5, 0), 1, s3m::kEmptyVolume, 'S', 0xD2));
+  writer.SetEvent(0, 0, 1, Note(s3m::S3mNote(4, 0), 1, 40, 'D', 0x04));
   ASSERT_TRUE(Play(writer));
   PassLeadIn();
 
@@ -104,32 +104,32 @@ TEST_F(PlayerStatusTest, MeterFallsOneATickAndFollowsNotesAndVolumes) {
 TEST_F(PlayerStatusTest, AVolumeOf64IsHeldAs63) {
   struct Case {
     const char* name;
-    PatternEvent row0;
-    PatternEvent row1;
+    s3m::PatternEvent row0;
+    s3m::PatternEvent row1;
     std::vector<int> volumes;  // ticks 0..5 of row 0, then 0..5 of row 1
     bool heardAlike = true;
   };
   const Case cases[] = {
       {"instrument 64, then DF1",
-       Note(S3mNote(4, 0)),
+       Note(s3m::S3mNote(4, 0)),
        Command('D', 0xF1),
        {63, 63, 63, 63, 63, 63, 62, 62, 62, 62, 62, 62}},
       {"instrument 64 with Q33",
-       Note(S3mNote(4, 0), 1, kEmptyVolume, 'Q', 0x33),
+       Note(s3m::S3mNote(4, 0), 1, s3m::kEmptyVolume, 'Q', 0x33),
        {},
        {63, 63, 63, 59, 59, 59, 59, 59, 59, 59, 59, 59}},
       {"volume column 64 sliding down",
-       Note(S3mNote(4, 0), 1, 64, 'D', 0x01),
+       Note(s3m::S3mNote(4, 0), 1, 64, 'D', 0x01),
        Command('D', 0x01),
        {63, 62, 61, 60, 59, 58, 58, 57, 56, 55, 54, 53}},
       {"slide up stops at 63",
-       Note(S3mNote(4, 0), 1, 61, 'D', 0x10),
+       Note(s3m::S3mNote(4, 0), 1, 61, 'D', 0x10),
        Command('D', 0x01),
        {61, 62, 63, 63, 63, 63, 63, 62, 61, 60, 59, 58}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    S3mWriter writer = BasicSong(1);
+    s3m::S3mWriter writer = BasicSong(1);
     writer.SetEvent(0, 0, 0, c.row0);
     writer.SetEvent(0, 1, 0, c.row1);
     ASSERT_TRUE(Play(writer));
@@ -154,9 +154,9 @@ TEST_F(PlayerStatusTest, FastSlidesFlagSlidesOnTheFirstTickToo) {
   const Case cases[] = {{false, {40, 36, 32, 28}}, {true, {36, 32, 28, 24}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fastSlides ? "fast" : "normal");
-    S3mWriter writer = BasicSong(1);
-    writer.SetEvent(0, 0, 0, Note(S3mNote(4, 0), 1, 40, 'D', 0x04));
-    S3mBuildResult built = writer.Build();
+    s3m::S3mWriter writer = BasicSong(1);
+    writer.SetEvent(0, 0, 0, Note(s3m::S3mNote(4, 0), 1, 40, 'D', 0x04));
+    s3m::S3mBuildResult built = writer.Build();
     ASSERT_TRUE(built.Ok());
     if (c.fastSlides) {
       built.bytes.at(0x26) |= 0x40;
@@ -183,8 +183,8 @@ TEST_F(PlayerStatusTest, VolumeBarIsScaledByTheMasterVolume) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    S3mWriter writer = BasicSong(2);
-    writer.SetEvent(0, 0, 0, Note(S3mNote(4, 0)));
+    s3m::S3mWriter writer = BasicSong(2);
+    writer.SetEvent(0, 0, 0, Note(s3m::S3mNote(4, 0)));
     if (c.songVolume >= 0) {
       writer.SetEvent(0, 0, 1, Command('V', static_cast<std::uint8_t>(c.songVolume)));
     }
@@ -201,10 +201,10 @@ TEST_F(PlayerStatusTest, VolumeBarIsScaledByTheMasterVolume) {
 }
 
 TEST_F(PlayerStatusTest, KeyOffStaysUntilTheNextNoteWhileTheMeterDecays) {
-  S3mWriter writer = BasicSong(1);
-  writer.SetEvent(0, 0, 0, Note(S3mNote(4, 0)));
-  writer.SetEvent(0, 1, 0, Note(kNoteOff, 0));
-  writer.SetEvent(0, 4, 0, Note(S3mNote(4, 2)));
+  s3m::S3mWriter writer = BasicSong(1);
+  writer.SetEvent(0, 0, 0, Note(s3m::S3mNote(4, 0)));
+  writer.SetEvent(0, 1, 0, Note(s3m::kNoteOff, 0));
+  writer.SetEvent(0, 4, 0, Note(s3m::S3mNote(4, 2)));
   ASSERT_TRUE(Play(writer));
   PassLeadIn();
   Tick(7);
@@ -217,7 +217,7 @@ TEST_F(PlayerStatusTest, KeyOffStaysUntilTheNextNoteWhileTheMeterDecays) {
   EXPECT_EQ(Channel(0).note, kKeyOffNote);
   Tick();
   EXPECT_EQ(status_.row, 4);
-  EXPECT_EQ(Channel(0).note, S3mNote(4, 2));
+  EXPECT_EQ(Channel(0).note, s3m::S3mNote(4, 2));
   EXPECT_EQ(Channel(0).volumeBar, 63);
 }
 
@@ -226,25 +226,30 @@ TEST_F(PlayerStatusTest, KeyOffStaysUntilTheNextNoteWhileTheMeterDecays) {
 TEST_F(PlayerStatusTest, RetriggerAfterACutNoteDoesNothing) {
   struct Case {
     const char* name;
-    std::vector<PatternEvent> rows;  // rows 0.. of channel 0
-    int quietFromTick;               // the first tick after the cut, counting from row 0
+    std::vector<s3m::PatternEvent> rows;  // rows 0.. of channel 0
+    int quietFromTick;                    // the first tick after the cut, counting from row 0
   };
   const Case cases[] = {
       {"key-off, then Q01 with a volume",
-       {Note(S3mNote(4, 0)), Note(kNoteOff, 0), {0, kEmptyNote, 0, 32, S3mCommand('Q'), 0x01}},
+       {Note(s3m::S3mNote(4, 0)),
+        Note(s3m::kNoteOff, 0),
+        {0, s3m::kEmptyNote, 0, 32, s3m::S3mCommand('Q'), 0x01}},
        6},
       {"SC3, a volume, then Q02",
-       {Note(S3mNote(4, 0)), Command('S', 0xC3), {0, kEmptyNote, 0, 32, 0, 0}, Command('Q', 0x02)},
+       {Note(s3m::S3mNote(4, 0)),
+        Command('S', 0xC3),
+        {0, s3m::kEmptyNote, 0, 32, 0, 0},
+        Command('Q', 0x02)},
        9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    S3mWriter writer = BasicSong(1);
+    s3m::S3mWriter writer = BasicSong(1);
     for (std::size_t row = 0; row < c.rows.size(); ++row) {
       writer.SetEvent(0, static_cast<int>(row), 0, c.rows[row]);
     }
     const int retriggerRow = static_cast<int>(c.rows.size());
-    writer.SetEvent(0, retriggerRow + 1, 0, Note(S3mNote(4, 0), 1, 40, 'Q', 0x02));
+    writer.SetEvent(0, retriggerRow + 1, 0, Note(s3m::S3mNote(4, 0), 1, 40, 'Q', 0x02));
     ASSERT_TRUE(Play(writer));
     PassLeadIn();
     const int ticks = (retriggerRow + 2) * 6;
@@ -280,8 +285,8 @@ TEST(PlayerRealModuleStatus, CombinedSlidesNeverRunOnTheFirstTick) {
     constexpr int kLeadIn = 4;
     constexpr int kTicks = 16 * 4;  // rows 0..15 at speed 4
     const std::vector<PlayerStatus> ticks = StatusOfEachTick(path, kLeadIn + kTicks);
-    Module module;
-    ASSERT_EQ(LoadS3mFile(path, module), SoundError::kOk);
+    s3m::Module module;
+    ASSERT_EQ(s3m::LoadS3mFile(path, module), SoundError::kOk);
     const std::vector<int> heard0 = HeardVolumes(module.fileBytes, 0, kTicks);
     const std::vector<int> heard1 = HeardVolumes(module.fileBytes, 1, kTicks);
     ASSERT_EQ(ticks.size(), static_cast<std::size_t>(kLeadIn + kTicks));
@@ -300,11 +305,11 @@ TEST(PlayerRealModuleStatus, CombinedSlidesNeverRunOnTheFirstTick) {
 }
 
 TEST_F(PlayerStatusTest, CommandsAreReportedAsThePatternGaveThem) {
-  S3mWriter writer = BasicSong(4);
-  writer.SetEvent(0, 0, 0, Note(S3mNote(4, 0), 1, kEmptyVolume, 'S', 0xC3));
-  writer.SetEvent(0, 0, 1, Note(S3mNote(4, 0)));
+  s3m::S3mWriter writer = BasicSong(4);
+  writer.SetEvent(0, 0, 0, Note(s3m::S3mNote(4, 0), 1, s3m::kEmptyVolume, 'S', 0xC3));
+  writer.SetEvent(0, 0, 1, Note(s3m::S3mNote(4, 0)));
   writer.SetEvent(0, 0, 2, Command('A', 0x06));
-  writer.SetEvent(0, 0, 3, Note(S3mNote(3, 0), 1, kEmptyVolume, 'G', 0x10));
+  writer.SetEvent(0, 0, 3, Note(s3m::S3mNote(3, 0), 1, s3m::kEmptyVolume, 'G', 0x10));
   ASSERT_TRUE(Play(writer));
   PassLeadIn();
   Tick();
@@ -314,12 +319,12 @@ TEST_F(PlayerStatusTest, CommandsAreReportedAsThePatternGaveThem) {
   EXPECT_EQ(Channel(0).rowFlags & 0xE0, 0xA0);
   EXPECT_EQ(Channel(1).command, 0);
   EXPECT_STREQ(Channel(1).commandName, "");
-  EXPECT_EQ(Channel(1).note, S3mNote(4, 0));
+  EXPECT_EQ(Channel(1).note, s3m::S3mNote(4, 0));
   EXPECT_EQ(Channel(2).command, 1);
   EXPECT_EQ(Channel(2).infoByte, 6);
   EXPECT_STREQ(Channel(2).commandName, "Set Speed");
   EXPECT_EQ(Channel(2).note, 0);
-  EXPECT_EQ(Channel(3).note, S3mNote(3, 0)) << "a tone-portamento target counts as the note";
+  EXPECT_EQ(Channel(3).note, s3m::S3mNote(3, 0)) << "a tone-portamento target counts as the note";
   Tick(2);
   EXPECT_EQ(Channel(0).volume, 63);
   Tick();
@@ -392,9 +397,9 @@ class LoopCountTest : public PlayerFixture, public ::testing::WithParamInterface
 
 TEST_P(LoopCountTest, CountsTheFirstReturnToTheStartOnTheLastRowBeforeIt) {
   const LoopCase& c = GetParam();
-  S3mWriter writer = BasicSong(1, 3);
+  s3m::S3mWriter writer = BasicSong(1, 3);
   writer.SetInitialSpeed(1);
-  writer.SetEvent(0, 0, 0, Note(S3mNote(4, 0)));
+  writer.SetEvent(0, 0, 0, Note(s3m::S3mNote(4, 0)));
   writer.SetEvent(0, 5, 0, Command('B', 1));  // a forward jump never counts
   if (c.jumpPattern >= 0) {
     writer.SetEvent(c.jumpPattern, c.jumpRow, 0, Command(c.command, c.jumpTo));
@@ -445,8 +450,8 @@ TEST(PlayerRealModuleStatus, BreakOnTheOnlyOrderEndsTheSong) {
 }
 
 TEST_F(PlayerStatusTest, SetPlayPositionShowsAtOnceAndPlaysRowZeroThere) {
-  S3mWriter writer = BasicSong(1, 3);
-  writer.SetEvent(0, 0, 0, Note(S3mNote(4, 0)));
+  s3m::S3mWriter writer = BasicSong(1, 3);
+  writer.SetEvent(0, 0, 0, Note(s3m::S3mNote(4, 0)));
   ASSERT_TRUE(Play(writer));
   PassLeadIn();
   Tick(9);
@@ -468,14 +473,14 @@ TEST_F(PlayerStatusTest, SetPlayPositionShowsAtOnceAndPlaysRowZeroThere) {
 }
 
 TEST_F(PlayerStatusTest, PanningStartsFromTheChannelSettingsAndFollowsCommands) {
-  S3mWriter writer = BasicSong(0);
+  s3m::S3mWriter writer = BasicSong(0);
   writer.SetChannel(0, {true, 0, std::nullopt});
   writer.SetChannel(1, {true, 8, std::nullopt});
   writer.SetChannel(2, {true, 1, 3});
   writer.SetChannel(4, {true, 9, std::nullopt});
   writer.SetChannel(5, {true, 2, std::nullopt});
   for (int c : {0, 1, 2, 4, 5}) {
-    writer.SetEvent(0, 0, c, Note(S3mNote(4, 0)));
+    writer.SetEvent(0, 0, c, Note(s3m::S3mNote(4, 0)));
   }
   writer.SetEvent(0, 1, 0, Command('X', 0x40));
   writer.SetEvent(0, 1, 1, Command('X', 0xA4));
@@ -506,8 +511,8 @@ TEST_F(PlayerStatusTest, PanningStartsFromTheChannelSettingsAndFollowsCommands) 
 }
 
 TEST_F(PlayerStatusTest, ChannelsOutOfRangeGiveCode18) {
-  S3mWriter writer = BasicSong(4);
-  writer.SetEvent(0, 0, 2, Note(S3mNote(4, 0)));
+  s3m::S3mWriter writer = BasicSong(4);
+  writer.SetEvent(0, 0, 2, Note(s3m::S3mNote(4, 0)));
   ASSERT_TRUE(Play(writer));
   PassLeadIn();
   ASSERT_EQ(Tick().channelCount, 3);
@@ -524,10 +529,10 @@ TEST_F(PlayerStatusTest, ChannelsOutOfRangeGiveCode18) {
 // queued ticks when the device has taken more than it has played, else from the length of
 // the tick heard now (882 frames at tempo 125); and until the tick after, once it is queued.
 TEST(PlayerRest, MicrosecondsUntilTheNextTickAndTheOneAfterAreHeard) {
-  S3mWriter writer = BasicSong(1);
-  writer.SetEvent(0, 0, 0, Note(S3mNote(4, 0)));
-  Module module;
-  ASSERT_EQ(ReadS3m(writer.Build().bytes, module), SoundError::kOk);
+  s3m::S3mWriter writer = BasicSong(1);
+  writer.SetEvent(0, 0, 0, Note(s3m::S3mNote(4, 0)));
+  s3m::Module module;
+  ASSERT_EQ(s3m::ReadS3m(writer.Build().bytes, module), SoundError::kOk);
   struct Case {
     int framesTaken;   // by the device, in all
     int framesPlayed;  // heard
@@ -556,8 +561,9 @@ TEST(PlayerRest, MicrosecondsUntilTheNextTickAndTheOneAfterAreHeard) {
 }
 
 TEST_F(PlayerStatusTest, NoRestFigureWithoutASongPlaying) {
-  S3mWriter writer = BasicSong(1);
-  sound_ = std::make_unique<SoundSystem>([] { return std::make_unique<ManualAudioDevice>(); });
+  s3m::S3mWriter writer = BasicSong(1);
+  sound_ =
+      std::make_unique<SoundSystem>([] { return std::make_unique<device::ManualAudioDevice>(); });
   EXPECT_EQ(sound_->MicrosecondsUntilNextTickHeard(), std::nullopt);
   ASSERT_TRUE(Play(writer));
   EXPECT_EQ(sound_->MicrosecondsUntilNextTickHeard(), 23u);
@@ -566,10 +572,10 @@ TEST_F(PlayerStatusTest, NoRestFigureWithoutASongPlaying) {
 }
 
 TEST_F(PlayerStatusTest, SpeedAndTempoFollowTheSong) {
-  S3mWriter writer = BasicSong(1);
+  s3m::S3mWriter writer = BasicSong(1);
   writer.SetInitialSpeed(3);
   writer.SetInitialTempo(20);
-  writer.SetEvent(0, 0, 0, Note(S3mNote(4, 0)));
+  writer.SetEvent(0, 0, 0, Note(s3m::S3mNote(4, 0)));
   writer.SetEvent(0, 1, 0, Command('A', 0x00));
   writer.SetEvent(0, 2, 0, Command('T', 0x20));
   writer.SetEvent(0, 3, 0, Command('T', 0x96));

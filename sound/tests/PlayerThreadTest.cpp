@@ -17,13 +17,13 @@ constexpr int kStepFrames = 441;  // half a tick: the ticks are split across dev
 
 // Every row of both patterns starts a note on channel 0 whose volume is the row number, so
 // a status whose volume and row come from different ticks shows at once.
-S3mWriter RowNumberedSong() {
-  S3mWriter writer = BasicSong(kChannels, 2);
+s3m::S3mWriter RowNumberedSong() {
+  s3m::S3mWriter writer = BasicSong(kChannels, 2);
   for (int pattern = 0; pattern < 2; ++pattern) {
-    for (int row = 0; row < kRowsPerPattern; ++row) {
+    for (int row = 0; row < s3m::kRowsPerPattern; ++row) {
       writer.SetEvent(pattern, row, 0,
-                      Note(S3mNote(4, row % 12), 1, static_cast<std::uint8_t>(row)));
-      writer.SetEvent(pattern, row, 1 + row % 3, Note(S3mNote(5, 0)));
+                      Note(s3m::S3mNote(4, row % 12), 1, static_cast<std::uint8_t>(row)));
+      writer.SetEvent(pattern, row, 1 + row % 3, Note(s3m::S3mNote(5, 0)));
     }
   }
   return writer;
@@ -50,7 +50,7 @@ class PlayerThreadTest : public PlayerFixture {
 
   void ExpectOneTick(const PlayerStatus& status) {
     if (status.newRow == 0 && status.channels[0].note == 0) return;  // before the first row
-    ASSERT_LT(status.row, kRowsPerPattern);
+    ASSERT_LT(status.row, s3m::kRowsPerPattern);
     EXPECT_EQ(status.channels[0].volume, status.row) << "row and volume of different ticks";
   }
 };
@@ -91,7 +91,7 @@ TEST_F(PlayerThreadTest, ControlsSentDuringRenderingAreTakenSafely) {
     std::int16_t panning = 0;
     EXPECT_EQ(sound_->GetChannelPanning(poll % kChannels, panning), SoundError::kOk);
     ASSERT_EQ(sound_->GetPlayerStatus(status), SoundError::kOk);
-    ASSERT_LT(status.row, kRowsPerPattern);
+    ASSERT_LT(status.row, s3m::kRowsPerPattern);
     ASSERT_LT(status.position, 2);
   });
   EXPECT_GT(polls, 0);

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "sound/S3mReader.h"
 #include "sound/TickRenderer.h"
+#include "sound/s3m/S3mReader.h"
 #include "testsupport/SharedModules.h"
 
 namespace orvesta::sound::testing {
@@ -32,10 +32,10 @@ struct PlayedTick {
 // The song from its first row to its end (or `limit` ticks).
 std::vector<PlayedTick> PlayCase(const char* file, int limit = 20000) {
   std::vector<PlayedTick> ticks;
-  Module module;
+  s3m::Module module;
   std::unique_ptr<TickRenderer> renderer;
   const std::string path = std::string(ORVESTA_SHARED_MODULES) + "/" + file;
-  if (LoadS3mFile(path, module) != SoundError::kOk ||
+  if (s3m::LoadS3mFile(path, module) != SoundError::kOk ||
       TickRenderer::Create(module, {.leadIn = false}, renderer) != SoundError::kOk) {
     ADD_FAILURE() << "cannot play " << path;
     return ticks;

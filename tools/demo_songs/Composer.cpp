@@ -30,7 +30,7 @@ std::uint8_t NoteByte(Pitch pitch) {
 }
 
 std::uint8_t Letter(char effect) {
-  return static_cast<std::uint8_t>(effect - 'A' + 1);
+  return sound::s3m::S3mCommand(effect);
 }
 
 Pitch Scale::At(int degree) const {

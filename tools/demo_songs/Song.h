@@ -8,16 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "sound/s3m/S3mFormat.h"
 #include "tools/demo_songs/Instruments.h"
 
 namespace orvesta::demo_songs {
 
-inline constexpr int kRows = 64;
-inline constexpr int kMaxChannels = 32;
-inline constexpr std::uint8_t kNoNote = 255;
-inline constexpr std::uint8_t kKeyOff = 254;
-inline constexpr std::uint8_t kNoVolume = 255;
-inline constexpr std::uint8_t kSkipOrder = 254;
+inline constexpr int kRows = sound::s3m::kRowsPerPattern;
+inline constexpr int kMaxChannels = sound::s3m::kS3mChannels;
+inline constexpr std::uint8_t kNoNote = sound::s3m::kEmptyNote;
+inline constexpr std::uint8_t kKeyOff = sound::s3m::kNoteOff;
+inline constexpr std::uint8_t kNoVolume = sound::s3m::kEmptyVolume;
+inline constexpr std::uint8_t kSkipOrder = sound::s3m::kOrderSkip;
 
 struct Cell {
   std::uint8_t note = kNoNote;  // octave * 16 + semitone, or kKeyOff

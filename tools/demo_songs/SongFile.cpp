@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sound/S3mWriter.h"
+#include "sound/s3m/S3mWriter.h"
 
 namespace orvesta::demo_songs {
 
@@ -11,8 +11,8 @@ namespace {
 
 constexpr std::uint32_t kHighestC2spd = 65535;  // the tracker keeps C2spd in 16 bits
 
-sound::S3mInstrument ToInstrument(const SynthSample& sample) {
-  sound::S3mInstrument instrument;
+sound::s3m::S3mInstrument ToInstrument(const SynthSample& sample) {
+  sound::s3m::S3mInstrument instrument;
   instrument.name = sample.name;
   instrument.volume = sample.volume;
   instrument.c2spd = sample.c2spd;
@@ -43,11 +43,11 @@ std::string CheckSong(const Song& song) {
   return {};
 }
 
-void SetChannels(sound::S3mWriter& writer, const Song& song) {
+void SetChannels(sound::s3m::S3mWriter& writer, const Song& song) {
   int left = 0, right = 0;
   for (std::size_t i = 0; i < song.channels.size(); ++i) {
     const ChannelLayout& layout = song.channels[i];
-    sound::S3mChannel setting;
+    sound::s3m::S3mChannel setting;
     setting.enabled = true;
     // Eight PCM channels a side: each channel gets the next free one of its side.
     setting.pcmChannel = static_cast<std::uint8_t>(layout.right ? 8 + (right++ % 8) : left++ % 8);
@@ -56,14 +56,14 @@ void SetChannels(sound::S3mWriter& writer, const Song& song) {
   }
 }
 
-void SetPatterns(sound::S3mWriter& writer, const Song& song) {
+void SetPatterns(sound::s3m::S3mWriter& writer, const Song& song) {
   for (const PatternGrid& grid : song.patterns) {
     const int index = writer.AddPattern();
     for (int row = 0; row < kRows; ++row) {
       for (std::size_t channel = 0; channel < song.channels.size(); ++channel) {
         const Cell& cell = grid.rows[row][channel];
         if (cell.Empty()) continue;
-        sound::PatternEvent event;
+        sound::s3m::PatternEvent event;
         event.note = cell.note;
         event.instrument = cell.instrument;
         event.volume = cell.volume;
@@ -75,8 +75,8 @@ void SetPatterns(sound::S3mWriter& writer, const Song& song) {
   }
 }
 
-sound::S3mBuildResult BuildWith(const Song& song, const SynthSample* filler, bool pad) {
-  sound::S3mWriter writer;
+sound::s3m::S3mBuildResult BuildWith(const Song& song, const SynthSample* filler, bool pad) {
+  sound::s3m::S3mWriter writer;
   writer.SetSongName(song.title);
   writer.SetInitialSpeed(song.speed);
   writer.SetInitialTempo(song.tempo);
@@ -109,7 +109,7 @@ SongFileResult BuildSongFile(const Song& song) {
     SynthSample empty = song.instruments.at(static_cast<std::size_t>(song.fillerInstrument));
     empty.data.clear();
     empty.looped = false;
-    const sound::S3mBuildResult probe = BuildWith(song, &empty, false);
+    const sound::s3m::S3mBuildResult probe = BuildWith(song, &empty, false);
     if (!probe.Ok()) return {{}, probe.error};
     if (probe.bytes.size() + 32 > song.expectedSize) {
       return {{}, "no room for the filler: " + std::to_string(probe.bytes.size()) + " bytes"};
@@ -119,7 +119,7 @@ SongFileResult BuildSongFile(const Song& song) {
     grown.data.resize(std::min(grown.data.size(), room));
     filler = &grown;
   }
-  const sound::S3mBuildResult built = BuildWith(song, filler, true);
+  const sound::s3m::S3mBuildResult built = BuildWith(song, filler, true);
   if (!built.Ok()) return {{}, built.error};
   result.bytes = built.bytes;
   return result;

@@ -25,7 +25,7 @@ constexpr std::string_view kUsage =
 int PrintFacts(std::span<const std::string> files, std::ostream& out, std::ostream& err) {
   int status = 0;
   for (const std::string& file : files) {
-    std::unique_ptr<sound::Module> module;
+    std::unique_ptr<sound::s3m::Module> module;
     std::string problem;
     if (LoadModuleAsTheDiskDoes(file, module, problem) != sound::SoundError::kOk) {
       err << problem << '\n';
@@ -49,10 +49,10 @@ int CheckWritten(int status, std::ostream& out, std::ostream& err) {
 }  // namespace
 
 sound::SoundError LoadModuleAsTheDiskDoes(const std::filesystem::path& file,
-                                          std::unique_ptr<sound::Module>& module,
+                                          std::unique_ptr<sound::s3m::Module>& module,
                                           std::string& problem) {
   // Loading opens no device: the sound system needs none to be made.
-  sound::SoundSystem loader(sound::AudioDeviceFactory{});
+  sound::SoundSystem loader(sound::device::AudioDeviceFactory{});
   std::string reason;
   const sound::SoundError error = loader.LoadModule(file, module, reason);
   if (error != sound::SoundError::kOk) {
@@ -77,7 +77,7 @@ std::string SongNameText(const std::array<char, 28>& songName) {
   return text;
 }
 
-std::string ModuleFactsJson(const sound::Module& module, std::string_view file) {
+std::string ModuleFactsJson(const sound::s3m::Module& module, std::string_view file) {
   std::vector<int> used(module.instrumentUsed.begin(), module.instrumentUsed.end());
   return JsonLine()
       .Add("songName", SongNameText(module.songName))

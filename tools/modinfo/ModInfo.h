@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "sound/Module.h"
 #include "sound/SoundError.h"
+#include "sound/s3m/Module.h"
 
 namespace orvesta::tools {
 
@@ -22,11 +22,11 @@ std::string SongNameText(const std::array<char, 28>& songName);
 // so the tool refuses exactly what the disk would refuse; `problem` is then the line to show,
 // "FILE: reason", in the words `orvesta FILE...` uses.
 sound::SoundError LoadModuleAsTheDiskDoes(const std::filesystem::path& file,
-                                          std::unique_ptr<sound::Module>& module,
+                                          std::unique_ptr<sound::s3m::Module>& module,
                                           std::string& problem);
 
 // The facts line of one module read from `file`.
-std::string ModuleFactsJson(const sound::Module& module, std::string_view file);
+std::string ModuleFactsJson(const sound::s3m::Module& module, std::string_view file);
 
 // The whole tool: arguments without the program name; facts on out, "FILE: reason" on err for
 // each file that does not load. Returns the exit status: 0, 1 when a file failed or the

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "sound/S3mWriter.h"
+#include "sound/s3m/S3mWriter.h"
 #include "tools/modinfo/JsonLine.h"
 #include "tools/modinfo/ModInfo.h"
 
@@ -80,17 +80,17 @@ class ModInfoFiles : public ::testing::Test {
 };
 
 std::vector<std::uint8_t> Song() {
-  sound::S3mWriter writer;
+  sound::s3m::S3mWriter writer;
   writer.SetSongName("Tab\there");
   writer.SetInitialSpeed(4);
   writer.SetInitialTempo(133);
   writer.EnableChannels(3);
-  sound::S3mInstrument instrument;
+  sound::s3m::S3mInstrument instrument;
   instrument.data.assign(32, 0);
   writer.AddInstrument(instrument);
   writer.AddInstrument(instrument);
   writer.AddPattern();
-  writer.SetEvent(0, 0, 2, {0, sound::S3mNote(4, 0), 2, sound::kEmptyVolume, 0, 0});
+  writer.SetEvent(0, 0, 2, {0, sound::s3m::S3mNote(4, 0), 2, sound::s3m::kEmptyVolume, 0, 0});
   writer.SetOrders({0, 0, 255});
   return writer.Build().bytes;
 }

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "sound/ManualAudioDevice.h"
 #include "sound/Player.h"
+#include "sound/device/ManualAudioDevice.h"
 #include "tools/modinfo/JsonLine.h"
 #include "tools/modinfo/ModInfo.h"
 
@@ -52,7 +52,7 @@ std::string PlayerStatusJson(const sound::PlayerStatus& status,
 }
 
 int DumpStatus(const std::filesystem::path& file, std::ostream& out, std::ostream& err) {
-  std::unique_ptr<sound::Module> module;
+  std::unique_ptr<sound::s3m::Module> module;
   std::string problem;
   if (LoadModuleAsTheDiskDoes(file, module, problem) != sound::SoundError::kOk) {
     err << problem << '\n';
@@ -64,7 +64,7 @@ int DumpStatus(const std::filesystem::path& file, std::ostream& out, std::ostrea
     err << file.string() << ": " << sound::SoundErrorLine(error) << '\n';
     return 1;
   }
-  sound::ManualAudioDevice device;
+  sound::device::ManualAudioDevice device;
   device.Open();
   device.Attach(player.get());
   sound::PlayerStatus status;

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "sound/S3mReader.h"
 #include "sound/TickRenderer.h"
+#include "sound/s3m/S3mReader.h"
 #include "sound/tests/PlayerFixture.h"
 #include "testsupport/SharedModules.h"
 #include "tools/modinfo/ModInfo.h"
@@ -29,10 +29,10 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 TEST(ModInfoStatus, PrintsEveryTickUntilTheSongComesBackToItsStart) {
-  sound::S3mWriter writer = sound::testing::BasicSong(2);
+  sound::s3m::S3mWriter writer = sound::testing::BasicSong(2);
   writer.SetInitialSpeed(2);
-  writer.SetEvent(0, 0, 1, sound::testing::Note(sound::S3mNote(4, 0), 1, 40, 'X', 0x80));
-  const sound::S3mBuildResult built = writer.Build();
+  writer.SetEvent(0, 0, 1, sound::testing::Note(sound::s3m::S3mNote(4, 0), 1, 40, 'X', 0x80));
+  const sound::s3m::S3mBuildResult built = writer.Build();
   ASSERT_TRUE(built.Ok()) << built.error;
   const std::string file = sound::testing::WriteModuleFile(built.bytes, "modinfo-status").string();
 
@@ -62,9 +62,9 @@ TEST(ModInfoStatus, PrintsEveryTickUntilTheSongComesBackToItsStart) {
 }
 
 TEST(ModInfoStatus, AFileThatDoesNotPlayGivesTheSoundError) {
-  sound::S3mWriter writer = sound::testing::BasicSong(1);
+  sound::s3m::S3mWriter writer = sound::testing::BasicSong(1);
   writer.SetOrders({5});  // a pattern the file does not hold
-  const sound::S3mBuildResult built = writer.Build();
+  const sound::s3m::S3mBuildResult built = writer.Build();
   ASSERT_TRUE(built.Ok()) << built.error;
   struct Case {
     std::string file;
@@ -106,7 +106,7 @@ Flow StatusFlow(const std::string& text) {
 
 // The rows `orvesta --render` plays: from the first row to the tick that counts the return to
 // the start.
-Flow RenderFlow(const sound::Module& module) {
+Flow RenderFlow(const sound::s3m::Module& module) {
   std::unique_ptr<sound::TickRenderer> renderer;
   EXPECT_EQ(sound::TickRenderer::Create(module, {.leadIn = false}, renderer),
             sound::SoundError::kOk);
@@ -129,8 +129,8 @@ TEST(ModInfoStatus, ReportsTheRowFlowTheRenderPlays) {
                            "data_jack.s3m", "inside_out.s3m"}) {
     SCOPED_TRACE(name);
     const std::string file = (testsupport::SharedModules() / name).string();
-    sound::Module module;
-    ASSERT_EQ(sound::LoadS3mFile(file, module), sound::SoundError::kOk);
+    sound::s3m::Module module;
+    ASSERT_EQ(sound::s3m::LoadS3mFile(file, module), sound::SoundError::kOk);
     std::ostringstream out;
     std::ostringstream err;
     const std::vector<std::string> arguments = {"--status", file};

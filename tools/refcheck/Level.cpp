@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "sound/S3mReader.h"
-#include "sound/S3mWriter.h"
+#include "sound/s3m/S3mReader.h"
+#include "sound/s3m/S3mWriter.h"
 #include "testsupport/OurRender.h"
 #include "testsupport/ReferenceRender.h"
 
@@ -30,7 +30,7 @@ struct Setting {
 // A constant full-scale sample looped for the whole row: the level of the output is the gain
 // of the mix itself, with nothing lost to interpolation.
 std::vector<std::uint8_t> BuildModule(const Setting& setting, std::string& error) {
-  sound::S3mWriter writer;
+  sound::s3m::S3mWriter writer;
   writer.SetInitialSpeed(static_cast<std::uint8_t>(setting.speed));
   writer.SetInitialTempo(static_cast<std::uint8_t>(setting.tempo));
   writer.SetGlobalVolume(static_cast<std::uint8_t>(setting.globalVolume));
@@ -39,7 +39,7 @@ std::vector<std::uint8_t> BuildModule(const Setting& setting, std::string& error
   if (setting.pan >= 0) {
     writer.SetChannel(0, {true, 0, static_cast<std::uint8_t>(setting.pan)});
   }
-  sound::S3mInstrument constant;
+  sound::s3m::S3mInstrument constant;
   constant.name = "constant";
   constant.sixteenBit = setting.sixteenBit;
   for (int i = 0; i < 64; ++i) constant.data.push_back(setting.sixteenBit ? 32767 : 127);
@@ -48,19 +48,19 @@ std::vector<std::uint8_t> BuildModule(const Setting& setting, std::string& error
   constant.volume = static_cast<std::uint8_t>(setting.sampleVolume);
   const int instrument = writer.AddInstrument(constant);
   const int pattern = writer.AddPattern();
-  sound::PatternEvent note;
-  note.note = sound::S3mNote(4, 0);
+  sound::s3m::PatternEvent note;
+  note.note = sound::s3m::S3mNote(4, 0);
   note.instrument = static_cast<std::uint8_t>(instrument);
   for (int channel = 0; channel < setting.playing; ++channel) {
     writer.SetEvent(pattern, 0, channel, note);
   }
-  if (setting.rows < sound::kRowsPerPattern) {
-    sound::PatternEvent stop;
-    stop.command = sound::S3mCommand('C');
+  if (setting.rows < sound::s3m::kRowsPerPattern) {
+    sound::s3m::PatternEvent stop;
+    stop.command = sound::s3m::S3mCommand('C');
     writer.SetEvent(pattern, setting.rows - 1, 0, stop);
   }
   writer.SetOrders({0, 255});
-  sound::S3mBuildResult built = writer.Build();
+  sound::s3m::S3mBuildResult built = writer.Build();
   error = built.error;
   return built.bytes;
 }
@@ -84,12 +84,12 @@ bool RenderBoth(const Setting& setting, testsupport::RenderedSong& theirs,
                 testsupport::RenderedSong& ours) {
   std::string error;
   const std::vector<std::uint8_t> bytes = BuildModule(setting, error);
-  sound::Module module;
+  sound::s3m::Module module;
   if (bytes.empty() || !testsupport::RenderWithLibopenmpt(bytes, theirs, error)) {
     std::fprintf(stderr, "orvesta-refcheck: %s\n", error.c_str());
     return false;
   }
-  if (sound::ReadS3m(bytes, module) != sound::SoundError::kOk ||
+  if (sound::s3m::ReadS3m(bytes, module) != sound::SoundError::kOk ||
       !testsupport::RenderWithOurPlayer(module, ours, error)) {
     std::fprintf(stderr, "orvesta-refcheck: our player: %s\n", error.c_str());
     return false;
@@ -103,12 +103,13 @@ bool PrintTickLengths() {
   for (int tempo : {32, 33, 64, 100, 125, 130, 150, 177, 200, 255}) {
     testsupport::RenderedSong theirs;
     testsupport::RenderedSong ours;
-    if (!RenderBoth({.speed = 1, .tempo = tempo, .rows = sound::kRowsPerPattern}, theirs, ours)) {
+    if (!RenderBoth({.speed = 1, .tempo = tempo, .rows = sound::s3m::kRowsPerPattern}, theirs,
+                    ours)) {
       return false;
     }
     std::printf("%-6d %10.3f %14.3f %14.3f\n", tempo, 2.5 * 44100 / tempo,
-                static_cast<double>(theirs.Frames()) / sound::kRowsPerPattern,
-                static_cast<double>(ours.Frames()) / sound::kRowsPerPattern);
+                static_cast<double>(theirs.Frames()) / sound::s3m::kRowsPerPattern,
+                static_cast<double>(ours.Frames()) / sound::s3m::kRowsPerPattern);
   }
   return true;
 }

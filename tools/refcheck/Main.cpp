@@ -113,12 +113,12 @@ constexpr std::uint8_t kChannelUnused = 255;
 // The module once for each enabled channel, with every other channel disabled.
 std::vector<Input> SoloChannels(const Input& input) {
   std::vector<Input> solos;
-  if (input.bytes.size() < kChannelSettings + orvesta::sound::kS3mChannels) return solos;
-  for (int channel = 0; channel < orvesta::sound::kS3mChannels; ++channel) {
+  if (input.bytes.size() < kChannelSettings + orvesta::sound::s3m::kS3mChannels) return solos;
+  for (int channel = 0; channel < orvesta::sound::s3m::kS3mChannels; ++channel) {
     const std::uint8_t setting = input.bytes[kChannelSettings + static_cast<std::size_t>(channel)];
     if (setting == kChannelUnused || (setting & kChannelDisabled) != 0) continue;
     Input solo{input.name + " channel " + std::to_string(channel + 1), input.bytes};
-    for (int other = 0; other < orvesta::sound::kS3mChannels; ++other) {
+    for (int other = 0; other < orvesta::sound::s3m::kS3mChannels; ++other) {
       if (other != channel) {
         solo.bytes[kChannelSettings + static_cast<std::size_t>(other)] |= kChannelDisabled;
       }

@@ -16,7 +16,7 @@
 #include "frontend/Headless.h"
 #include "frontend/Png.h"
 #include "screen/Clock.h"
-#include "sound/SilentAudioDevice.h"
+#include "sound/device/SilentAudioDevice.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ std::optional<screen::VgaText> MenuAfterFadeIn(const fs::path& songFolder) {
   frontEnd.onIdle = [&] { clock.Advance(1000); };
   driver::Program program(
       {.frontEnd = frontEnd, .clock = clock, .songFolder = songFolder, .audioDeviceFactory = [] {
-         return std::make_unique<sound::SilentAudioDevice>();
+         return std::make_unique<sound::device::SilentAudioDevice>();
        }});
   if (program.Run() != 0) return std::nullopt;
   return menu;

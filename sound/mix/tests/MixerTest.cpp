@@ -7,7 +7,7 @@
 
 #include "sound/mix/Mixer.h"
 
-namespace orvesta::sound {
+namespace orvesta::sound::mix {
 namespace {
 
 constexpr int kRamp = 64;  // frames a volume change takes, and a bit more is always enough
@@ -323,4 +323,4 @@ TEST(Mixer, SumsClipCleanlyAtTheLimits) {
 }
 
 }  // namespace
-}  // namespace orvesta::sound
+}  // namespace orvesta::sound::mix

@@ -5,18 +5,18 @@
 
 #include "sound/mix/Sample.h"
 
-namespace orvesta::sound {
+namespace orvesta::sound::mix {
 namespace {
 
 // A module holding one instrument whose data is `bytes`, placed after a little padding so the
 // offset is not zero.
-Module OneInstrument(const std::vector<std::uint8_t>& bytes, std::uint32_t length,
-                     std::uint8_t flags, bool isSigned) {
-  Module module;
+s3m::Module OneInstrument(const std::vector<std::uint8_t>& bytes, std::uint32_t length,
+                          std::uint8_t flags, bool isSigned) {
+  s3m::Module module;
   module.signedSamples = isSigned;
   module.fileBytes.assign(16, 0xEE);
   module.fileBytes.insert(module.fileBytes.end(), bytes.begin(), bytes.end());
-  InstrumentInfo info;
+  s3m::InstrumentInfo info;
   info.type = 1;
   info.dataOffset = 16;
   info.length = length;
@@ -36,7 +36,7 @@ TEST(DecodeSamples, AdpcmPackedSamplesAddUpTheirSteps) {
   bytes.push_back(0x21);  // +1, then +2
   bytes.push_back(0x43);  // -1, then +16
   bytes.push_back(0x03);  // -1 (the high nibble is past the length)
-  Module module = OneInstrument(bytes, 5, 0, false);
+  s3m::Module module = OneInstrument(bytes, 5, 0, false);
   module.instruments[0].pack = 4;
   const std::vector<Sample> samples = DecodeSamples(module);
   ASSERT_EQ(samples.size(), 1u);
@@ -90,7 +90,7 @@ TEST(DecodeSamples, LoopsAreCheckedAndGuardFramesRepeatWhatPlaysNext) {
       {"loop begins after it ends", 1, 6, 2, false, {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
-    Module module =
+    s3m::Module module =
         OneInstrument({0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88}, 8, c.flags, false);
     module.instruments[0].loopBegin = c.loopBegin;
     module.instruments[0].loopEnd = c.loopEnd;
@@ -121,7 +121,7 @@ TEST(DecodeSamples, InstrumentsThatNeverPlayDecodeToNothing) {
       {"data outside the file", 1, 1, 1000},
   };
   for (const Case& c : cases) {
-    Module module = OneInstrument({1, 2, 3, 4}, 4, 0, false);
+    s3m::Module module = OneInstrument({1, 2, 3, 4}, 4, 0, false);
     module.instruments[0].type = c.type;
     module.instruments[0].dataOffset = c.dataOffset;
     module.instrumentUsed[0] = c.used;
@@ -133,4 +133,4 @@ TEST(DecodeSamples, InstrumentsThatNeverPlayDecodeToNothing) {
 }
 
 }  // namespace
-}  // namespace orvesta::sound
+}  // namespace orvesta::sound::mix

@@ -17,8 +17,8 @@ constexpr std::uint8_t kC4 = 0x40;
 
 struct TickCase {
   const char* name;
-  std::vector<PatternEvent> rows;  // channel 0, from row 0, at speed 3
-  std::vector<int> expected;       // one a tick from row 0
+  std::vector<s3m::PatternEvent> rows;  // channel 0, from row 0, at speed 3
+  std::vector<int> expected;            // one a tick from row 0
   int headerFlags = -1;
   int trackerVersion = -1;
 };
@@ -28,7 +28,7 @@ std::string Name(const ::testing::TestParamInfo<TickCase>& info) {
 }
 
 std::vector<int> PlayTicks(const TickCase& c, int (*read)(const SongRun&)) {
-  S3mWriter writer = Song(1);
+  s3m::S3mWriter writer = Song(1);
   writer.SetInitialSpeed(3);
   for (std::size_t row = 0; row < c.rows.size(); ++row) {
     writer.SetEvent(0, static_cast<int>(row), 0, c.rows[row]);
@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {1712, 1704, 1696, 1696, 1688, 1680}},
         // G slides by 4 * 16 a later tick and stops on the note (D-4 is 1524).
         TickCase{"TonePortamento",
-                 {NoteOn(kC4), Event(0x42, 0, kEmptyVolume, 'G', 0x10), Cmd('G', 0x00)},
+                 {NoteOn(kC4), Event(0x42, 0, s3m::kEmptyVolume, 'G', 0x10), Cmd('G', 0x00)},
                  {1712, 1712, 1712, 1712, 1648, 1584, 1584, 1524, 1524}},
         // H: the sine at the position, times the depth, / 32; U: / 128. The position moves on
         // by twice the speed on the later ticks; a row without a command ends the vibrato.
@@ -76,16 +76,18 @@ INSTANTIATE_TEST_SUITE_P(
                  {1712, 1356, 1140, 1140, 1136, 1132}},
         // With glissando the portamento is heard in semitones (C-4 1712, C#4 1616).
         TickCase{"Glissando",
-                 {Event(kC4, 1, kEmptyVolume, 'S', 0x11), Event(0x42, 0, kEmptyVolume, 'G', 0x08)},
+                 {Event(kC4, 1, s3m::kEmptyVolume, 'S', 0x11),
+                  Event(0x42, 0, s3m::kEmptyVolume, 'G', 0x08)},
                  {1712, 1712, 1712, 1712, 1712, 1616}},
         // S2x changes the C2 speed for the notes after it: 1712 * 8363 / 7895.
-        TickCase{"Finetune",
-                 {Event(kC4, 1, kEmptyVolume, 'S', 0x20), Event(kC4, 0, kEmptyVolume, 0, 0)},
-                 {1712, 1712, 1712, 1813, 1813, 1813}},
+        TickCase{
+            "Finetune",
+            {Event(kC4, 1, s3m::kEmptyVolume, 'S', 0x20), Event(kC4, 0, s3m::kEmptyVolume, 0, 0)},
+            {1712, 1712, 1712, 1813, 1813, 1813}},
         // The period never goes past 32767.
         TickCase{
             "UpperLimit",
-            {Event(0x00, 1, kEmptyVolume, 'E', 0x7F), Cmd('E', 0x7F), Cmd('E', 0x7F),
+            {Event(0x00, 1, s3m::kEmptyVolume, 'E', 0x7F), Cmd('E', 0x7F), Cmd('E', 0x7F),
              Cmd('E', 0x7F)},
             {27392, 27900, 28408, 28408, 28916, 29424, 29424, 29932, 30440, 30440, 30948, 31456}},
         // What is heard is held at period 64; a slide to 0 stops the sound.
@@ -109,7 +111,7 @@ TEST_P(ChannelVolumes, TheStatusShowsTheTrackersVolume) {
             GetParam().expected);
 }
 
-PatternEvent At40(std::uint8_t note, char command, std::uint8_t parameter) {
+s3m::PatternEvent At40(std::uint8_t note, char command, std::uint8_t parameter) {
   return Event(note, 1, 40, command, parameter);
 }
 
@@ -142,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
         TickCase{"DelayAsLongAsTheRow", {Event(kC4, 1, 30, 'S', 0xD3)}, {0, 0, 0}},
         // ^^ cuts the note, volume and all.
         TickCase{"KeyOff",
-                 {At40(kC4, 0, 0), Event(kNoteOff, 0, kEmptyVolume, 0, 0)},
+                 {At40(kC4, 0, 0), Event(s3m::kNoteOff, 0, s3m::kEmptyVolume, 0, 0)},
                  {40, 40, 40, 0, 0, 0}}),
     Name);
 
@@ -156,7 +158,7 @@ TEST(ChannelVoice, GlobalVolumesScaleWhatIsHeard) {
   for (const Case& c : {Case{"full", 64, {40, 20, 20}}, Case{"header half", 32, {20, 20, 20}},
                         Case{"header above 64", 90, {40, 20, 20}}}) {
     SCOPED_TRACE(c.name);
-    S3mWriter writer = Song(2);
+    s3m::S3mWriter writer = Song(2);
     writer.SetInitialSpeed(3);
     writer.SetGlobalVolume(c.headerVolume);
     writer.SetEvent(0, 0, 0, At40(kC4, 0, 0));
@@ -185,9 +187,9 @@ TEST(ChannelVoice, SampleOffsetsPastTheEndOrTheLoop) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    S3mWriter writer = Song(1);
+    s3m::S3mWriter writer = Song(1);
     writer.AddInstrument(ShortInstrument(300));
-    writer.SetEvent(0, 0, 0, Event(kC4, c.instrument, kEmptyVolume, 'O', c.offset));
+    writer.SetEvent(0, 0, 0, Event(kC4, c.instrument, s3m::kEmptyVolume, 'O', c.offset));
     SongRun run(writer);
     run.Tick();
     EXPECT_EQ(run.Voice(0).trigger, c.plays);
@@ -201,12 +203,12 @@ TEST(ChannelVoice, SampleOffsetsPastTheEndOrTheLoop) {
 // A note without an instrument number starts where the last O put its note; one with an
 // instrument number starts from the beginning.
 TEST(ChannelVoice, OffsetMemoryAndNotesWithoutInstrument) {
-  S3mWriter writer = Song(1);
+  s3m::S3mWriter writer = Song(1);
   writer.AddInstrument(ShortInstrument(1000));
-  writer.SetEvent(0, 0, 0, Event(kC4, 2, kEmptyVolume, 'O', 0x02));
-  writer.SetEvent(0, 1, 0, Event(kC4, 0, kEmptyVolume, 0, 0));
-  writer.SetEvent(0, 2, 0, Event(kC4, 2, kEmptyVolume, 0, 0));
-  writer.SetEvent(0, 3, 0, Event(kC4, 0, kEmptyVolume, 'O', 0x00));
+  writer.SetEvent(0, 0, 0, Event(kC4, 2, s3m::kEmptyVolume, 'O', 0x02));
+  writer.SetEvent(0, 1, 0, Event(kC4, 0, s3m::kEmptyVolume, 0, 0));
+  writer.SetEvent(0, 2, 0, Event(kC4, 2, s3m::kEmptyVolume, 0, 0));
+  writer.SetEvent(0, 3, 0, Event(kC4, 0, s3m::kEmptyVolume, 'O', 0x00));
   writer.SetInitialSpeed(1);
   SongRun run(writer);
   for (const std::uint32_t offset : {512u, 512u, 0u, 512u}) {
@@ -219,30 +221,30 @@ TEST(ChannelVoice, OffsetMemoryAndNotesWithoutInstrument) {
 TEST(ChannelVoice, WhatStartsASampleAgain) {
   struct Case {
     const char* name;
-    PatternEvent row1;
+    s3m::PatternEvent row1;
     bool ended;     // the sample has run out by row 1
     bool triggers;  // on row 1's ticks
     int volume;     // shown at row 1's end
-    PatternEvent row0 = NoteOn(kC4);
+    s3m::PatternEvent row0 = NoteOn(kC4);
   };
   const Case cases[] = {
       // Q starts a sample that ran out, never one that ^^ or SCx stopped (see below).
       {"retrigger after the end", Cmd('Q', 0x01), true, true, 63},
       // A tone portamento with an instrument number starts a sample that ran out...
-      {"portamento with instrument after the end", Event(0x42, 1, kEmptyVolume, 'G', 0x01), true,
-       true, 63},
+      {"portamento with instrument after the end", Event(0x42, 1, s3m::kEmptyVolume, 'G', 0x01),
+       true, true, 63},
       // ...but over one still playing keeps it, taking only the new instrument's volume.
-      {"portamento with another instrument", Event(0x42, 2, kEmptyVolume, 'G', 0x01), false, false,
-       20},
-      {"portamento without instrument after the end", Event(0x42, 0, kEmptyVolume, 'G', 0x01), true,
-       false, 63},
+      {"portamento with another instrument", Event(0x42, 2, s3m::kEmptyVolume, 'G', 0x01), false,
+       false, 20},
+      {"portamento without instrument after the end", Event(0x42, 0, s3m::kEmptyVolume, 'G', 0x01),
+       true, false, 63},
       // On a channel that never played, the portamento's note starts the sample.
-      {"portamento with instrument on a silent channel", Event(0x42, 1, kEmptyVolume, 'G', 0x01),
-       true, true, 63, PatternEvent{}},
+      {"portamento with instrument on a silent channel",
+       Event(0x42, 1, s3m::kEmptyVolume, 'G', 0x01), true, true, 63, s3m::PatternEvent{}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    S3mWriter writer = Song(1);
+    s3m::S3mWriter writer = Song(1);
     writer.AddInstrument(LoopedInstrument(20));
     writer.SetInitialSpeed(2);
     writer.SetEvent(0, 0, 0, c.row0);
@@ -261,12 +263,13 @@ TEST(ChannelVoice, WhatStartsASampleAgain) {
 }
 
 TEST(ChannelVoice, CutNotesStaySilentUnderRetrigger) {
-  for (const PatternEvent& cut : {Event(kNoteOff, 0, kEmptyVolume, 0, 0), Cmd('S', 0xC1)}) {
-    S3mWriter writer = Song(1);
+  for (const s3m::PatternEvent& cut :
+       {Event(s3m::kNoteOff, 0, s3m::kEmptyVolume, 0, 0), Cmd('S', 0xC1)}) {
+    s3m::S3mWriter writer = Song(1);
     writer.SetInitialSpeed(2);
     writer.SetEvent(0, 0, 0, NoteOn(kC4));
     writer.SetEvent(0, 1, 0, cut);
-    writer.SetEvent(0, 2, 0, Event(kEmptyNote, 0, 40, 'Q', 0x01));
+    writer.SetEvent(0, 2, 0, Event(s3m::kEmptyNote, 0, 40, 'Q', 0x01));
     writer.SetEvent(0, 3, 0, NoteOn(kC4));
     SongRun run(writer);
     run.Ticks(4);
@@ -280,7 +283,7 @@ TEST(ChannelVoice, CutNotesStaySilentUnderRetrigger) {
 }
 
 TEST(ChannelVoice, Panning) {
-  S3mWriter writer = Song(3);
+  s3m::S3mWriter writer = Song(3);
   writer.SetInitialSpeed(1);
   for (int c = 0; c < 3; ++c) writer.SetEvent(0, 0, c, NoteOn(kC4));
   writer.SetEvent(0, 1, 0, Cmd('X', 0x20));

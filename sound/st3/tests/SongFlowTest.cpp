@@ -28,8 +28,8 @@ struct FlowCase {
   int trackerVersion = -1;
 };
 
-S3mWriter FlowSong(const FlowCase& c) {
-  S3mWriter writer;
+s3m::S3mWriter FlowSong(const FlowCase& c) {
+  s3m::S3mWriter writer;
   writer.EnableChannels(2);
   writer.SetInitialSpeed(1);
   writer.AddInstrument(LoopedInstrument());
@@ -147,8 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SongFlow, RowDelaysRepeatTheRowAndTickDelaysLengthenIt) {
   struct Case {
     const char* name;
-    std::vector<PatternEvent> row0;  // channels 0..3 of row 0 (channels 0, 2 left; 1, 3 right)
-    int ticks;                       // of row 0 at speed 3
+    std::vector<s3m::PatternEvent> row0;  // channels 0..3 of row 0 (channels 0, 2 left; 1, 3 right)
+    int ticks;                            // of row 0 at speed 3
   };
   const Case cases[] = {
       {"SE2", {Cmd('S', 0xE2)}, 9},
@@ -159,7 +159,7 @@ TEST(SongFlow, RowDelaysRepeatTheRowAndTickDelaysLengthenIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    S3mWriter writer = Song(4);
+    s3m::S3mWriter writer = Song(4);
     writer.SetInitialSpeed(3);
     for (std::size_t channel = 0; channel < c.row0.size(); ++channel) {
       writer.SetEvent(0, 0, static_cast<int>(channel), c.row0[channel]);
@@ -190,7 +190,7 @@ TEST(SongFlow, ProgramJumps) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    S3mWriter writer = Song(1);
+    s3m::S3mWriter writer = Song(1);
     writer.AddPattern();
     writer.SetOrders(c.orders);
     SongRun run(writer);

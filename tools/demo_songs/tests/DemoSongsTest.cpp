@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "catalogue/SongCatalogue.h"
-#include "sound/Module.h"
-#include "sound/S3mReader.h"
-#include "sound/S3mWriter.h"
+#include "sound/s3m/Module.h"
+#include "sound/s3m/S3mReader.h"
+#include "sound/s3m/S3mWriter.h"
 #include "testsupport/ScratchFolder.h"
 #include "tools/demo_songs/SongFile.h"
 #include "tools/demo_songs/Songs.h"
@@ -56,12 +56,12 @@ class DemoSongsTest : public testing::Test {
   static void SetUpTestSuite() {
     songs_ = new std::vector<Song>(ComposeAllSongs());
     files_ = new std::vector<std::vector<std::uint8_t>>;
-    modules_ = new std::vector<sound::Module>(songs_->size());
+    modules_ = new std::vector<sound::s3m::Module>(songs_->size());
     for (std::size_t i = 0; i < songs_->size(); ++i) {
       SongFileResult file = BuildSongFile((*songs_)[i]);
       ASSERT_TRUE(file.Ok()) << file.error;
       files_->push_back(file.bytes);
-      ASSERT_EQ(sound::ReadS3m(files_->back(), (*modules_)[i]), sound::SoundError::kOk);
+      ASSERT_EQ(sound::s3m::ReadS3m(files_->back(), (*modules_)[i]), sound::SoundError::kOk);
     }
   }
   static void TearDownTestSuite() {
@@ -72,12 +72,12 @@ class DemoSongsTest : public testing::Test {
 
   static std::vector<Song>* songs_;
   static std::vector<std::vector<std::uint8_t>>* files_;
-  static std::vector<sound::Module>* modules_;
+  static std::vector<sound::s3m::Module>* modules_;
 };
 
 std::vector<Song>* DemoSongsTest::songs_ = nullptr;
 std::vector<std::vector<std::uint8_t>>* DemoSongsTest::files_ = nullptr;
-std::vector<sound::Module>* DemoSongsTest::modules_ = nullptr;
+std::vector<sound::s3m::Module>* DemoSongsTest::modules_ = nullptr;
 
 TEST_F(DemoSongsTest, ToolWritesTheSixFilesAtTheirExactSizesTheSameEveryRun) {
   const fs::path tool = fs::path(ORVESTA_BINARY_DIR) / "orvesta-demo-songs";
@@ -157,7 +157,7 @@ TEST_F(DemoSongsTest, ComposingAgainInTheSameProcessGivesEqualBytes) {
 TEST_F(DemoSongsTest, OurReaderFindsTheMenuLineFacts) {
   for (std::size_t i = 0; i < std::size(kSongs); ++i) {
     SCOPED_TRACE(FileName(i));
-    const sound::Module& module = (*modules_)[i];
+    const sound::s3m::Module& module = (*modules_)[i];
     EXPECT_STREQ(module.songName.data(), kSongs[i].title);
     EXPECT_EQ(module.channelCount, kSongs[i].channels);
     EXPECT_EQ(module.instrumentCount, kSongs[i].instruments);
@@ -173,13 +173,13 @@ TEST_F(DemoSongsTest, InstrumentTenIsStruckAtFullVolumeOnTheBeat) {
   for (std::size_t i = 0; i < std::size(kSongs); ++i) {
     if (!kSongs[i].instrumentTenIsTheBassDrum) continue;
     SCOPED_TRACE(FileName(i));
-    const sound::Module& module = (*modules_)[i];
+    const sound::s3m::Module& module = (*modules_)[i];
     int fullStrikes = 0;
     for (std::uint8_t order : module.orders) {
       if (order >= module.patterns.size()) continue;
-      const sound::Pattern& pattern = module.patterns[order];
-      for (int row = 0; row < sound::kRowsPerPattern; row += 4) {
-        for (const sound::PatternEvent& event : pattern.rows[row]) {
+      const sound::s3m::Pattern& pattern = module.patterns[order];
+      for (int row = 0; row < sound::s3m::kRowsPerPattern; row += 4) {
+        for (const sound::s3m::PatternEvent& event : pattern.rows[row]) {
           if (event.instrument != 10) continue;
           EXPECT_EQ(event.volume, 64) << "row " << row;
           ++fullStrikes;
@@ -194,11 +194,11 @@ TEST_F(DemoSongsTest, InstrumentTenIsStruckAtFullVolumeOnTheBeat) {
 TEST_F(DemoSongsTest, TheSongsUseEveryEffectTheScreenNames) {
   std::set<std::string> used;
   bool keyOff = false, skipMarker = false;
-  for (const sound::Module& module : *modules_) {
-    for (const sound::Pattern& pattern : module.patterns) {
+  for (const sound::s3m::Module& module : *modules_) {
+    for (const sound::s3m::Pattern& pattern : module.patterns) {
       for (const auto& row : pattern.rows) {
-        for (const sound::PatternEvent& event : row) {
-          keyOff |= event.note == sound::kNoteOff;
+        for (const sound::s3m::PatternEvent& event : row) {
+          keyOff |= event.note == sound::s3m::kNoteOff;
           if (event.command == 0) continue;
           std::string name(1, char('A' + event.command - 1));
           if (name == "S") name += "0123456789ABCDEF"[event.parameter >> 4];
@@ -217,10 +217,10 @@ TEST_F(DemoSongsTest, TheSongsUseEveryEffectTheScreenNames) {
 }
 
 TEST_F(DemoSongsTest, TheLastSongEndsByJumpingBack) {
-  const sound::Module& module = modules_->back();
-  const sound::Pattern& last = module.patterns[module.orders.back()];
+  const sound::s3m::Module& module = modules_->back();
+  const sound::s3m::Pattern& last = module.patterns[module.orders.back()];
   bool jumpsBack = false;
-  for (const sound::PatternEvent& event : last.rows[63]) {
+  for (const sound::s3m::PatternEvent& event : last.rows[63]) {
     jumpsBack |= event.command == 2 && event.parameter < module.orders.size() - 1;
   }
   EXPECT_TRUE(jumpsBack);
@@ -323,9 +323,9 @@ double EstimatePitch(const std::vector<double>& signal, int sampleRate) {
 // One C-4 (middle C, the note that plays a sample at its C2spd) of the sample in a module of its
 // own, played by libxmp, mono.
 std::vector<double> PlayMiddleC(const SynthSample& sample) {
-  sound::S3mWriter writer;
+  sound::s3m::S3mWriter writer;
   writer.EnableChannels(1);
-  sound::S3mInstrument instrument;
+  sound::s3m::S3mInstrument instrument;
   instrument.name = sample.name;
   instrument.c2spd = sample.c2spd;
   instrument.loop = sample.looped;
@@ -334,8 +334,8 @@ std::vector<double> PlayMiddleC(const SynthSample& sample) {
   for (float v : sample.data) instrument.data.push_back(std::int16_t(std::lround(v * 127)));
   writer.AddInstrument(instrument);
   writer.AddPattern();
-  sound::PatternEvent note;
-  note.note = sound::S3mNote(4, 0);
+  sound::s3m::PatternEvent note;
+  note.note = sound::s3m::S3mNote(4, 0);
   note.instrument = 1;
   writer.SetEvent(0, 0, 0, note);
   writer.SetOrders({0});

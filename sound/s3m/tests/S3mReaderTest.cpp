@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "sound/S3mReader.h"
-#include "sound/S3mWriter.h"
+#include "sound/s3m/S3mReader.h"
+#include "sound/s3m/S3mWriter.h"
 #include "testsupport/SharedModules.h"
 
-namespace orvesta::sound {
+namespace orvesta::sound::s3m {
 namespace {
 
 const std::filesystem::path kModules = ORVESTA_SHARED_MODULES;
@@ -398,4 +398,4 @@ TEST(S3mReaderFiles, LoadRefusesAPipeWithoutWaitingForAWriter) {
 }
 
 }  // namespace
-}  // namespace orvesta::sound
+}  // namespace orvesta::sound::s3m

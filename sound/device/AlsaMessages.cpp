@@ -1,10 +1,10 @@
-#include "sound/AlsaMessages.h"
+#include "sound/device/AlsaMessages.h"
 
 #include <dlfcn.h>
 
 #include <mutex>
 
-namespace orvesta::sound {
+namespace orvesta::sound::device {
 namespace {
 
 // The shape of snd_lib_error_handler_t, declared here so the build needs no ALSA headers.
@@ -31,4 +31,4 @@ void SilenceAlsaMessages() {
   std::call_once(once, InstallQuietHandler);
 }
 
-}  // namespace orvesta::sound
+}  // namespace orvesta::sound::device

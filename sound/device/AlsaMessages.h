@@ -4,11 +4,11 @@
 // it, which a terminal screen shows over the player and a window leaves on the terminal it
 // was started from. SDL offers no way to its error handler, so it is reached here.
 
-namespace orvesta::sound {
+namespace orvesta::sound::device {
 
 // Gives ALSA's library (when it is installed) an error handler that prints nothing. A failure
 // that matters still shows: no device opens and the song plays silently. Safe to call more
 // than once and from any thread.
 void SilenceAlsaMessages();
 
-}  // namespace orvesta::sound
+}  // namespace orvesta::sound::device

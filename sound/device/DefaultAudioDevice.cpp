@@ -1,11 +1,11 @@
 // The device of a song on a machine: a file of its own, so a build without SDL (the page)
 // leaves it out and brings its own.
 
-#include "sound/SdlAudioDevice.h"
-#include "sound/SilentAudioDevice.h"
 #include "sound/SoundSystem.h"
+#include "sound/device/SdlAudioDevice.h"
+#include "sound/device/SilentAudioDevice.h"
 
-namespace orvesta::sound {
+namespace orvesta::sound::device {
 
 AudioDeviceFactory DefaultAudioDeviceFactory() {
   return []() -> std::unique_ptr<AudioDevice> {
@@ -18,4 +18,4 @@ AudioDeviceFactory DefaultAudioDeviceFactory() {
   };
 }
 
-}  // namespace orvesta::sound
+}  // namespace orvesta::sound::device

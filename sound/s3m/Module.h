@@ -7,13 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace orvesta::sound {
+#include "sound/s3m/S3mFormat.h"
 
-inline constexpr int kRowsPerPattern = 64;
-inline constexpr int kS3mChannels = 32;
-inline constexpr std::uint8_t kEmptyNote = 255;
-inline constexpr std::uint8_t kNoteOff = 254;
-inline constexpr std::uint8_t kEmptyVolume = 255;
+namespace orvesta::sound::s3m {
 
 // One channel's entry in one row, as stored in the packed pattern data.
 struct PatternEvent {
@@ -73,4 +69,4 @@ struct Module {
   std::vector<std::uint8_t> fileBytes;  // the file as read; the sample data lies in it
 };
 
-}  // namespace orvesta::sound
+}  // namespace orvesta::sound::s3m

@@ -8,9 +8,9 @@
 #include <chrono>
 #include <future>
 
-#include "sound/BoundedCall.h"
+#include "sound/device/BoundedCall.h"
 
-namespace orvesta::sound {
+namespace orvesta::sound::device {
 namespace {
 
 using Outcome = BoundedCaller::Outcome;
@@ -67,4 +67,4 @@ TEST(BoundedCallTest, ACallerGoneBeforeTheLateAnswerLeavesTheCallSafe) {
 }
 
 }  // namespace
-}  // namespace orvesta::sound
+}  // namespace orvesta::sound::device

@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "sound/Module.h"
+#include "sound/s3m/Module.h"
 
-namespace orvesta::sound {
+namespace orvesta::sound::s3m {
 
 // One of the 32 channel settings of the header.
 struct S3mChannel {
@@ -38,15 +38,6 @@ struct S3mInstrument {
   std::uint8_t volume = 64;     // 0..64
   std::uint32_t c2spd = 8363;
 };
-
-// Makes a note byte: octave * 16 + semitone (0 = C .. 11 = B).
-constexpr std::uint8_t S3mNote(int octave, int semitone) {
-  return static_cast<std::uint8_t>(octave * 16 + semitone);
-}
-// The command number (1..26) of an effect letter 'A'..'Z'.
-constexpr std::uint8_t S3mCommand(char letter) {
-  return static_cast<std::uint8_t>(letter - 'A' + 1);
-}
 
 struct S3mBuildResult {
   std::vector<std::uint8_t> bytes;  // the file; empty on failure
@@ -103,4 +94,4 @@ class S3mWriter {
   std::optional<std::size_t> padToSize_;
 };
 
-}  // namespace orvesta::sound
+}  // namespace orvesta::sound::s3m

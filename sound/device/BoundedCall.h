@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-namespace orvesta::sound {
+namespace orvesta::sound::device {
 
 class BoundedCaller {
  public:
@@ -40,4 +40,4 @@ class BoundedCaller {
   std::shared_ptr<State> state_;  // shared with the thread of calls, which may outlive us
 };
 
-}  // namespace orvesta::sound
+}  // namespace orvesta::sound::device

@@ -1,4 +1,4 @@
-#include "sound/S3mReader.h"
+#include "sound/s3m/S3mReader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,15 +13,13 @@
 #include <utility>
 #include <vector>
 
-namespace orvesta::sound {
+namespace orvesta::sound::s3m {
 namespace {
 
 constexpr std::size_t kHeaderSize = 0x60;
 constexpr std::size_t kInstrumentSize = 0x50;
 constexpr std::size_t kPanningTableSize = 32;
 constexpr std::uint8_t kDefaultPanningFlag = 252;
-constexpr std::uint8_t kEndMarker = 255;
-constexpr std::uint8_t kCommandT = 20;
 constexpr std::uint8_t kAdpcmPack = 4;
 constexpr std::size_t kAdpcmTable = 16;
 constexpr std::size_t kMaxOrders = 256;
@@ -124,7 +122,7 @@ SoundError ReadHeader(const Bytes& file, Module& module, Layout& layout, std::st
 
   // The song ends before the run of end markers that closes the order list.
   std::size_t songLength = orderCount;
-  while (songLength > 0 && module.orders[songLength - 1] == kEndMarker) --songLength;
+  while (songLength > 0 && module.orders[songLength - 1] == kOrderEnd) --songLength;
   if (songLength == 0) {
     return Damaged(reason, SoundError::kInvalidModule, "the order list has no pattern to play");
   }
@@ -233,7 +231,7 @@ SoundError UnpackPattern(const Bytes& file, std::size_t begin, std::size_t end, 
     }
     if (mask & 0x40) event.volume = file.Get8(at++);
     if (mask & 0x80) {
-      if (file.Get8(at) == kCommandT) tempoCommands.push_back(static_cast<std::uint32_t>(at));
+      if (file.Get8(at) == S3mCommand('T')) tempoCommands.push_back(static_cast<std::uint32_t>(at));
       event.command = file.Get8(at++);
       event.parameter = file.Get8(at++);
     }
@@ -438,4 +436,4 @@ SoundError LoadS3mFile(const std::filesystem::path& path, Module& module, std::s
   return ReadS3mFile(file.Get(), module, reason);
 }
 
-}  // namespace orvesta::sound
+}  // namespace orvesta::sound::s3m

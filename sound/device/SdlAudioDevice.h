@@ -13,10 +13,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "sound/AudioDevice.h"
 #include "sound/HeardClock.h"
+#include "sound/device/AudioDevice.h"
 
-namespace orvesta::sound {
+namespace orvesta::sound::device {
 
 class SdlAudioDevice : public AudioDevice {
  public:
@@ -52,4 +52,4 @@ class SdlAudioDevice : public AudioDevice {
   mutable std::atomic<std::uint64_t> lastReported_{0};
 };
 
-}  // namespace orvesta::sound
+}  // namespace orvesta::sound::device

@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "sound/AudioDevice.h"
+#include "sound/device/AudioDevice.h"
 
-namespace orvesta::sound {
+namespace orvesta::sound::device {
 
 class SilentAudioDevice : public AudioDevice {
  public:
@@ -39,4 +39,4 @@ class SilentAudioDevice : public AudioDevice {
   std::vector<std::int16_t> scratch_;  // made once, so rendering never allocates
 };
 
-}  // namespace orvesta::sound
+}  // namespace orvesta::sound::device

@@ -1,10 +1,10 @@
-#include "sound/S3mWriter.h"
+#include "sound/s3m/S3mWriter.h"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
-namespace orvesta::sound {
+namespace orvesta::sound::s3m {
 namespace {
 
 constexpr std::uint8_t kDefaultPanningFlag = 252;
@@ -200,8 +200,8 @@ S3mBuildResult S3mWriter::Build() const {
   image.Put16(static_cast<std::uint16_t>(orders_.size()));
   image.Put16(static_cast<std::uint16_t>(instruments_.size()));
   image.Put16(static_cast<std::uint16_t>(patterns_.size()));
-  image.Put16(0);       // flags
-  image.Put16(0x1320);  // made with Scream Tracker 3.20
+  image.Put16(0);              // flags
+  image.Put16(kVersionSt320);  // made with Scream Tracker 3.20
   image.Put16(signedSamples_ ? 1 : 2);
   image.PutText("SCRM", 4);
   image.Put8(globalVolume_);
@@ -212,7 +212,7 @@ S3mBuildResult S3mWriter::Build() const {
   image.Put8(anyPanning ? kDefaultPanningFlag : 0);
   image.PutText({}, 10);
   for (const S3mChannel& channel : channels_) {
-    image.Put8(channel.enabled ? (channel.pcmChannel & 0x0F) : 0xFF);
+    image.Put8(channel.enabled ? (channel.pcmChannel & 0x0F) : kChannelUnused);
   }
   for (std::uint8_t order : orders_) image.Put8(order);
 
@@ -260,4 +260,4 @@ S3mBuildResult S3mWriter::Build() const {
   return result;
 }
 
-}  // namespace orvesta::sound
+}  // namespace orvesta::sound::s3m

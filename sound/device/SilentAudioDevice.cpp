@@ -1,10 +1,10 @@
-#include "sound/SilentAudioDevice.h"
+#include "sound/device/SilentAudioDevice.h"
 
 #include <algorithm>
 #include <chrono>
 #include <vector>
 
-namespace orvesta::sound {
+namespace orvesta::sound::device {
 namespace {
 
 // About a quarter of a tick at the fastest tempo: the status records stay fresh without the
@@ -75,4 +75,4 @@ void SilentAudioDevice::RenderDue(std::uint64_t dueFrames) {
   }
 }
 
-}  // namespace orvesta::sound
+}  // namespace orvesta::sound::device

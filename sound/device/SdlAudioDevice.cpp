@@ -1,15 +1,15 @@
-#include "sound/SdlAudioDevice.h"
+#include "sound/device/SdlAudioDevice.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <utility>
 
-#include "sound/AlsaMessages.h"
-#include "sound/BoundedCall.h"
 #include "sound/HeardClock.h"
+#include "sound/device/AlsaMessages.h"
+#include "sound/device/BoundedCall.h"
 
-namespace orvesta::sound {
+namespace orvesta::sound::device {
 namespace {
 
 // 6144 frames (139 ms). What is shown follows the frames heard whatever the size, so the buffer
@@ -166,4 +166,4 @@ CallbackClock SdlAudioDevice::Clock() const {
           NowNanos() - output_->lastCallbackNanos.load(), lastReported_.load()};
 }
 
-}  // namespace orvesta::sound
+}  // namespace orvesta::sound::device

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "sound/S3mWriter.h"
+#include "sound/s3m/S3mWriter.h"
 
-namespace orvesta::sound {
+namespace orvesta::sound::s3m {
 namespace {
 
 std::uint16_t Read16(const std::vector<std::uint8_t>& bytes, std::size_t at) {
@@ -182,4 +182,4 @@ TEST(S3mWriter, LibxmpLoadsTheModuleWithTheSameCounts) {
 }
 
 }  // namespace
-}  // namespace orvesta::sound
+}  // namespace orvesta::sound::s3m

@@ -1,6 +1,5 @@
-# The S3M reader and writer and the sound-system error texts.
+# The S3M file format: its numbers, the reader and the writer.
 target_sources(orvesta_sound PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/SoundError.cpp
   ${CMAKE_CURRENT_LIST_DIR}/S3mReader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/S3mWriter.cpp
 )

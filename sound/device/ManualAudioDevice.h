@@ -6,9 +6,9 @@
 #include <mutex>
 #include <vector>
 
-#include "sound/AudioDevice.h"
+#include "sound/device/AudioDevice.h"
 
-namespace orvesta::sound {
+namespace orvesta::sound::device {
 
 class ManualAudioDevice : public AudioDevice {
  public:
@@ -45,4 +45,4 @@ class ManualAudioDevice : public AudioDevice {
   std::vector<std::int16_t> samples_;
 };
 
-}  // namespace orvesta::sound
+}  // namespace orvesta::sound::device

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-namespace orvesta::sound {
+namespace orvesta::sound::device {
 
 enum class SoundFileFormat { kWav, kFlac };
 
@@ -40,4 +40,4 @@ class SoundFile {
   std::unique_ptr<State> state_;
 };
 
-}  // namespace orvesta::sound
+}  // namespace orvesta::sound::device

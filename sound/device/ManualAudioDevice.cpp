@@ -1,6 +1,6 @@
-#include "sound/ManualAudioDevice.h"
+#include "sound/device/ManualAudioDevice.h"
 
-namespace orvesta::sound {
+namespace orvesta::sound::device {
 
 SoundError ManualAudioDevice::Open() {
   if (options_.failOpen) {
@@ -43,4 +43,4 @@ void ManualAudioDevice::Advance(int frames) {
   }
 }
 
-}  // namespace orvesta::sound
+}  // namespace orvesta::sound::device

@@ -5,12 +5,10 @@
 
 #include <cstdint>
 
+#include "sound/OutputFormat.h"
 #include "sound/SoundError.h"
 
-namespace orvesta::sound {
-
-inline constexpr int kSampleRate = 44100;
-inline constexpr int kOutputChannels = 2;  // signed 16-bit stereo, left first
+namespace orvesta::sound::device {
 
 // What a device plays. RenderAudio runs on the device's thread.
 class AudioSource {
@@ -39,4 +37,4 @@ class AudioDevice {
   virtual const char* Name() const = 0;
 };
 
-}  // namespace orvesta::sound
+}  // namespace orvesta::sound::device

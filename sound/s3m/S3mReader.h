@@ -8,10 +8,10 @@
 #include <span>
 #include <string>
 
-#include "sound/Module.h"
 #include "sound/SoundError.h"
+#include "sound/s3m/Module.h"
 
-namespace orvesta::sound {
+namespace orvesta::sound::s3m {
 
 // Fills module from the bytes of an S3M file (fileBytes gets a copy). Codes: kInvalidModule
 // for a bad header or no order positions, kInvalidInstrument for a bad instrument header,
@@ -34,4 +34,4 @@ SoundError LoadS3mFile(const std::filesystem::path& path, Module& module);
 // The same with the reason of a failure ("no such file", "not a regular file", as ReadS3m's).
 SoundError LoadS3mFile(const std::filesystem::path& path, Module& module, std::string& reason);
 
-}  // namespace orvesta::sound
+}  // namespace orvesta::sound::s3m

@@ -1,4 +1,4 @@
-#include "sound/SoundFile.h"
+#include "sound/device/SoundFile.h"
 
 #include <sndfile.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace orvesta::sound {
+namespace orvesta::sound::device {
 
 namespace {
 
@@ -233,4 +233,4 @@ bool SoundFile::ReaderGone() const {
   return state_->failure == EPIPE || state_->flac.failure == EPIPE;
 }
 
-}  // namespace orvesta::sound
+}  // namespace orvesta::sound::device

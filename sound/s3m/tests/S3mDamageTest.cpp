@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "sound/S3mReader.h"
-#include "sound/S3mWriter.h"
+#include "sound/s3m/S3mReader.h"
+#include "sound/s3m/S3mWriter.h"
 #include "testsupport/SharedModules.h"
 
-namespace orvesta::sound {
+namespace orvesta::sound::s3m {
 namespace {
 
 const std::filesystem::path kModules = ORVESTA_SHARED_MODULES;
@@ -224,4 +224,4 @@ TEST(S3mDamage, RealSongsCutShortOrWithChangedBytesNeverCrash) {
 }
 
 }  // namespace
-}  // namespace orvesta::sound
+}  // namespace orvesta::sound::s3m

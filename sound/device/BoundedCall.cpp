@@ -1,11 +1,11 @@
-#include "sound/BoundedCall.h"
+#include "sound/device/BoundedCall.h"
 
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
 #include <thread>
 
-namespace orvesta::sound {
+namespace orvesta::sound::device {
 namespace {
 
 // One call's fate, guarded by the state's mutex.
@@ -94,4 +94,4 @@ void BoundedCaller::RunCalls(const std::shared_ptr<State>& state) {
   state->threadRunning = false;
 }
 
-}  // namespace orvesta::sound
+}  // namespace orvesta::sound::device
