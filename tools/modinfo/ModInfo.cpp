@@ -4,6 +4,7 @@
 
 #include "frontend/Cp437.h"
 #include "frontend/Utf8.h"
+#include "frontend/VisibleText.h"
 #include "sound/SoundError.h"
 #include "sound/SoundSystem.h"
 #include "tools/modinfo/JsonLine.h"
@@ -28,7 +29,7 @@ int PrintFacts(std::span<const std::string> files, std::ostream& out, std::ostre
     std::unique_ptr<sound::s3m::Module> module;
     std::string problem;
     if (LoadModuleAsTheDiskDoes(file, module, problem) != sound::SoundError::kOk) {
-      err << problem << '\n';
+      err << frontend::VisibleText(problem) << '\n';
       status = 1;
       continue;
     }
