@@ -10,12 +10,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "sound/OutputFormat.h"
 #include "sound/mix/Mixer.h"
 
 namespace orvesta::sound {
 namespace {
 
-constexpr int kTickFrames = 882;  // tempo 125
+constexpr int kTickFrames = sound::TickFrames(125);
 
 mix::Sample Noise(std::uint32_t length, std::uint32_t seed) {
   mix::Sample sample;
@@ -58,7 +59,8 @@ void MixTicks(benchmark::State& state) {
     ++tick;
   }
   const double frames = static_cast<double>(state.iterations()) * kTickFrames;
-  state.counters["x_real_time"] = benchmark::Counter(frames / 44100.0, benchmark::Counter::kIsRate);
+  state.counters["x_real_time"] =
+      benchmark::Counter(frames / sound::kSampleRate, benchmark::Counter::kIsRate);
   state.counters["voice_frames/s"] =
       benchmark::Counter(frames * channels, benchmark::Counter::kIsRate);
 }

@@ -26,7 +26,7 @@ namespace {
 
 using namespace orvesta;
 
-constexpr int kRate = 44100;
+constexpr int kRate = sound::kSampleRate;
 constexpr int kBufferFrames = 1024;
 
 double ThreadSeconds() {

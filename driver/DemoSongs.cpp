@@ -12,8 +12,8 @@
 #include "catalogue/SongCatalogue.h"
 #include "driver/PartFileCleanup.h"
 #include "driver/SongFiles.h"
-#include "tools/demo_songs/SongFile.h"
-#include "tools/demo_songs/Songs.h"
+#include "driver/demo_songs/SongFile.h"
+#include "driver/demo_songs/Songs.h"
 
 namespace orvesta::driver {
 namespace {

@@ -15,14 +15,13 @@ namespace {
 // The name as the handler needs it: in fixed memory, set before the handlers go in.
 char partName[4096];
 std::atomic<bool> partPending{false};
-struct sigaction previousActions[3];
+struct sigaction previousActions[frontend::EndingSignalHandlers::kCount];
 
 extern "C" void RemovePartAndEnd(int signal) {
   const int savedErrno = errno;
   if (partPending.exchange(false)) ::unlink(partName);
   // End the way the signal would have ended us without the handler, so the parent sees it.
-  const int index = signal == SIGINT ? 0 : signal == SIGTERM ? 1 : 2;
-  sigaction(signal, &previousActions[index], nullptr);
+  sigaction(signal, &previousActions[frontend::EndingSignalHandlers::IndexOf(signal)], nullptr);
   raise(signal);
   errno = savedErrno;
 }
@@ -46,22 +45,11 @@ PartFileCleanup::PartFileCleanup(const std::filesystem::path& part) {
   if (name.size() >= sizeof partName) return;  // too long to keep: left to the next run
   std::memcpy(partName, name.c_str(), name.size() + 1);
   partPending = true;
-  for (int i = 0; i < 3; ++i) {
-    sigaction(kSignals[i], nullptr, &previous_[i]);
-    previousActions[i] = previous_[i];
-    if (previous_[i].sa_handler == SIG_IGN) continue;
-    struct sigaction action {};
-    action.sa_handler = RemovePartAndEnd;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    installed_[i] = sigaction(kSignals[i], &action, nullptr) == 0;
-  }
+  handlers_.emplace(RemovePartAndEnd, previousActions);
 }
 
 PartFileCleanup::~PartFileCleanup() {
-  for (int i = 0; i < 3; ++i) {
-    if (installed_[i]) sigaction(kSignals[i], &previous_[i], nullptr);
-  }
+  handlers_.reset();
   partPending = false;
 }
 

@@ -4,10 +4,12 @@
 // before they end the program as they would have. The handler reaches the name through
 // process-wide memory, because a handler has no other way in; one cleanup at a time.
 
-#include <csignal>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "frontend/EndingSignals.h"
 
 namespace orvesta::driver {
 
@@ -21,9 +23,7 @@ class PartFileCleanup {
   PartFileCleanup& operator=(const PartFileCleanup&) = delete;
 
  private:
-  static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-  struct sigaction previous_[3] = {};
-  bool installed_[3] = {};
+  std::optional<frontend::EndingSignalHandlers> handlers_;
 };
 
 // Removes the part files ".NAME.part-PID" in `folder`, for each of `names`, left by runs that

@@ -20,12 +20,11 @@ std::string LoadPlayFile(const std::filesystem::path& path,
   if (status.type() != std::filesystem::file_type::regular) return "not a regular file";
 
   // Loaded as its playback will load it, so a file the player refuses is skipped here
-  // instead of ending the whole list with a sound error when its turn comes.
-  sound::SoundSystem loader(sound::device::AudioDeviceFactory{});
-  // The reader says what is wrong ("damaged S3M module: ..."), so a refused file is named for
-  // its fault rather than taken for some other kind of file.
+  // instead of ending the whole list with a sound error when its turn comes. The reader says
+  // what is wrong ("damaged S3M module: ..."), so a refused file is named for its fault rather
+  // than taken for some other kind of file.
   std::string reason;
-  switch (loader.LoadModule(path, module, reason)) {
+  switch (sound::LoadPlayableModule(path, module, reason)) {
     case sound::SoundError::kOk:
       break;
     case sound::SoundError::kFileDoesNotExist:

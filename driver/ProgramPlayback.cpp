@@ -10,6 +10,7 @@
 #include "display/MusicCredit.h"
 #include "driver/Program.h"
 #include "screen/CrunchedScreen.h"
+#include "sound/OutputFormat.h"
 
 namespace orvesta::driver {
 namespace {
@@ -17,13 +18,11 @@ namespace {
 constexpr std::string_view kLoadingMessage = "Please Wait While Loading The Music...";
 constexpr std::uint8_t kSpace = ' ';
 
-// A tick lasts 2.5 s / tempo. Resting at most half of one between passes means every tick the
-// listener hears is seen by a pass, so a one-tick full-volume strike is never missed: the bound
-// for when the sound system cannot say when its next tick is heard.
+// Resting at most half a tick between passes means every tick the listener hears is seen by a
+// pass, so a one-tick full-volume strike is never missed: the bound for when the sound system
+// cannot say when its next tick is heard.
 std::uint64_t HalfATick(std::uint16_t tempo) {
-  constexpr std::uint64_t kTickMicrosecondsAtTempo1 = 2'500'000;
-  constexpr std::uint16_t kSlowestTempo = 32;
-  return kTickMicrosecondsAtTempo1 / std::max(tempo, kSlowestTempo) / 2;
+  return sound::TickMicroseconds(tempo) / 2;
 }
 
 bool PanelAlike(const sound::PlayerStatus& later, const sound::PlayerStatus& shown) {
@@ -191,7 +190,11 @@ void Program::DrawChannels(const PlaybackSong& song) {
   const int channelCount = std::min<int>(status.channelCount, sound::kMaxChannels);
   for (int i = 0; i < channelCount; ++i) {
     const sound::ChannelStatus& channel = status.channels[static_cast<std::size_t>(i)];
-    // The player has cut the note; the device keeps the channel silent until the next one.
+    // The silencing of a keyed-off channel, every pass the status shows the key-off. Our
+    // player has already cut the sound and set the channel's volume to 0 with the key-off, so
+    // the call changes nothing heard or shown (PlayerAudioTest's
+    // SilencingKeyedOffChannelsChangesNothing); it is kept as the sound system's contract,
+    // for a device that holds its own channel volumes.
     if (channel.note == sound::kKeyOffNote) sound_.SetChannelVolume(i, 0);
     FlashTest(text_, playback_.flash, channel);
     // Rows beyond the table would overwrite its frame and the information panel.

@@ -33,7 +33,6 @@ namespace fs = std::filesystem;
 // called a few times a second of song rather than fifty.
 constexpr int kBlockFrames = 32768;
 constexpr int kBarWidth = 40;
-constexpr int kRenderRate = 44100;
 
 // A bar of how far through the order list the song is. It is drawn again only when it
 // changes, and cleared at the end so the terminal's next line starts clean.
@@ -276,7 +275,7 @@ int RunRender(const RenderRequest& request) {
   std::vector<std::int16_t> block(2 *
                                   static_cast<std::size_t>(kBlockFrames + sound::kMaxTickFrames));
   int blockFrames = 0;
-  const std::int64_t longestFrames = std::int64_t{request.longestSeconds} * kRenderRate;
+  const std::int64_t longestFrames = std::int64_t{request.longestSeconds} * sound::kSampleRate;
   std::int64_t songFrames = 0;
   sound::TickStatus status;
   bool written = true;

@@ -3,24 +3,25 @@
 // break key, SIGTERM and SIGHUP ask the program to end (as the terminal front end has them).
 // SDL's own handlers would turn SIGINT and SIGTERM alike into its quit event, so the window
 // asks SDL for none and watches here. A signal that arrives while the last one is still
-// untaken means the program no longer listens, and one that arrives after the program took
-// a request to end means it is not ending fast enough: either way it ends as the signal would
-// have ended it.
+// untaken means the program no longer listens, and the same signal again after the program
+// took it means it is not ending fast enough: either way it ends as the signal would have
+// ended it.
 //
 // The handlers reach their flags through process-wide atomics, because a handler has no
 // other way in; one watch at a time.
 
-#include <csignal>
+#include <optional>
 
+#include "frontend/EndingSignals.h"
 #include "screen/VgaText.h"
 
 namespace orvesta::frontend {
 
 class SignalWatch {
  public:
-  // Signals ignored by whoever started us (nohup) stay ignored.
+  // Signals ignored by whoever started us (nohup) stay ignored; the previous handlers come
+  // back with the watch's end.
   SignalWatch();
-  ~SignalWatch();  // the previous handlers come back
   SignalWatch(const SignalWatch&) = delete;
   SignalWatch& operator=(const SignalWatch&) = delete;
 
@@ -28,9 +29,7 @@ class SignalWatch {
   void Take(screen::VgaText& vga);
 
  private:
-  static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-  struct sigaction previous_[3] = {};
-  bool installed_[3] = {};
+  std::optional<EndingSignalHandlers> handlers_;  // put in once the flags are clear
 };
 
 }  // namespace orvesta::frontend

@@ -47,7 +47,7 @@ class TerminalGuard {
 
   // True when a SIGINT arrived since the last call. A second SIGINT while the first has not
   // been taken means the program no longer listens: the handler restores and ends it. So
-  // does any ending signal once one has been taken, which the program answers by ending.
+  // does the same signal again once it has been taken, which the program answers by ending.
   bool TakeInterrupt();
   // SIGTERM or SIGHUP when one arrived since the last call (0 when none): the program is asked
   // to end. A second one while the first has not been taken ends it as above.
@@ -80,7 +80,7 @@ class TerminalGuard {
     std::atomic<bool> restored{false};
     std::atomic<int> interrupts{0};
     std::atomic<int> endSignal{0};
-    std::atomic<bool> ending{false};  // a request to end was taken: the next one ends us
+    std::atomic<int> taken{0};  // the signal of the last request taken: again, it ends us
     std::atomic<bool> continued{false};
     std::atomic<bool> resized{true};
   };

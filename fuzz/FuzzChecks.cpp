@@ -52,9 +52,6 @@ void CheckModuleFacts(const sound::s3m::Module& module, std::size_t fileSize) {
     Require(instrument.loopBegin <= instrument.loopEnd && instrument.loopEnd <= instrument.length,
             "the loop lies inside the sample");
   }
-  for (const std::uint32_t at : module.tempoCommands) {
-    Require(at + 1 < fileSize, "a tempo command and its parameter lie inside the file");
-  }
 }
 
 void CheckStatus(const sound::PlayerStatus& status, const sound::s3m::Module& module) {

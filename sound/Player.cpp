@@ -29,11 +29,11 @@ Player::Player(const s3m::Module& module, std::unique_ptr<TickRenderer> renderer
   newest_ = std::make_unique<LatestSlot<QueuedStatus>>();
   // Before the first tick: the status of a song not started, every channel zero.
   current_.status.channelCount = static_cast<std::uint16_t>(renderer_->ChannelCount());
-  current_.status.speed = module.initialSpeed;
-  current_.status.tempo =
-      static_cast<std::uint16_t>(module.initialTempo > 32 ? module.initialTempo : 125);
+  const st3::SongSettings& settings = renderer_->Settings();
+  current_.status.speed = static_cast<std::uint16_t>(settings.speed);
+  current_.status.tempo = static_cast<std::uint16_t>(settings.tempo);
   for (int c = 0; c < renderer_->ChannelCount(); ++c) {
-    current_.panning[c] = InitialPanning(module, c);
+    current_.panning[c] = settings.shownPanning[c];
   }
   const auto first = std::find_if(module.orders.begin(), module.orders.end(),
                                   [](std::uint8_t order) { return order < s3m::kOrderSkip; });

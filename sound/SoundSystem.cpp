@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "sound/Player.h"
-#include "sound/TickRenderer.h"
 #include "sound/device/AudioDevice.h"
 #include "sound/s3m/S3mReader.h"
+#include "sound/st3/SongFlow.h"
 
 namespace orvesta::sound {
 namespace {
@@ -84,21 +84,25 @@ SoundError SoundSystem::LoadModule(const std::filesystem::path& fileName,
   return LoadModule(fileName, module, reason);
 }
 
-SoundError SoundSystem::LoadModule(const std::filesystem::path& fileName,
-                                   std::unique_ptr<s3m::Module>& module, std::string& reason) {
+SoundError LoadPlayableModule(const std::filesystem::path& fileName,
+                              std::unique_ptr<s3m::Module>& module, std::string& reason) {
   auto loaded = std::make_unique<s3m::Module>();
   if (const SoundError error = s3m::LoadS3mFile(fileName, *loaded, reason);
       error != SoundError::kOk) {
     return error;
   }
   // Our reader checks the layout; there must also be something to play.
-  std::unique_ptr<TickRenderer> check;
-  if (const SoundError error = TickRenderer::Create(*loaded, {}, check); error != SoundError::kOk) {
+  if (!st3::HasPlayableOrder(*loaded)) {
     reason = "damaged S3M module: its order list names no pattern the file holds";
-    return error;
+    return SoundError::kInvalidModule;
   }
   module = std::move(loaded);
   return SoundError::kOk;
+}
+
+SoundError SoundSystem::LoadModule(const std::filesystem::path& fileName,
+                                   std::unique_ptr<s3m::Module>& module, std::string& reason) {
+  return LoadPlayableModule(fileName, module, reason);
 }
 
 SoundError SoundSystem::LoadModule(s3m::Module&& read, std::unique_ptr<s3m::Module>& module) {

@@ -27,6 +27,12 @@ AudioDeviceFactory DefaultAudioDeviceFactory();
 
 }  // namespace device
 
+// Reads an S3M file and checks there is a song in it to play: what LoadModule does, for a
+// caller that needs no sound system (a play list's check, a render to a file). On a failure
+// `reason` says what is wrong in words for the listener.
+SoundError LoadPlayableModule(const std::filesystem::path& fileName,
+                              std::unique_ptr<s3m::Module>& module, std::string& reason);
+
 class SoundSystem {
  public:
   explicit SoundSystem(

@@ -10,35 +10,6 @@
 #include "sound/st3/Song.h"
 
 namespace orvesta::sound {
-namespace {
-
-// Scream Tracker 3 leaves the sample's place in a GUS's memory in each instrument header when
-// it saves with that card; zero (or one) everywhere means a Sound Blaster, or another tracker.
-bool SavedWithGus(const s3m::Module& module) {
-  if ((module.trackerVersion & 0xF000) != 0x1000) return false;
-  std::uint16_t addresses = 0;
-  for (const s3m::InstrumentInfo& instrument : module.instruments) {
-    if (instrument.type == 1) addresses |= instrument.gusAddress;
-  }
-  return addresses > 1;
-}
-
-// The header's mixing volume and stereo flag, as the card the song was made on played them: the
-// Sound Blaster mixes at the header's volume, a mono song 8/11 as loud; the GUS plays every
-// song at 48, mono no quieter (its voices are only all in the middle).
-void SetUpOutput(const s3m::Module& module, mix::Mixer& mixer) {
-  const std::uint8_t master = module.masterVolumeByte;
-  const bool stereo = (master & s3m::kMasterStereo) != 0;
-  if (SavedWithGus(module)) {
-    mixer.SetOutput(stereo ? 48 : 66, stereo);  // the mixer takes 8/11 of 66 for mono: 48
-    return;
-  }
-  // A header that never set its master volume byte plays as the tracker's default: 48, mono.
-  mixer.SetOutput(master == 0 ? 48 : master & 0x7F, stereo);
-}
-
-}  // namespace
-
 struct TickRenderer::State {
   State(const s3m::Module& module)
       : samples(mix::DecodeSamples(module)), song(module, samples), mixer(kMaxChannels) {}
@@ -65,7 +36,7 @@ SoundError TickRenderer::Create(const s3m::Module& module, Options options,
   if (!state.song.Playable()) {
     return SoundError::kInvalidModule;
   }
-  SetUpOutput(module, state.mixer);
+  state.mixer.SetOutput(state.song.Settings().mixingVolume, state.song.Settings().stereo);
   // Before the first tick the song's speed is still its starting one.
   state.leadInTicks = options.leadIn ? state.song.Speed() : 0;
   state.leadInLeft = state.leadInTicks;
@@ -97,6 +68,10 @@ int TickRenderer::RenderTick(std::int16_t* out, TickStatus& status) {
   }
   state.mixer.Render(out, frames);
   return frames;
+}
+
+const st3::SongSettings& TickRenderer::Settings() const {
+  return state_->song.Settings();
 }
 
 bool TickRenderer::SongEnded() const {

@@ -7,21 +7,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "sound/OutputFormat.h"
 #include "sound/SoundError.h"
 #include "sound/TickStatus.h"
 #include "sound/s3m/Module.h"
+#include "sound/st3/SongSettings.h"
 
 namespace orvesta::sound {
-
-// Frames of one tick at this tempo: 2.5 / tempo seconds, in whole frames as the reference
-// players count them (the fraction is dropped, not carried: a song at tempo 128 ends 0.04 %
-// early, as theirs do).
-constexpr int TickFrames(int tempo) {
-  return 44100 * 5 / (2 * (tempo < 32 ? 32 : tempo));
-}
-
-// The longest tick, at the lowest tempo the rules allow, in stereo frames.
-inline constexpr int kMaxTickFrames = 44100 * 5 / (2 * 32) + 1;
 
 class TickRenderer {
  public:
@@ -55,6 +47,8 @@ class TickRenderer {
   void SetPlayPosition(int position, std::uint32_t serial = 0);
   void SetChannelVolume(int channel, int volume);  // 0..64, until the channel's next note
 
+  // What the header decided about how the song plays.
+  const st3::SongSettings& Settings() const;
   int ChannelCount() const;
   // The channel can be heard: its voice plays a sample at some volume.
   bool ChannelSounding(int channel) const;

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "sound/PlayerStatus.h"
-#include "sound/s3m/Module.h"
 
 namespace orvesta::sound {
 
@@ -21,7 +20,5 @@ struct TickStatus {
 
 // Panning of a 0 (left) .. 15 (right) nibble on the -64..64 scale.
 std::int16_t PanningOfNibble(int nibble);
-// Where a channel is shown to start: its default panning, else its side, centre when disabled.
-std::int16_t InitialPanning(const s3m::Module& module, int channel);
 
 }  // namespace orvesta::sound

@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "sound/OutputFormat.h"
+
 namespace orvesta::testsupport {
 
 // 220 frames: 4.99 ms at 44100 Hz, a whole number of the 22-frame blocks the shift moves by.
@@ -46,7 +48,7 @@ LoudnessComparison CompareLoudness(std::span<const std::int16_t> ours,
                                    std::span<const std::int16_t> theirs, int maxShiftFrames = 441);
 
 inline double WindowSeconds(int window) {
-  return window * double(kWindowFrames) / 44100.0;
+  return window * double(kWindowFrames) / sound::kSampleRate;
 }
 
 }  // namespace orvesta::testsupport

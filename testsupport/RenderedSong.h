@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "sound/OutputFormat.h"
+
 namespace orvesta::testsupport {
 
-inline constexpr int kRenderRate = 44100;
+inline constexpr int kRenderRate = sound::kSampleRate;
 
 // A row that started playing, and the frame at which it did (to within a few milliseconds on
 // the reference side, which tells only which row a chunk of frames ended in).

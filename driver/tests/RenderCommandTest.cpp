@@ -33,7 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kSpeed = 2;
-constexpr int kTickFrames = 882;  // tempo 125
+constexpr int kTickFrames = sound::TickFrames(125);
 // The song's last tick already reports the loop count of 1 (the status shows it on the tick
 // before the song starts over), and the render ends on the tick before that one.
 constexpr int kSongFrames = (2 * sound::s3m::kRowsPerPattern * kSpeed - 1) * kTickFrames;

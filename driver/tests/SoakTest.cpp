@@ -16,11 +16,11 @@
 
 #include "catalogue/SongCatalogue.h"
 #include "driver/Program.h"
+#include "driver/demo_songs/SongFile.h"
+#include "driver/demo_songs/Songs.h"
 #include "frontend/Headless.h"
 #include "sound/device/ManualAudioDevice.h"
 #include "testsupport/ScratchFolder.h"
-#include "tools/demo_songs/SongFile.h"
-#include "tools/demo_songs/Songs.h"
 
 namespace orvesta::driver {
 namespace {

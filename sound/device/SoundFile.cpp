@@ -11,13 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include "sound/OutputFormat.h"
+
 namespace orvesta::sound::device {
 
 namespace {
 
-constexpr int kRate = 44100;
-constexpr int kChannels = 2;
-constexpr int kBytesPerFrame = kChannels * 2;
+constexpr int kBytesPerFrame = kOutputChannels * 2;
 // A WAV stream's header: the RIFF and data lengths are not known until the end, which a
 // stream never goes back to, so both say "as long as it goes" as other streaming tools write.
 constexpr std::uint32_t kStreamLength = 0xFFFFFFFF;
@@ -57,9 +57,9 @@ std::array<unsigned char, 44> StreamWavHeader() {
   std::memcpy(at + 8, "WAVEfmt ", 8);
   Put32(at + 16, 16);  // the format chunk's size
   Put16(at + 20, 1);   // integer PCM
-  Put16(at + 22, kChannels);
-  Put32(at + 24, kRate);
-  Put32(at + 28, kRate * kBytesPerFrame);
+  Put16(at + 22, kOutputChannels);
+  Put32(at + 24, kSampleRate);
+  Put32(at + 28, kSampleRate * kBytesPerFrame);
   Put16(at + 32, kBytesPerFrame);
   Put16(at + 34, 16);
   std::memcpy(at + 36, "data", 4);
@@ -148,8 +148,8 @@ std::unique_ptr<SoundFile> SoundFile::Create(int fd, SoundFileFormat format, std
   const bool seekable =
       ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::lseek(fd, 0, SEEK_CUR) >= 0;
   SF_INFO sound{};
-  sound.samplerate = kRate;
-  sound.channels = kChannels;
+  sound.samplerate = kSampleRate;
+  sound.channels = kOutputChannels;
   sound.format =
       SF_FORMAT_PCM_16 | (format == SoundFileFormat::kFlac ? SF_FORMAT_FLAC : SF_FORMAT_WAV);
   if (seekable) {
@@ -187,14 +187,14 @@ bool SoundFile::Write(const std::int16_t* frames, int count, std::string& error)
   if (state.wavStream) {
     while (count > 0 && state.failure == 0) {
       const int chunk = std::min(count, kStreamChunkFrames);
-      for (int i = 0; i < chunk * kChannels; ++i) {
+      for (int i = 0; i < chunk * kOutputChannels; ++i) {
         Put16(state.bytes.data() + 2 * i, static_cast<std::uint16_t>(frames[i]));
       }
       if (!WriteAll(state.fd, state.bytes.data(),
                     static_cast<std::size_t>(chunk) * kBytesPerFrame)) {
         state.failure = errno;
       }
-      frames += chunk * kChannels;
+      frames += chunk * kOutputChannels;
       count -= chunk;
     }
     if (state.failure != 0) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "sound/OutputFormat.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -11,7 +13,6 @@ namespace orvesta::sound::mix {
 
 namespace {
 
-constexpr int kOutputRate = 44100;
 // Frames mixed at a time: the sums of one chunk stay in the first-level cache.
 constexpr int kChunkFrames = 512;
 constexpr int kRampBits = 16;
@@ -131,15 +132,7 @@ Mixer::Mixer(int channels)
 }
 
 void Mixer::SetOutput(int mixingVolume, bool stereo) {
-  mixingVolume = std::clamp(mixingVolume, 0, 127);
-  // Scream Tracker 3 plays a mixing volume below 16 as 16; the reference players read 0 as
-  // the usual 48, a header that never set it.
-  int preamp = mixingVolume == 0 ? 48 : std::max(mixingVolume, 16);
-  // Mono output is quieter by 8/11, as the reference players make it.
-  if (!stereo) {
-    preamp = (preamp * 8 * 2 + 11) / (11 * 2);
-  }
-  preamp_ = preamp;
+  preamp_ = std::clamp(mixingVolume, 0, 127);
   stereo_ = stereo;
 }
 
@@ -211,7 +204,7 @@ void Mixer::Control(int channel, const VoiceControl& control) {
   // A sound being cut keeps its pitch while it ramps out, whatever the control says.
   if (!voice.stopping || control.frequency > 0) {
     voice.step = static_cast<std::uint64_t>(std::max(control.frequency, 0.0) *
-                                            static_cast<double>(FixedFrames(1)) / kOutputRate);
+                                            static_cast<double>(FixedFrames(1)) / kSampleRate);
   }
   if (voice.stopping) {
     if (voice.targetLeft != 0 || voice.targetRight != 0) {

@@ -16,8 +16,9 @@ class Mixer {
  public:
   explicit Mixer(int channels);
 
-  // The header's mixing volume (0..127, bits 0..6 of its master-volume byte) and stereo flag:
-  // a mono song plays every voice in the centre.
+  // How loud the output is (0..127: a voice at volume 64 fully to one side plays at
+  // mixingVolume / 128 of full scale) and whether it is stereo: mono plays every voice in the
+  // centre.
   void SetOutput(int mixingVolume, bool stereo);
   // The frames of the tick the next controls are for: a sounding voice's volume glides across
   // the whole tick to its new level (a slide in smooth steps, not a staircase), while a note's

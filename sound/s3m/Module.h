@@ -59,9 +59,6 @@ struct Module {
   bool hasDefaultPanning = false;
   std::vector<std::uint8_t> orders;  // the whole order list, 254 and 255 markers included
   std::vector<Pattern> patterns;
-  // File offset of the command byte of every T (set tempo) event, so that a copy of the file
-  // can be mended where players read tempos differently.
-  std::vector<std::uint32_t> tempoCommands;
   std::vector<InstrumentInfo> instruments;  // instrumentCount headers, index 0 for number 1
   std::uint16_t trackerVersion = 0;
   std::uint16_t flags = 0;              // bit 4 Amiga limits, bit 6 fast volume slides

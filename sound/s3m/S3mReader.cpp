@@ -209,8 +209,7 @@ SoundError ReadInstruments(const Bytes& file, const Layout& layout, Module& modu
 
 // Unpacks rows until 64 are done or the packed data ends at a row's end; an entry cut off by
 // the end of the data is an error.
-SoundError UnpackPattern(const Bytes& file, std::size_t begin, std::size_t end, Pattern& pattern,
-                         std::vector<std::uint32_t>& tempoCommands) {
+SoundError UnpackPattern(const Bytes& file, std::size_t begin, std::size_t end, Pattern& pattern) {
   std::size_t at = begin;
   int row = 0;
   while (row < kRowsPerPattern && at < end) {
@@ -231,7 +230,6 @@ SoundError UnpackPattern(const Bytes& file, std::size_t begin, std::size_t end, 
     }
     if (mask & 0x40) event.volume = file.Get8(at++);
     if (mask & 0x80) {
-      if (file.Get8(at) == S3mCommand('T')) tempoCommands.push_back(static_cast<std::uint32_t>(at));
       event.command = file.Get8(at++);
       event.parameter = file.Get8(at++);
     }
@@ -240,7 +238,7 @@ SoundError UnpackPattern(const Bytes& file, std::size_t begin, std::size_t end, 
 }
 
 SoundError ReadPattern(const Bytes& file, std::size_t pointer, std::size_t index, Pattern& pattern,
-                       std::vector<std::uint32_t>& tempoCommands, std::string& reason) {
+                       std::string& reason) {
   if (pointer == 0) return SoundError::kOk;  // an unused slot: an empty pattern
   const std::size_t start = pointer * 16;
   if (!file.Holds(start, 2)) {
@@ -262,7 +260,7 @@ SoundError ReadPattern(const Bytes& file, std::size_t pointer, std::size_t index
                        std::to_string(length) + " bytes) runs past the end of the file");
   }
   const std::size_t end = std::min(start + 2 + length, file.Size());
-  if (UnpackPattern(file, start + 2, end, pattern, tempoCommands) != SoundError::kOk) {
+  if (UnpackPattern(file, start + 2, end, pattern) != SoundError::kOk) {
     return Damaged(reason, SoundError::kInvalidPatternData,
                    "the packed data of pattern " + std::to_string(index) + " is cut off");
   }
@@ -274,7 +272,7 @@ SoundError ReadPatterns(const Bytes& file, const Layout& layout, Module& module,
   module.patterns.resize(module.patternCount);
   for (std::size_t i = 0; i < module.patternCount; ++i) {
     const SoundError error = ReadPattern(file, file.Get16(layout.patternPointers + 2 * i), i,
-                                         module.patterns[i], module.tempoCommands, reason);
+                                         module.patterns[i], reason);
     if (error != SoundError::kOk) return error;
   }
   return SoundError::kOk;

@@ -338,11 +338,11 @@ void Channel::LaterTickCommands(SongContext& song) {
       SlidePitch(tick, -1);
       break;
     case S3mCommand('G'):
-      TonePortamento(song, false);
+      TonePortamento(false);
       break;
     case S3mCommand('H'):
       UseVibratoMemory();
-      Vibrato(song, info_, song.oldVibrato ? 4 : 5);
+      Vibrato(song, info_, song.behaviours.oldVibrato ? 4 : 5);
       break;
     case S3mCommand('I'):
       Tremor();
@@ -352,11 +352,11 @@ void Channel::LaterTickCommands(SongContext& song) {
       break;
     case S3mCommand('K'):
       SlideVolume(song, tick);
-      Vibrato(song, vibratoMemory_, song.oldVibrato ? 4 : 5);
+      Vibrato(song, vibratoMemory_, song.behaviours.oldVibrato ? 4 : 5);
       break;
     case S3mCommand('L'):
       SlideVolume(song, tick);
-      TonePortamento(song, true);
+      TonePortamento(true);
       break;
     case S3mCommand('Q'):
       Retrigger();
@@ -376,7 +376,7 @@ void Channel::LaterTickCommands(SongContext& song) {
       break;
     case S3mCommand('U'):
       UseVibratoMemory();
-      Vibrato(song, info_, song.oldVibrato ? 6 : 7);
+      Vibrato(song, info_, song.behaviours.oldVibrato ? 6 : 7);
       break;
     case S3mCommand('V'):
       if (info_ <= 64) song.globalVolume = info_;
@@ -407,7 +407,7 @@ void Channel::SlideVolume(const SongContext& song, int tick) {
     } else if (tick == 0) {
       volume -= down;
     }
-  } else if (song.fastSlides || tick > 0) {
+  } else if (song.behaviours.fastVolumeSlides || tick > 0) {
     volume += down == 0 ? up : -down;
   } else {
     return;
@@ -436,7 +436,7 @@ void Channel::SlidePitch(int tick, int direction) {
   SetPeriod(period);
 }
 
-void Channel::TonePortamento(const SongContext& song, bool fromL) {
+void Channel::TonePortamento(bool fromL) {
   int speed = portamentoMemory_;
   if (!fromL) {
     if (basePeriod_ == 0) {
@@ -460,7 +460,6 @@ void Channel::TonePortamento(const SongContext& song, bool fromL) {
     basePeriod_ = std::max(basePeriod_ - (speed << 2), targetPeriod_);
   }
   SetPeriod(glissando_ ? NearestSemitonePeriod(basePeriod_, c2spd_) : basePeriod_);
-  (void)song;
 }
 
 // The waveform's value where the shared vibrato and tremolo position stands. A position with
@@ -551,7 +550,7 @@ void Channel::Retrigger() {
   ++retriggerCount_;
 }
 
-mix::VoiceControl Channel::Voice(const SongContext& song, bool voiceActive) {
+mix::VoiceControl Channel::Voice(const SongContext& song) {
   mix::VoiceControl control;
   control.sample = voiceSample_;
   control.trigger = trigger_;
@@ -565,7 +564,6 @@ mix::VoiceControl Channel::Voice(const SongContext& song, bool voiceActive) {
   control.panning = soundPanning_;
   trigger_ = false;
   stop_ = false;
-  (void)voiceActive;
   if (ending) {
     control.frequency = 0.0;
     control.volume = 0;

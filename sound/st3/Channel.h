@@ -12,6 +12,7 @@
 #include "sound/s3m/Module.h"
 #include "sound/st3/Pitch.h"
 #include "sound/st3/SongFlow.h"
+#include "sound/st3/SongSettings.h"
 #include "sound/st3/Waveforms.h"
 
 namespace orvesta::sound::st3 {
@@ -21,9 +22,8 @@ struct SongContext {
   const s3m::Module& module;
   const std::vector<mix::Sample>& samples;
   SongFlow& flow;
+  const Behaviours& behaviours;
   PeriodLimits limits;
-  bool fastSlides = false;     // volume slides on the first tick too (the flag, or version 3.00)
-  bool oldVibrato = false;     // the header's flag for Scream Tracker 2's twice as deep vibrato
   int globalVolume = 64;       // 0..64, the header's and V's
   int masterVolume = 64;       // the program's, 0..64
   int shownMasterVolume = 64;  // what the volume meters are scaled by: the program's or V's
@@ -53,7 +53,7 @@ class Channel {
   // Each tick (the first of every repetition of a row included): the commands' effects.
   void RunTick(SongContext& song);
   // The voice control for the tick just run; trigger and stop are given once.
-  mix::VoiceControl Voice(const SongContext& song, bool voiceActive);
+  mix::VoiceControl Voice(const SongContext& song);
   // After the tick's voice is read: the volume meter moves, then the status is read.
   void UpdateMeter();
   // Clears what lasts one tick.
@@ -76,7 +76,7 @@ class Channel {
   void UseVibratoMemory();
   void SlideVolume(const SongContext& song, int tick);
   void SlidePitch(int tick, int direction);
-  void TonePortamento(const SongContext& song, bool fromL);
+  void TonePortamento(bool fromL);
   void Vibrato(const SongContext& song, int info, int shift);
   void Tremolo(const SongContext& song);
   void Tremor();

@@ -103,8 +103,8 @@ int FinetuneSpeed(int nibble) {
   return kFinetuneSpeeds[static_cast<std::size_t>(nibble & 0x0F)];
 }
 
-PeriodLimits LimitsOf(std::uint16_t headerFlags) {
-  if ((headerFlags & s3m::kFlagAmigaLimits) != 0) {
+PeriodLimits LimitsOf(bool amigaLimits) {
+  if (amigaLimits) {
     return {453, 3424, true};
   }
   return {};

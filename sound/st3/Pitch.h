@@ -24,13 +24,13 @@ double PeriodFrequency(int period);
 // The C2 speeds S2x sets, by x.
 int FinetuneSpeed(int nibble);
 
-// The periods the output is held between; the header's Amiga-limits flag narrows them to the
-// Amiga's range and holds the channel's own periods there as well.
+// The periods the output is held between; the Amiga's limits narrow them to the Amiga's range
+// and hold the channel's own periods there as well.
 struct PeriodLimits {
   int lowest = 64;
   int highest = 32767;
   bool amiga = false;
 };
-PeriodLimits LimitsOf(std::uint16_t headerFlags);
+PeriodLimits LimitsOf(bool amigaLimits);
 
 }  // namespace orvesta::sound::st3

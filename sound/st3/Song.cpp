@@ -4,40 +4,17 @@
 #include <numeric>
 
 namespace orvesta::sound::st3 {
-namespace {
-
-// Fast volume slides: the header's flag, or a file from version 3.00, which always slid so.
-bool HasFastSlides(const s3m::Module& module) {
-  return module.trackerVersion == s3m::kVersionSt300 ||
-         (module.flags & s3m::kFlagFastVolumeSlides) != 0;
-}
-
-// Where a channel sounds before any panning command: its default panning, else its side at
-// the tracker's own positions (3 and 12 of 0..15), not fully to one side.
-int SoundPanning(const s3m::Module& module, int channel) {
-  const std::uint8_t setting = module.channelSettings[static_cast<std::size_t>(channel)];
-  const std::uint8_t defaultPanning = module.defaultPanning[static_cast<std::size_t>(channel)];
-  if (module.hasDefaultPanning && (defaultPanning & s3m::kDefaultPanningValid) != 0) {
-    return PanningOfNibble(defaultPanning & 0x0F);
-  }
-  if (setting >= 16) return 0;
-  return PanningOfNibble(setting < 8 ? 3 : 12);
-}
-
-}  // namespace
-
 Song::Song(const s3m::Module& module, const std::vector<mix::Sample>& samples)
-    : module_(module),
-      flow_(module),
-      context_{module, samples, flow_, LimitsOf(module.flags)},
+    : settings_(DecideSongSettings(module)),
+      flow_(module, settings_),
+      context_{module, samples, flow_, settings_.behaviours,
+               LimitsOf(settings_.behaviours.amigaLimits)},
       channelCount_(std::clamp<int>(module.channelCount, 0, kMaxChannels)) {
-  context_.fastSlides = HasFastSlides(module);
-  context_.oldVibrato = (module.flags & s3m::kFlagVibratoOld) != 0;
-  context_.globalVolume = std::min<int>(module.globalVolume, 64);
+  context_.globalVolume = settings_.globalVolume;
   for (int c = 0; c < kMaxChannels; ++c) {
     const std::uint8_t setting = module.channelSettings[static_cast<std::size_t>(c)];
-    initialPanning_[c] = c < channelCount_ ? InitialPanning(module, c) : 0;
-    channels_[c] = Channel(setting, context_.limits, initialPanning_[c], SoundPanning(module, c));
+    initialPanning_[c] = c < channelCount_ ? settings_.shownPanning[c] : 0;
+    channels_[c] = Channel(setting, context_.limits, initialPanning_[c], settings_.soundPanning[c]);
   }
   std::iota(commandOrder_.begin(), commandOrder_.end(), 0);
   std::stable_sort(commandOrder_.begin(), commandOrder_.begin() + channelCount_, [&](int a, int b) {
@@ -49,9 +26,8 @@ Song::Song(const s3m::Module& module, const std::vector<mix::Sample>& samples)
 TickStatus Song::Initial() const {
   TickStatus tick;
   tick.status.channelCount = static_cast<std::uint16_t>(channelCount_);
-  tick.status.speed = module_.initialSpeed;
-  tick.status.tempo =
-      static_cast<std::uint16_t>(module_.initialTempo > 32 ? module_.initialTempo : 125);
+  tick.status.speed = static_cast<std::uint16_t>(settings_.speed);
+  tick.status.tempo = static_cast<std::uint16_t>(settings_.tempo);
   tick.status.position = static_cast<std::uint16_t>(flow_.Position());
   tick.status.pattern = static_cast<std::uint16_t>(flow_.Pattern());
   tick.panning = initialPanning_;
@@ -111,7 +87,7 @@ void Song::PlayTick(const std::array<bool, kMaxChannels>& voiceActive,
     channels_[commandOrder_[i]].RunTick(context_);
   }
   for (int c = 0; c < channelCount_; ++c) {
-    voices[c] = channels_[c].Voice(context_, true);
+    voices[c] = channels_[c].Voice(context_);
     channels_[c].UpdateMeter();
   }
   Snapshot(newRow, status);

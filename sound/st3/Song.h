@@ -12,6 +12,7 @@
 #include "sound/s3m/Module.h"
 #include "sound/st3/Channel.h"
 #include "sound/st3/SongFlow.h"
+#include "sound/st3/SongSettings.h"
 
 namespace orvesta::sound::st3 {
 
@@ -25,6 +26,7 @@ class Song {
   int Speed() const { return flow_.Speed(); }
   int Tempo() const { return flow_.Tempo(); }
   std::uint16_t LoopCount() const { return loopCount_; }
+  const SongSettings& Settings() const { return settings_; }
 
   // The status before anything has played: every channel zero.
   TickStatus Initial() const;
@@ -44,7 +46,7 @@ class Song {
  private:
   void Snapshot(bool newRow, TickStatus& status) const;
 
-  const s3m::Module& module_;
+  SongSettings settings_;
   SongFlow flow_;
   SongContext context_;
   int channelCount_ = 0;

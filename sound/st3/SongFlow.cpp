@@ -9,16 +9,17 @@ const s3m::PatternEvent kNoEvent{};
 
 }  // namespace
 
-SongFlow::SongFlow(const s3m::Module& module) : module_(module) {
-  for (const std::uint8_t order : module.orders) {
-    playable_ = playable_ || order < module.patterns.size();
-  }
-  // Scream Tracker 3.01 and earlier leave the loop's start where SB0 put it when a loop ends;
-  // later versions move it past the SBx row.
-  loopsResetAtEnd_ =
-      module.trackerVersion != s3m::kVersionSt300 && module.trackerVersion != s3m::kVersionSt301;
-  speed_ = module.initialSpeed == 0 || module.initialSpeed == 255 ? 6 : module.initialSpeed;
-  tempo_ = module.initialTempo > 32 ? module.initialTempo : 125;
+bool HasPlayableOrder(const s3m::Module& module) {
+  return std::any_of(module.orders.begin(), module.orders.end(),
+                     [&](std::uint8_t order) { return order < module.patterns.size(); });
+}
+
+SongFlow::SongFlow(const s3m::Module& module, const SongSettings& settings)
+    : module_(module),
+      loopStartMovesOnAtEnd_(settings.behaviours.loopStartMovesOnAtEnd),
+      speed_(settings.speed),
+      tempo_(settings.tempo) {
+  playable_ = HasPlayableOrder(module);
   EnterPosition(0, 0);
 }
 
@@ -71,7 +72,7 @@ void SongFlow::PatternLoop(int count) {
     loopJumpRow_ = loopRow_;
   } else {
     loopCount_ = 0;
-    if (loopsResetAtEnd_) loopRow_ = row_ + 1;
+    if (loopStartMovesOnAtEnd_) loopRow_ = row_ + 1;
   }
 }
 

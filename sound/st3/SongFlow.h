@@ -8,13 +8,17 @@
 #include <vector>
 
 #include "sound/s3m/Module.h"
+#include "sound/st3/SongSettings.h"
 #include "sound/st3/Waveforms.h"
 
 namespace orvesta::sound::st3 {
 
+// Some order entry names a pattern of the file: there is a song to play.
+bool HasPlayableOrder(const s3m::Module& module);
+
 class SongFlow {
  public:
-  explicit SongFlow(const s3m::Module& module);
+  SongFlow(const s3m::Module& module, const SongSettings& settings);
 
   // Some order entry names a pattern of the file: there is a song to play.
   bool Playable() const { return playable_; }
@@ -60,7 +64,7 @@ class SongFlow {
   const s3m::Module& module_;
   SongRandom random_;
   bool playable_ = false;
-  bool loopsResetAtEnd_ = true;  // 3.01 and before keep the loop's end row as the next start
+  bool loopStartMovesOnAtEnd_ = true;
 
   int position_ = 0;
   int pattern_ = 0;

@@ -130,6 +130,58 @@ TEST_F(PlayerAudioTest, NoteAfterAKeyOffIsHeardAtOnceThoughTheChannelWasSilenced
   EXPECT_FALSE(IsSilent(device_->Samples(), 24 * kTickFrames, 25 * kTickFrames));
 }
 
+// The program sets the volume of every channel the status shows keyed off to 0, pass after
+// pass. The key-off has cut the sound and set the volume to 0 already, and the player leaves a
+// silent channel alone, so sound and status are the same with those calls as without them: a
+// plain key-off, one an SDx delays, one the volume column and a slide then try to raise, and
+// one right before the next note. Two passes a tick, as the program reads at least.
+TEST_F(PlayerAudioTest, SilencingKeyedOffChannelsChangesNothing) {
+  s3m::S3mWriter writer = BasicSong(4);
+  for (int c = 0; c < 4; ++c) writer.SetEvent(0, 0, c, Note(s3m::S3mNote(4, c)));
+  writer.SetEvent(0, 2, 0, Note(s3m::kNoteOff, 0));
+  writer.SetEvent(0, 5, 0, Note(s3m::S3mNote(4, 5)));
+  writer.SetEvent(0, 2, 1, Note(s3m::kNoteOff, 0, s3m::kEmptyVolume, 'S', 0xD3));
+  writer.SetEvent(0, 4, 1, Note(s3m::S3mNote(3, 9)));
+  writer.SetEvent(0, 2, 2, Note(s3m::kNoteOff, 0));
+  writer.SetEvent(0, 3, 2, {0, s3m::kEmptyNote, 0, 40, s3m::S3mCommand('D'), 0x0F});
+  writer.SetEvent(0, 6, 2, Note(s3m::S3mNote(5, 0)));
+  writer.SetEvent(0, 3, 3, Note(s3m::kNoteOff, 0));
+  writer.SetEvent(0, 4, 3, Note(s3m::S3mNote(4, 7)));
+  std::vector<std::int16_t> heard[2];
+  std::vector<PlayerStatus> shown[2];
+  for (const bool silence : {false, true}) {
+    ASSERT_TRUE(Play(writer, {.keepSamples = true}));
+    int calls = 0;
+    for (int pass = 0; pass < 2 * 60; ++pass) {
+      device_->Advance(kTickFrames / 2);
+      sound_->GetPlayerStatus(status_);
+      shown[silence].push_back(status_);
+      for (int c = 0; c < 4; ++c) {
+        if (silence && status_.channels[c].note == kKeyOffNote) {
+          sound_->SetChannelVolume(c, 0);
+          ++calls;
+        }
+      }
+    }
+    heard[silence] = device_->Samples();
+    if (silence) {
+      EXPECT_GT(calls, 20) << "the channels were silenced";
+    }
+    TearDown();
+  }
+  EXPECT_EQ(heard[0], heard[1]);
+  ASSERT_EQ(shown[0].size(), shown[1].size());
+  for (std::size_t pass = 0; pass < shown[0].size(); ++pass) {
+    for (int c = 0; c < 4; ++c) {
+      const ChannelStatus& without = shown[0][pass].channels[c];
+      const ChannelStatus& with = shown[1][pass].channels[c];
+      EXPECT_EQ(with.note, without.note) << "pass " << pass << " channel " << c;
+      EXPECT_EQ(with.volume, without.volume) << "pass " << pass << " channel " << c;
+      EXPECT_EQ(with.volumeBar, without.volumeBar) << "pass " << pass << " channel " << c;
+    }
+  }
+}
+
 TEST_F(PlayerAudioTest, MasterVolumeScalesTheOutput) {
   s3m::S3mWriter writer = BasicSong(1);
   writer.SetEvent(0, 0, 0, Note(s3m::S3mNote(4, 0)));

@@ -17,10 +17,11 @@
 #include "sound/device/ManualAudioDevice.h"
 #include "sound/s3m/S3mReader.h"
 #include "sound/s3m/S3mWriter.h"
+#include "sound/st3/SongSettings.h"
 
 namespace orvesta::sound::testing {
 
-inline constexpr int kTickFrames = 882;  // 44100 / 50 at tempo 125
+inline constexpr int kTickFrames = TickFrames(125);
 
 // A looping square wave, loud enough that a silenced channel is easy to tell.
 inline s3m::S3mInstrument SquareInstrument(std::uint8_t volume = 64) {
@@ -170,7 +171,7 @@ class PlayerFixture : public ::testing::Test {
 
   // Plays the silent ticks before the first row (as many as the starting speed), so the next
   // Tick plays row 0.
-  void PassLeadIn() { Tick(module_->initialSpeed); }
+  void PassLeadIn() { Tick(st3::DecideSongSettings(*module_).speed); }
 
   static std::string TestName() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();

@@ -18,12 +18,17 @@ namespace {
 using PlayerStatusTest = PlayerFixture;
 
 // Scream Tracker 3 counts a row's worth of ticks before the first row: for `speed` ticks the
-// song is silent and every channel reads zero, then row 0 is heard and shown together.
+// song is silent and every channel reads zero, then row 0 is heard and shown together. A
+// header speed of 0 or 255 plays at 6, and the status says so from before the first tick.
 TEST_F(PlayerStatusTest, FirstRowPlaysAfterSpeedSilentTicks) {
-  for (const int speed : {1, 3, 6}) {
-    SCOPED_TRACE(speed);
+  const struct {
+    int header;
+    int speed;
+  } cases[] = {{1, 1}, {3, 3}, {6, 6}, {0, 6}, {255, 6}};
+  for (const auto [header, speed] : cases) {
+    SCOPED_TRACE(header);
     s3m::S3mWriter writer = BasicSong(4);
-    writer.SetInitialSpeed(static_cast<std::uint8_t>(speed));
+    writer.SetInitialSpeed(static_cast<std::uint8_t>(header));
     writer.SetEvent(0, 0, 3, Note(s3m::S3mNote(4, 0), 1, 50, 'D', 0x04));
     ASSERT_TRUE(Play(writer, {.keepSamples = true}));
     // Ticks played: none yet, then the lead-in ticks 1..speed, then row 0.
@@ -33,6 +38,7 @@ TEST_F(PlayerStatusTest, FirstRowPlaysAfterSpeedSilentTicks) {
       EXPECT_EQ(status.channelCount, 4);
       EXPECT_EQ(status.newRow, firstRow ? 1 : 0) << "tick " << tick;
       EXPECT_EQ(status.row, 0);
+      EXPECT_EQ(status.speed, speed) << "tick " << tick;
       EXPECT_EQ(status.loopCount, 0);
       for (int c = 0; c < 4; ++c) {
         const ChannelStatus& channel = Channel(c);

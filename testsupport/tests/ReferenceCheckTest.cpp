@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "catalogue/SongCatalogue.h"
+#include "driver/demo_songs/SongFile.h"
+#include "driver/demo_songs/Songs.h"
 #include "testsupport/ReferenceCheck.h"
 #include "testsupport/SharedModules.h"
-#include "tools/demo_songs/SongFile.h"
-#include "tools/demo_songs/Songs.h"
 
 namespace orvesta::testsupport {
 namespace {
@@ -196,10 +196,10 @@ TEST(SharedModulesAgainstReference, EveryModuleIsComparedOrLeftOutForAReason) {
 class DemoSongAgainstReference : public testing::TestWithParam<int> {};
 
 TEST_P(DemoSongAgainstReference, PlaysTheSameRowsAtTheSameLoudness) {
-  const std::vector<demo_songs::Song> songs = demo_songs::ComposeAllSongs();
+  const std::vector<driver::demo_songs::Song> songs = driver::demo_songs::ComposeAllSongs();
   ASSERT_EQ(songs.size(), catalogue::SongCatalogue.size());
-  const demo_songs::Song& song = songs.at(static_cast<std::size_t>(GetParam()));
-  const demo_songs::SongFileResult file = demo_songs::BuildSongFile(song);
+  const driver::demo_songs::Song& song = songs.at(static_cast<std::size_t>(GetParam()));
+  const driver::demo_songs::SongFileResult file = driver::demo_songs::BuildSongFile(song);
   ASSERT_TRUE(file.Ok()) << song.fileName << ": " << file.error;
   ReferenceCheck check;
   std::string error;

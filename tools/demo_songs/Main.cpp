@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "catalogue/SongCatalogue.h"
+#include "driver/demo_songs/SongFile.h"
+#include "driver/demo_songs/Songs.h"
 #include "frontend/VisibleText.h"
-#include "tools/demo_songs/SongFile.h"
-#include "tools/demo_songs/Songs.h"
 
 namespace {
 
@@ -58,8 +58,8 @@ int WriteSongs(const std::filesystem::path& dir) {
                  orvesta::frontend::VisibleText(dir.string()).c_str());
     return 1;
   }
-  for (const auto& song : orvesta::demo_songs::ComposeAllSongs()) {
-    const auto file = orvesta::demo_songs::BuildSongFile(song);
+  for (const auto& song : orvesta::driver::demo_songs::ComposeAllSongs()) {
+    const auto file = orvesta::driver::demo_songs::BuildSongFile(song);
     if (!file.Ok()) {
       std::fprintf(stderr, "orvesta-demo-songs: %s: %s\n", song.fileName.c_str(),
                    file.error.c_str());

@@ -107,7 +107,7 @@ bool PrintTickLengths() {
                     ours)) {
       return false;
     }
-    std::printf("%-6d %10.3f %14.3f %14.3f\n", tempo, 2.5 * 44100 / tempo,
+    std::printf("%-6d %10.3f %14.3f %14.3f\n", tempo, 2.5 * sound::kSampleRate / tempo,
                 static_cast<double>(theirs.Frames()) / sound::s3m::kRowsPerPattern,
                 static_cast<double>(ours.Frames()) / sound::s3m::kRowsPerPattern);
   }

@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "driver/demo_songs/SongFile.h"
+#include "driver/demo_songs/Songs.h"
 #include "testsupport/ReferenceCheck.h"
 #include "testsupport/ReferenceRender.h"
-#include "tools/demo_songs/SongFile.h"
-#include "tools/demo_songs/Songs.h"
 #include "tools/refcheck/Level.h"
 
 namespace {
@@ -76,8 +76,8 @@ void AddPath(const fs::path& path, std::vector<fs::path>& files) {
 }
 
 bool AddDemoSongs(std::vector<Input>& inputs) {
-  for (const auto& song : orvesta::demo_songs::ComposeAllSongs()) {
-    auto file = orvesta::demo_songs::BuildSongFile(song);
+  for (const auto& song : orvesta::driver::demo_songs::ComposeAllSongs()) {
+    auto file = orvesta::driver::demo_songs::BuildSongFile(song);
     if (!file.Ok()) {
       std::fprintf(stderr, "orvesta-refcheck: %s: %s\n", song.fileName.c_str(), file.error.c_str());
       return false;

@@ -278,11 +278,10 @@ TEST(Mixer, LevelsFollowTheMixingVolumePanningAndMonoFlag) {
       {"volume 0", 48, true, 0, -64, 0, 0},
       {"mixing volume 127", 127, true, 64, -64, 16256, 0},
       {"mixing volume 16", 16, true, 64, -64, 2048, 0},
-      {"mixing volume 8 plays as 16", 8, true, 64, -64, 2048, 0},
-      {"mixing volume 0 plays as 48", 0, true, 64, -64, 6144, 0},
-      {"mono: every voice centred, 8/11 as loud", 48, false, 64, -64, 2240, 2240},
-      {"mono, mixing volume 64", 64, false, 64, 64, 3008, 3008},
-      {"mono surround", 48, false, 64, 128, 2240, 2240},
+      {"mixing volume 8", 8, true, 64, -64, 1024, 0},
+      {"mono: every voice centred", 35, false, 64, -64, 2240, 2240},
+      {"mono, mixing volume 47", 47, false, 64, 64, 3008, 3008},
+      {"mono surround", 35, false, 64, 128, 2240, 2240},
   };
   const Sample sample = Constant(16384);
   for (const int channels : {1, 8, 32}) {

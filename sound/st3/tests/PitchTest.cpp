@@ -56,11 +56,11 @@ TEST(Pitch, FinetunesAndLimits) {
   EXPECT_EQ(FinetuneSpeed(0), 7895);
   EXPECT_EQ(FinetuneSpeed(8), 8363);
   EXPECT_EQ(FinetuneSpeed(15), 8757);
-  const PeriodLimits normal = LimitsOf(0);
+  const PeriodLimits normal = LimitsOf(false);
   EXPECT_FALSE(normal.amiga);
   EXPECT_EQ(normal.lowest, 64);
   EXPECT_EQ(normal.highest, 32767);
-  const PeriodLimits amiga = LimitsOf(0x10);
+  const PeriodLimits amiga = LimitsOf(true);
   EXPECT_TRUE(amiga.amiga);
   EXPECT_EQ(amiga.lowest, 453);
   EXPECT_EQ(amiga.highest, 3424);

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/demo_songs/Song.h"
+#include "driver/demo_songs/Song.h"
 
-namespace orvesta::demo_songs {
+namespace orvesta::driver::demo_songs {
 
 struct SongFileResult {
   std::vector<std::uint8_t> bytes;  // empty on failure
@@ -19,4 +19,4 @@ struct SongFileResult {
 
 SongFileResult BuildSongFile(const Song& song);
 
-}  // namespace orvesta::demo_songs
+}  // namespace orvesta::driver::demo_songs

@@ -1,9 +1,9 @@
-#include "tools/demo_songs/Composer.h"
+#include "driver/demo_songs/Composer.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-namespace orvesta::demo_songs {
+namespace orvesta::driver::demo_songs {
 
 namespace {
 
@@ -29,8 +29,17 @@ std::uint8_t NoteByte(Pitch pitch) {
   return static_cast<std::uint8_t>((pitch / 12) * 16 + pitch % 12);
 }
 
-std::uint8_t Letter(char effect) {
-  return sound::s3m::S3mCommand(effect);
+std::vector<ChannelLayout> AlternatingChannels(int count, int leftPanning, int rightPanning,
+                                               std::initializer_list<std::pair<int, int>> placed) {
+  std::vector<ChannelLayout> channels;
+  for (int channel = 0; channel < count; ++channel) {
+    const bool right = channel % 2 == 1;
+    channels.push_back({.right = right, .panning = right ? rightPanning : leftPanning});
+  }
+  for (const auto& [channel, panning] : placed) {
+    channels[static_cast<std::size_t>(channel)].panning = panning;
+  }
+  return channels;
 }
 
 Pitch Scale::At(int degree) const {
@@ -57,7 +66,7 @@ void PatternPen::Volume(int row, int channel, int volume) {
 
 void PatternPen::Effect(int row, int channel, char letter, std::uint8_t parameter) {
   Cell& cell = At(row, channel);
-  cell.command = Letter(letter);
+  cell.command = sound::s3m::S3mCommand(letter);
   cell.parameter = parameter;
 }
 
@@ -186,4 +195,4 @@ void PatternPen::Melody(int channel, int instrument, const Scale& scale, const P
   }
 }
 
-}  // namespace orvesta::demo_songs
+}  // namespace orvesta::driver::demo_songs

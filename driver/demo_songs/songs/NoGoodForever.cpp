@@ -1,10 +1,10 @@
 // "No good forever": synth-driven, in G minor at 118 BPM. Two saw leads trade phrases over a
 // deep pad, plucked synths and a voice choir; a double-time fill and a tempo lift before the
 // last chorus, and a quiet room tone that breathes under the quiet parts.
-#include "tools/demo_songs/Composer.h"
-#include "tools/demo_songs/Songs.h"
+#include "driver/demo_songs/Composer.h"
+#include "driver/demo_songs/Songs.h"
 
-namespace orvesta::demo_songs {
+namespace orvesta::driver::demo_songs {
 
 namespace {
 
@@ -261,11 +261,7 @@ Song ComposeNoGoodForever() {
   song.title = "No good forever";
   song.speed = 6;
   song.tempo = 118;
-  for (int ch = 0; ch < kChannelCount; ++ch) {
-    song.channels.push_back({.right = ch % 2 == 1, .panning = ch % 2 ? 10 : 5});
-  }
-  song.channels[kChKick].panning = 7;
-  song.channels[kChBass].panning = 8;
+  song.channels = AlternatingChannels(kChannelCount, 5, 10, {{kChKick, 7}, {kChBass, 8}});
   song.instruments = Instruments();
   song.patterns = {Intro(), Verse(0), Verse(1), Verse(2), Fill(), Chorus(0), Chorus(1), Outro()};
   song.orders = {0, 1, 2, 3, 5, 6, 2, 3, 4, 5, 6, 7};
@@ -282,4 +278,4 @@ Song ComposeNoGoodForever() {
   return song;
 }
 
-}  // namespace orvesta::demo_songs
+}  // namespace orvesta::driver::demo_songs

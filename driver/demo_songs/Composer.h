@@ -4,12 +4,14 @@
 // six songs are arranged from.
 
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include "tools/demo_songs/Song.h"
+#include "driver/demo_songs/Song.h"
 
-namespace orvesta::demo_songs {
+namespace orvesta::driver::demo_songs {
 
 // A pitch counts semitones from C-0, so middle C (C-4, the note that plays a sample at its
 // C2spd) is 48.
@@ -17,7 +19,12 @@ using Pitch = int;
 inline constexpr Pitch kC4 = 48;
 
 std::uint8_t NoteByte(Pitch pitch);
-std::uint8_t Letter(char effect);  // 'A'..'Z' to the command number 1..26
+
+// `count` channels alternating left and right, from the left, each at its side's default
+// panning (0..15); then the channels `placed` names moved to a panning of their own.
+std::vector<ChannelLayout> AlternatingChannels(
+    int count, int leftPanning, int rightPanning,
+    std::initializer_list<std::pair<int, int>> placed = {});
 
 struct Scale {
   Pitch tonic;               // the tonic in octave 0..7
@@ -75,4 +82,4 @@ inline PatternGrid CopyOf(const PatternGrid& grid) {
   return grid;
 }
 
-}  // namespace orvesta::demo_songs
+}  // namespace orvesta::driver::demo_songs

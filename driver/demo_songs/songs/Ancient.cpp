@@ -1,10 +1,10 @@
 // "Ancient": a calm flute piece in D minor at 96 BPM. A sung chord and an electric piano carry
 // the flute; a soft beat, a violin and a plucked synth join; it slows down at the end. The
 // order list skips a marker position on the way.
-#include "tools/demo_songs/Composer.h"
-#include "tools/demo_songs/Songs.h"
+#include "driver/demo_songs/Composer.h"
+#include "driver/demo_songs/Songs.h"
 
-namespace orvesta::demo_songs {
+namespace orvesta::driver::demo_songs {
 
 namespace {
 
@@ -234,15 +234,9 @@ Song ComposeAncient() {
   song.title = "Ancient";
   song.speed = 6;
   song.tempo = 96;
-  for (int ch = 0; ch < kChannelCount; ++ch) {
-    song.channels.push_back({.right = ch % 2 == 1, .panning = ch % 2 ? 9 : 6});
-  }
-  song.channels[kChKick].panning = 7;
-  song.channels[kChBass].panning = 8;
-  song.channels[kChFlute].panning = 5;
-  song.channels[kChEcho].panning = 11;
-  song.channels[kChKeys1].panning = 4;
-  song.channels[kChKeys3].panning = 11;
+  song.channels = AlternatingChannels(
+      kChannelCount, 6, 9,
+      {{kChKick, 7}, {kChBass, 8}, {kChFlute, 5}, {kChEcho, 11}, {kChKeys1, 4}, {kChKeys3, 11}});
   song.instruments = Instruments();
   song.patterns = {Intro(), Verse(0), Verse(1), Verse(2), Bridge(), Chorus(), Outro()};
   song.orders = {0, 1, 2, kSkipOrder, 3, 4, 5, 2, 3, 6};
@@ -253,4 +247,4 @@ Song ComposeAncient() {
   return song;
 }
 
-}  // namespace orvesta::demo_songs
+}  // namespace orvesta::driver::demo_songs

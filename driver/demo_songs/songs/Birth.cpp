@@ -1,10 +1,10 @@
 // "Birth": trance in A minor at 138 BPM. A storm and rain open it, two pads fade in, the beat
 // builds, an arpeggio and a lead join; a breakdown with a bass sweep and a snare roll leads to
 // the drop, and the pads fade out over the storm at the end.
-#include "tools/demo_songs/Composer.h"
-#include "tools/demo_songs/Songs.h"
+#include "driver/demo_songs/Composer.h"
+#include "driver/demo_songs/Songs.h"
 
-namespace orvesta::demo_songs {
+namespace orvesta::driver::demo_songs {
 
 namespace {
 
@@ -282,14 +282,9 @@ Song ComposeBirth() {
   song.title = "Birth";
   song.speed = 6;
   song.tempo = 138;
-  for (int ch = 0; ch < kChannelCount; ++ch) {
-    song.channels.push_back({.right = ch % 2 == 1, .panning = ch % 2 ? 10 : 5});
-  }
   // Kick and bass in the middle, where a dance floor expects them.
-  song.channels[kChKick].panning = 7;
-  song.channels[kChBass].panning = 8;
-  song.channels[kChPad1].panning = 2;
-  song.channels[kChPad3].panning = 13;
+  song.channels = AlternatingChannels(kChannelCount, 5, 10,
+                                      {{kChKick, 7}, {kChBass, 8}, {kChPad1, 2}, {kChPad3, 13}});
   song.instruments = Instruments();
   song.patterns = {Intro(false), Intro(true), Main(0), Main(1), Main(2), Main(3),
                    Breakdown(),  Build(),     Drop(0), Drop(1), Outro()};
@@ -301,4 +296,4 @@ Song ComposeBirth() {
   return song;
 }
 
-}  // namespace orvesta::demo_songs
+}  // namespace orvesta::driver::demo_songs

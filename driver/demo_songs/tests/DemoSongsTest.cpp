@@ -16,14 +16,14 @@
 #include <vector>
 
 #include "catalogue/SongCatalogue.h"
+#include "driver/demo_songs/SongFile.h"
+#include "driver/demo_songs/Songs.h"
 #include "sound/s3m/Module.h"
 #include "sound/s3m/S3mReader.h"
 #include "sound/s3m/S3mWriter.h"
 #include "testsupport/ScratchFolder.h"
-#include "tools/demo_songs/SongFile.h"
-#include "tools/demo_songs/Songs.h"
 
-namespace orvesta::demo_songs {
+namespace orvesta::driver::demo_songs {
 namespace {
 
 namespace fs = std::filesystem;
@@ -382,4 +382,4 @@ TEST_F(DemoSongsTest, PitchedSamplesSoundMiddleCWhenWrittenAsC4) {
 }
 
 }  // namespace
-}  // namespace orvesta::demo_songs
+}  // namespace orvesta::driver::demo_songs

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "tools/demo_songs/Dsp.h"
+#include "driver/demo_songs/Dsp.h"
 
-namespace orvesta::demo_songs {
+namespace orvesta::driver::demo_songs {
 
 struct SynthSample {
   std::string name;  // the name stored in the module's instrument header
@@ -114,4 +114,4 @@ SynthSample PianoChord(const std::string& name, ChordKind kind, double seconds,
 SynthSample SawChord(const std::string& name, ChordKind kind, double seconds,
                      int sampleRate = 22050);
 
-}  // namespace orvesta::demo_songs
+}  // namespace orvesta::driver::demo_songs

@@ -1,11 +1,11 @@
-#include "tools/demo_songs/SongFile.h"
+#include "driver/demo_songs/SongFile.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "sound/s3m/S3mWriter.h"
 
-namespace orvesta::demo_songs {
+namespace orvesta::driver::demo_songs {
 
 namespace {
 
@@ -125,4 +125,4 @@ SongFileResult BuildSongFile(const Song& song) {
   return result;
 }
 
-}  // namespace orvesta::demo_songs
+}  // namespace orvesta::driver::demo_songs

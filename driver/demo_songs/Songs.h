@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "tools/demo_songs/Song.h"
+#include "driver/demo_songs/Song.h"
 
-namespace orvesta::demo_songs {
+namespace orvesta::driver::demo_songs {
 
 Song ComposeBirth();           // KELVRANE.S3M: trance
 Song ComposeAncient();         // ANCIENT.S3M: a calm flute piece
@@ -17,4 +17,4 @@ Song ComposeAboveTheClouds();  // ABOVE.S3M: bright and uplifting
 
 std::vector<Song> ComposeAllSongs();
 
-}  // namespace orvesta::demo_songs
+}  // namespace orvesta::driver::demo_songs

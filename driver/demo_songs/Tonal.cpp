@@ -3,9 +3,9 @@
 #include <array>
 #include <cmath>
 
-#include "tools/demo_songs/Instruments.h"
+#include "driver/demo_songs/Instruments.h"
 
-namespace orvesta::demo_songs {
+namespace orvesta::driver::demo_songs {
 
 namespace {
 
@@ -376,4 +376,4 @@ SynthSample SawChord(const std::string& name, ChordKind kind, double seconds, in
   return sample;
 }
 
-}  // namespace orvesta::demo_songs
+}  // namespace orvesta::driver::demo_songs

@@ -1,9 +1,9 @@
 // "Brain wave": house in F major at 124 BPM. Piano chords on the off-beats, congas that lag
 // behind the beat, a deep organ and an acid line in the middle part, and a piano solo.
-#include "tools/demo_songs/Composer.h"
-#include "tools/demo_songs/Songs.h"
+#include "driver/demo_songs/Composer.h"
+#include "driver/demo_songs/Songs.h"
 
-namespace orvesta::demo_songs {
+namespace orvesta::driver::demo_songs {
 
 namespace {
 
@@ -232,11 +232,7 @@ Song ComposeBrainWave() {
   song.title = "Brain wave";
   song.speed = 6;
   song.tempo = 124;
-  for (int ch = 0; ch < kChannelCount; ++ch) {
-    song.channels.push_back({.right = ch % 2 == 1, .panning = ch % 2 ? 10 : 5});
-  }
-  song.channels[kChKick].panning = 7;
-  song.channels[kChBass].panning = 8;
+  song.channels = AlternatingChannels(kChannelCount, 5, 10, {{kChKick, 7}, {kChBass, 8}});
   song.instruments = Instruments();
   song.patterns = {Intro(),   Groove(0), Groove(1), Groove(2), Groove(3),
                    Middle(0), Middle(1), Middle(2), Outro()};
@@ -248,4 +244,4 @@ Song ComposeBrainWave() {
   return song;
 }
 
-}  // namespace orvesta::demo_songs
+}  // namespace orvesta::driver::demo_songs

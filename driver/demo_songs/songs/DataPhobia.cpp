@@ -1,10 +1,10 @@
 // "Data-phobia": techno in E minor at 135 BPM. A driving kick and an acid line that slides,
 // cut hats and retriggered snares, a string bed and a stabbing synth that pans across; a short
 // half pattern breaks the flow, and the tempo pushes up for the last run.
-#include "tools/demo_songs/Composer.h"
-#include "tools/demo_songs/Songs.h"
+#include "driver/demo_songs/Composer.h"
+#include "driver/demo_songs/Songs.h"
 
-namespace orvesta::demo_songs {
+namespace orvesta::driver::demo_songs {
 
 namespace {
 
@@ -215,11 +215,7 @@ Song ComposeDataPhobia() {
   song.title = "Data-phobia";
   song.speed = 6;
   song.tempo = 135;
-  for (int ch = 0; ch < kChannelCount; ++ch) {
-    song.channels.push_back({.right = ch % 2 == 1, .panning = ch % 2 ? 10 : 5});
-  }
-  song.channels[kChKick].panning = 7;
-  song.channels[kChBass].panning = 7;
+  song.channels = AlternatingChannels(kChannelCount, 5, 10, {{kChKick, 7}, {kChBass, 7}});
   song.instruments = Instruments();
   song.patterns = {Intro(), Groove(0), Groove(1), Groove(2), Groove(3),
                    Fill(),  Peak(0),   Peak(1),   Outro()};
@@ -238,4 +234,4 @@ Song ComposeDataPhobia() {
   return song;
 }
 
-}  // namespace orvesta::demo_songs
+}  // namespace orvesta::driver::demo_songs

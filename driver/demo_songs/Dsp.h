@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace orvesta::demo_songs {
+namespace orvesta::driver::demo_songs {
 
 using Signal = std::vector<float>;
 
@@ -83,4 +83,4 @@ float SoftClip(float x);
 void CrossfadeLoop(Signal& signal, std::size_t loopStart, std::size_t loopEnd,
                    std::size_t fadeLength);
 
-}  // namespace orvesta::demo_songs
+}  // namespace orvesta::driver::demo_songs

@@ -2,9 +2,9 @@
 #include <array>
 #include <cmath>
 
-#include "tools/demo_songs/Instruments.h"
+#include "driver/demo_songs/Instruments.h"
 
-namespace orvesta::demo_songs {
+namespace orvesta::driver::demo_songs {
 
 namespace {
 
@@ -233,4 +233,4 @@ SynthSample RoomTone(const std::string& name, double seconds, std::uint32_t seed
   return sample;
 }
 
-}  // namespace orvesta::demo_songs
+}  // namespace orvesta::driver::demo_songs

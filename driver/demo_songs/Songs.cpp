@@ -1,8 +1,8 @@
-#include "tools/demo_songs/Songs.h"
+#include "driver/demo_songs/Songs.h"
 
 #include "catalogue/SongCatalogue.h"
 
-namespace orvesta::demo_songs {
+namespace orvesta::driver::demo_songs {
 
 std::vector<Song> ComposeAllSongs() {
   std::vector<Song> songs;
@@ -20,4 +20,4 @@ std::vector<Song> ComposeAllSongs() {
   return songs;
 }
 
-}  // namespace orvesta::demo_songs
+}  // namespace orvesta::driver::demo_songs

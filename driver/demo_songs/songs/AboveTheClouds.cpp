@@ -1,10 +1,10 @@
 // "Above the clouds...": bright and uplifting, D major at 140 BPM. Tribal drums open it, rave
 // strings and chord stabs lift it, two synth leads sing in thirds; after the last chorus it
 // jumps back to the first chorus, which is where the song comes round again.
-#include "tools/demo_songs/Composer.h"
-#include "tools/demo_songs/Songs.h"
+#include "driver/demo_songs/Composer.h"
+#include "driver/demo_songs/Songs.h"
 
-namespace orvesta::demo_songs {
+namespace orvesta::driver::demo_songs {
 
 namespace {
 
@@ -241,13 +241,8 @@ Song ComposeAboveTheClouds() {
   song.title = "Above the clouds...";
   song.speed = 6;
   song.tempo = 140;
-  for (int ch = 0; ch < kChannelCount; ++ch) {
-    song.channels.push_back({.right = ch % 2 == 1, .panning = ch % 2 ? 10 : 5});
-  }
-  song.channels[kChKick].panning = 7;
-  song.channels[kChBass].panning = 8;
-  song.channels[kChPad1].panning = 3;
-  song.channels[kChPad3].panning = 12;
+  song.channels = AlternatingChannels(kChannelCount, 5, 10,
+                                      {{kChKick, 7}, {kChBass, 8}, {kChPad1, 3}, {kChPad3, 12}});
   song.instruments = Instruments();
   song.patterns = {Intro(false), Intro(true), Verse(0),    Chorus(0),
                    Chorus(1),    Verse(1),    Breakdown(), FinalChorus()};
@@ -265,4 +260,4 @@ Song ComposeAboveTheClouds() {
   return song;
 }
 
-}  // namespace orvesta::demo_songs
+}  // namespace orvesta::driver::demo_songs

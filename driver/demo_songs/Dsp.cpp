@@ -1,9 +1,9 @@
-#include "tools/demo_songs/Dsp.h"
+#include "driver/demo_songs/Dsp.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace orvesta::demo_songs {
+namespace orvesta::driver::demo_songs {
 
 double COctave(int octave) {
   return kMiddleC * std::pow(2.0, octave - 4);
@@ -163,4 +163,4 @@ void CrossfadeLoop(Signal& signal, std::size_t loopStart, std::size_t loopEnd,
   }
 }
 
-}  // namespace orvesta::demo_songs
+}  // namespace orvesta::driver::demo_songs

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "driver/demo_songs/Instruments.h"
 #include "sound/s3m/S3mFormat.h"
-#include "tools/demo_songs/Instruments.h"
 
-namespace orvesta::demo_songs {
+namespace orvesta::driver::demo_songs {
 
 inline constexpr int kRows = sound::s3m::kRowsPerPattern;
 inline constexpr int kMaxChannels = sound::s3m::kS3mChannels;
@@ -59,4 +59,4 @@ struct Song {
   std::function<SynthSample(std::size_t samples)> renderFiller;
 };
 
-}  // namespace orvesta::demo_songs
+}  // namespace orvesta::driver::demo_songs

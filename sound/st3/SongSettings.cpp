@@ -1,0 +1,84 @@
+#include "sound/st3/SongSettings.h"
+
+#include <algorithm>
+
+#include "sound/TickStatus.h"
+
+namespace orvesta::sound::st3 {
+namespace {
+
+// Scream Tracker 3 leaves the sample's place in a GUS's memory in each instrument header when
+// it saves with that card; zero (or one) everywhere means a Sound Blaster, or another tracker.
+bool SavedWithGus(const s3m::Module& module) {
+  if ((module.trackerVersion & 0xF000) != 0x1000) return false;
+  std::uint16_t addresses = 0;
+  for (const s3m::InstrumentInfo& instrument : module.instruments) {
+    if (instrument.type == 1) addresses |= instrument.gusAddress;
+  }
+  return addresses > 1;
+}
+
+// The Sound Blaster mixes at the header's volume, though never below 16, and a mono song 8/11
+// as loud; a header that never set its master volume byte plays as the tracker's default, 48.
+// The GUS plays every song at 48, mono no quieter (its voices are only all in the middle).
+int MixingVolume(const s3m::Module& module, Card card, bool stereo) {
+  if (card == Card::kGravisUltrasound) return 48;
+  const int header = module.masterVolumeByte & 0x7F;
+  const int played = header == 0 ? 48 : std::max(header, 16);
+  return stereo ? played : (played * 8 * 2 + 11) / (11 * 2);
+}
+
+bool DefaultPanningOf(const s3m::Module& module, int channel, int& nibble) {
+  const std::uint8_t entry = module.defaultPanning[static_cast<std::size_t>(channel)];
+  if (!module.hasDefaultPanning || (entry & s3m::kDefaultPanningValid) == 0) return false;
+  nibble = entry & 0x0F;
+  return true;
+}
+
+std::int16_t ShownPanning(const s3m::Module& module, int channel) {
+  const std::uint8_t setting = module.channelSettings[static_cast<std::size_t>(channel)];
+  if (setting == s3m::kChannelUnused || (setting & s3m::kChannelDisabled) != 0) return 0;
+  if (int nibble = 0; DefaultPanningOf(module, channel, nibble)) return PanningOfNibble(nibble);
+  if (setting < 8) return -64;
+  return setting < 16 ? 64 : 0;  // the AdLib channels sit in the middle
+}
+
+int SoundPanning(const s3m::Module& module, int channel) {
+  const std::uint8_t setting = module.channelSettings[static_cast<std::size_t>(channel)];
+  if (int nibble = 0; DefaultPanningOf(module, channel, nibble)) return PanningOfNibble(nibble);
+  if (setting >= 16) return 0;
+  return PanningOfNibble(setting < 8 ? 3 : 12);
+}
+
+Behaviours DecideBehaviours(const s3m::Module& module) {
+  Behaviours behaviours;
+  behaviours.fastVolumeSlides = module.trackerVersion == s3m::kVersionSt300 ||
+                                (module.flags & s3m::kFlagFastVolumeSlides) != 0;
+  behaviours.amigaLimits = (module.flags & s3m::kFlagAmigaLimits) != 0;
+  behaviours.oldVibrato = (module.flags & s3m::kFlagVibratoOld) != 0;
+  behaviours.loopStartMovesOnAtEnd =
+      module.trackerVersion != s3m::kVersionSt300 && module.trackerVersion != s3m::kVersionSt301;
+  return behaviours;
+}
+
+}  // namespace
+
+SongSettings DecideSongSettings(const s3m::Module& module) {
+  SongSettings settings;
+  // A speed of 0 would never move on; the tracker starts such a song at its default.
+  settings.speed = module.initialSpeed == 0 || module.initialSpeed == 255 ? 6 : module.initialSpeed;
+  // Tempos of 32 and below are no tempo the tracker plays.
+  settings.tempo = module.initialTempo > 32 ? module.initialTempo : 125;
+  settings.globalVolume = std::min<int>(module.globalVolume, 64);
+  settings.card = SavedWithGus(module) ? Card::kGravisUltrasound : Card::kSoundBlaster;
+  settings.stereo = (module.masterVolumeByte & s3m::kMasterStereo) != 0;
+  settings.mixingVolume = MixingVolume(module, settings.card, settings.stereo);
+  for (int c = 0; c < s3m::kS3mChannels; ++c) {
+    settings.shownPanning[static_cast<std::size_t>(c)] = ShownPanning(module, c);
+    settings.soundPanning[static_cast<std::size_t>(c)] = SoundPanning(module, c);
+  }
+  settings.behaviours = DecideBehaviours(module);
+  return settings;
+}
+
+}  // namespace orvesta::sound::st3

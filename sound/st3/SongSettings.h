@@ -1,0 +1,51 @@
+#pragma once
+// What a song's header decides about how it plays, read once when the song is loaded: the
+// starting speed, tempo and volumes, the card the song was made on, where each channel starts,
+// and the rules that differ from one file to another. Everything that plays or shows the song
+// reads these, never the header's raw bytes.
+
+#include <array>
+#include <cstdint>
+
+#include "sound/s3m/Module.h"
+
+namespace orvesta::sound::st3 {
+
+// The rules that differ between files, each named for what it does to the sound.
+struct Behaviours {
+  // Volume slides move on the row's first tick too: the header's fast-slides flag, or any
+  // file saved by Scream Tracker 3.00, which always slid so.
+  bool fastVolumeSlides = false;
+  // Pitches are held to the Amiga's range, the channel's own periods as well as the output.
+  bool amigaLimits = false;
+  // Vibrato twice as deep, as Scream Tracker 2 played it.
+  bool oldVibrato = false;
+  // When a pattern loop has played its count the loop's start moves past the SBx row;
+  // Scream Tracker 3.01 and before leave it where SB0 put it.
+  bool loopStartMovesOnAtEnd = true;
+};
+
+// The card a song was saved with: each played the header's mixing volume its own way.
+enum class Card { kSoundBlaster, kGravisUltrasound };
+
+struct SongSettings {
+  int speed = 6;          // ticks a row at the start
+  int tempo = 125;        // at the start, 33..255
+  int globalVolume = 64;  // 0..64
+  Card card = Card::kSoundBlaster;
+  bool stereo = true;  // a mono song plays every voice in the centre
+  // How loud the output is as the card played the header's mixing volume: a voice at volume
+  // 64 fully to one side plays at mixingVolume / 128 of full scale.
+  int mixingVolume = 48;
+  // Where each channel is shown to start (-64..64): its default panning, else its side; the
+  // centre for an unused, disabled or AdLib channel.
+  std::array<std::int16_t, s3m::kS3mChannels> shownPanning{};
+  // Where each channel sounds before any panning command: its default panning, else its side
+  // at the tracker's own positions (3 and 12 of 0..15), not fully to one side.
+  std::array<int, s3m::kS3mChannels> soundPanning{};
+  Behaviours behaviours;
+};
+
+SongSettings DecideSongSettings(const s3m::Module& module);
+
+}  // namespace orvesta::sound::st3
