@@ -98,17 +98,20 @@ class RenderOutput {
     if (::stat(name.c_str(), &existing) != 0) {
       if (errno != ENOENT) return CannotBeWritten(errno);
       // A new file (or a link to one not there yet, which is then made in the link's place).
-      return OpenPart(fs::path(name), std::nullopt);
+      return OpenPart(fs::path(name), nullptr);
     }
     // stat follows every link, so a symbolic or hard link to the module is caught here too.
     if (SameFile(existing, module)) return itself;
     if (S_ISDIR(existing.st_mode)) return CannotBeWritten(EISDIR);
     if (S_ISREG(existing.st_mode)) {
+      // A file we may not write stays ours not to write, though the folder would let us
+      // replace it.
+      if (::access(name.c_str(), W_OK) != 0) return CannotBeWritten(errno);
       // Through a link, the file it names is replaced and the link kept.
       std::error_code error;
       const fs::path target = fs::canonical(name, error);
       if (error) return CannotBeWritten(error.value());
-      return OpenPart(target, existing.st_mode & 07777);
+      return OpenPart(target, &existing);
     }
     if (S_ISFIFO(existing.st_mode)) return OpenFifo(name, notes);
     // A device (/dev/null, a sound device): written to as it is.
@@ -142,7 +145,9 @@ class RenderOutput {
     return {};
   }
 
-  std::string OpenPart(const fs::path& target, std::optional<mode_t> mode) {
+  // `existing` is the file the part will replace, if any: its owner and permissions carry
+  // over (the owner only where we may give it, as root).
+  std::string OpenPart(const fs::path& target, const struct stat* existing) {
     target_ = target;
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     const std::string fileName = target.filename().string();
@@ -152,7 +157,8 @@ class RenderOutput {
     // Ours alone: a name already there (a run of ours before, under the same process number)
     // is not written through.
     ::unlink(part.c_str());
-    fd_ = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode.value_or(0666));
+    fd_ = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                 existing != nullptr ? existing->st_mode & 07777 : 0666);
     if (fd_ < 0) {
       const int error = errno;
       cleanup_.reset();
@@ -160,8 +166,13 @@ class RenderOutput {
     }
     ownsFd_ = true;
     part_ = part;
-    // The old file's permissions, whatever the umask says.
-    if (mode) ::fchmod(fd_, *mode);
+    if (existing != nullptr) {
+      // The umask had its say over the permissions of a new file only. An owner that is not
+      // ours to give (we are not root) leaves the file the user's, as any file the user writes.
+      [[maybe_unused]] const bool ownerKept =
+          ::fchown(fd_, existing->st_uid, existing->st_gid) == 0;
+      ::fchmod(fd_, existing->st_mode & 07777);
+    }
     return {};
   }
 
@@ -264,11 +275,11 @@ int RunRender(const RenderRequest& request) {
     return fail(problem);
   }
   std::string error;
-  const std::unique_ptr<sound::device::SoundFile> file =
-      sound::device::SoundFile::Create(output.Fd(),
-                               request.output == "-" ? sound::device::SoundFileFormat::kWav
-                                                     : sound::device::SoundFileFormatOf(request.output),
-                               error);
+  const std::unique_ptr<sound::device::SoundFile> file = sound::device::SoundFile::Create(
+      output.Fd(),
+      request.output == "-" ? sound::device::SoundFileFormat::kWav
+                            : sound::device::SoundFileFormatOf(request.output),
+      error);
   if (!file) return fail(error);
 
   ProgressBar bar(request.progress, module->songLength);
