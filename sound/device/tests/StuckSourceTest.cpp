@@ -61,7 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
                                    setenv("SDL_AUDIODRIVER", "dummy", 1);
                                    return std::make_unique<SdlAudioDevice>();
                                  }}),
-    [](const ::testing::TestParamInfo<DeviceCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<DeviceCase>& device) {
+      return std::string(device.param.name);
+    });
 
 }  // namespace
 }  // namespace orvesta::sound::device
