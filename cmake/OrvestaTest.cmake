@@ -30,6 +30,8 @@ function(orvesta_add_test)
   if(ARG_LABELS)
     set(labels LABELS "${ARG_LABELS}")
   endif()
-  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ARG_TIMEOUT} ${environment}
-                       ${labels})
+  # Every parameterised case has a name of its own; the printed parameter (raw bytes of a struct,
+  # heap addresses among them) would only make the names long and different on every build.
+  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+                       PROPERTIES TIMEOUT ${ARG_TIMEOUT} ${environment} ${labels})
 endfunction()

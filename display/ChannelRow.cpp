@@ -1,5 +1,6 @@
 #include "display/ChannelRow.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 
@@ -76,10 +77,37 @@ bool IsChannelActive(const ChannelRowData& channel) {
   return (channel.volume != 0 || !channel.commandName.empty()) && channel.note != kKeyOffNote;
 }
 
+void DrawChannelGroup(screen::TextLayer& text, int firstShown, int channelCount) {
+  for (int place = channelCount - firstShown; place < kChannelRowCount; ++place) {
+    if (place < 0) continue;
+    const int row = field::kChannelNumber.row + place;
+    for (const ScreenField& place : field::kChannelFields) {
+      if (place.column == field::kVolumeBar.column) continue;
+      FillDots(text, place, row);
+    }
+    for (int cell = 1; cell <= field::kVolumeBar.width; ++cell) {
+      text.PutCell(field::kVolumeBar.column + cell - 1, row, kDotGlyph, BarColour(cell));
+    }
+  }
+  // On the frame under the table, from its third column.
+  const auto group = [channelCount](int first) {
+    const int last = std::min(first + kChannelRowCount, channelCount);
+    return FormatTwoDigits(static_cast<std::uint16_t>(first + 1)) + "-" +
+           FormatTwoDigits(static_cast<std::uint16_t>(last));
+  };
+  const int next = firstShown + kChannelRowCount < channelCount ? firstShown + kChannelRowCount : 0;
+  const std::string marker = " Channels " + group(firstShown) + " of " +
+                             FormatTwoDigits(static_cast<std::uint16_t>(channelCount)) +
+                             " (Tab: " + group(next) + ") ";
+  text.SetCursor(3, field::kChannelNumber.row + kChannelRowCount);
+  text.SetTextColour(kWhite);
+  text.WriteText(marker);
+}
+
 void DrawChannelRow(screen::TextLayer& text, int channelIndex, const ChannelRowData& channel,
-                    const NoteNames& noteNames) {
-  if (channelIndex < 0 || channelIndex >= kChannelRowCount) return;
-  const int row = field::kChannelNumber.row + channelIndex;
+                    const NoteNames& noteNames, int firstShown) {
+  if (channelIndex < firstShown || channelIndex >= firstShown + kChannelRowCount) return;
+  const int row = field::kChannelNumber.row + channelIndex - firstShown;
   const bool active = IsChannelActive(channel);
   const bool keyOff = channel.note == kKeyOffNote;
   const std::uint8_t numberColour = active ? kValueColour : kIdleColour;

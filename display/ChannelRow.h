@@ -29,9 +29,14 @@ int LitBarCells(std::uint8_t volumeBar);
 // Sounding or running a command, and not released.
 bool IsChannelActive(const ChannelRowData& channel);
 
-// Draws the row of channel index i (row i + 4). Indexes from kChannelRowCount up draw nothing:
-// they would overwrite the table's frame and the information panel.
+// Draws the row of channel index i (row i + 4 - firstShown). Indexes outside the 16 rows from
+// firstShown on draw nothing: they would overwrite the table's frame and the information panel.
 void DrawChannelRow(screen::TextLayer& text, int channelIndex, const ChannelRowData& channel,
-                    const NoteNames& noteNames);
+                    const NoteNames& noteNames, int firstShown = 0);
+
+// A song of more than 16 channels shows them 16 at a time, Tab turning to the next group. The
+// table's rows from channelCount - firstShown on have no channel: every field dots. The bottom
+// frame of the table says which channels are shown and how to see the others.
+void DrawChannelGroup(screen::TextLayer& text, int firstShown, int channelCount);
 
 }  // namespace orvesta::display

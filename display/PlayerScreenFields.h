@@ -76,6 +76,9 @@ inline constexpr ScreenField kTimeSecond{    "Time",        60, 34,  2, kValueCo
 
 // The inside of the credit box, first of its four lines; emptied for songs not the disk's.
 inline constexpr ScreenField kMusicCredit{   "Music By",     2, 45, 10, kValueColour};
+// The inside of the composer banner between the two boxes, first of its six lines; the line
+// under them is the screen's bottom frame, which the banner's letters reach into.
+inline constexpr ScreenField kComposerBanner{"",            13, 44, 56, kValueColour};
 // clang-format on
 
 // The channel table's fields from left to right.

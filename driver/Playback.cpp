@@ -1,5 +1,6 @@
 #include "driver/Playback.h"
 
+#include "display/ChannelRow.h"
 #include "screen/VgaText.h"
 
 namespace orvesta::driver {
@@ -13,6 +14,7 @@ constexpr std::uint8_t kKeyUp = screen::scan::kUp;        // or "H"
 constexpr std::uint8_t kKeyRight = screen::scan::kRight;  // or "M"
 constexpr std::uint8_t kKeyLeft = screen::scan::kLeft;    // or "K"
 constexpr std::uint8_t kKeyEsc = screen::ascii::kEsc;
+constexpr std::uint8_t kKeyTab = 9;
 
 }  // namespace
 
@@ -56,6 +58,13 @@ KeyResult HandlePlaybackKey(PlaybackState& state, std::uint8_t key, const SongLi
     case kKeyEsc:
       if (state.fadeRequested) abortRequested = true;
       state.fadeRequested = true;
+      break;
+    case kKeyTab:
+      if (state.status.channelCount > display::kChannelRowCount) {
+        const int next = state.firstChannelShown + display::kChannelRowCount;
+        state.firstChannelShown = next < state.status.channelCount ? next : 0;
+        result.redrawChannelGroup = true;
+      }
       break;
     default:
       if (HandleFlashKey(state.flash, key)) result.redrawFlashMarker = IsFlashToggleKey(key);

@@ -31,6 +31,8 @@ struct PlaybackState {
   std::uint8_t commentOffset = 0;  // first comment line shown, minus one
   display::PlayClocks clocks;
   BassDrumFlash flash;
+  // The first channel the table shows: 0, or 16 for the second group of a song of more.
+  int firstChannelShown = 0;
 };
 
 // What the song needs beyond the module for the keys to respect their limits.
@@ -45,12 +47,14 @@ struct KeyResult {
   bool redrawComment = false;
   std::optional<int> jumpToPosition;
   bool redrawFlashMarker = false;
+  bool redrawChannelGroup = false;
   friend bool operator==(const KeyResult&, const KeyResult&) = default;
 };
 
 // The playback key table. Scan codes of extended keys arrive as characters of their own and
 // are compared like them, so "P", "H", "M", "K" and ";" to "B" act as the arrows and F1..F8.
-// The first Esc starts the fade; one during the fade asks for the stop at once.
+// The first Esc starts the fade; one during the fade asks for the stop at once. Tab turns the
+// channel table to the next 16 channels of a song that has more (and does nothing otherwise).
 KeyResult HandlePlaybackKey(PlaybackState& state, std::uint8_t key, const SongLimits& limits,
                             bool& abortRequested);
 

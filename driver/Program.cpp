@@ -44,7 +44,10 @@ void Program::StartUp() {
   text_.StartTextLayer();
   // The sound system set up its own settings when it was constructed; nothing is opened yet.
   text_.InitVideo();
-  if (!PlayingFiles()) VerifySongFiles();
+  if (!PlayingFiles()) {
+    VerifySongFiles();
+    if (environment_.measureMenuTimes) MeasureMenuTimes();
+  }
   CheckSound(sound_.SoundSetDefaults());
   text_.HideCursor();
   savedPalette_ = screen::SavePalette(text_);
@@ -55,7 +58,7 @@ void Program::StartUp() {
   songTexts_.InitSampleNames();
   screen::BlackPalette(text_);
   // Files named to play go straight to their first playback: the fade-in shows an empty screen.
-  if (!PlayingFiles()) screen::PaintCrunchedScreen(vga_, screen::MenuScreen);
+  if (!PlayingFiles()) PaintMenuScreen();
   screen::FadeIn(text_, savedPalette_, abortRequested_);
 }
 
@@ -67,6 +70,9 @@ void Program::VerifySongFiles() {
     if (!SongFilePasses(file, song.expectedSize)) {
       text_.ClearScreen();
       WriteConsoleLine(text_, std::string(song.fileName) + std::string(kMissingOrCorrupt), true);
+      if (!environment_.missingSongsHint.empty()) {
+        WriteConsoleLine(text_, environment_.missingSongsHint, true);
+      }
       throw ProgramExit{kExitFailure};
     }
   }

@@ -46,6 +46,15 @@ struct ProgramEnvironment {
   // Where the named files that cannot be played are reported: at the check, before anything
   // is shown, and at a file's turn when it cannot be read again.
   std::ostream* problems = &std::cerr;
+  // Where a file that cannot be read again at its turn is reported instead, when not null:
+  // the screen is up then, and a line on the terminal would only flash over it.
+  std::ostream* turnProblems = nullptr;
+  // A line after the missing song's, saying how to play something else; none when empty.
+  std::string missingSongsHint{};
+  // The menu shows the playing time of each song as our player plays the file that passed
+  // the check, instead of the time the disk's own song has: for songs that are not the disk's
+  // (its demo songs, written to the same names and sizes).
+  bool measureMenuTimes = false;
   // Bytes of the modules read at the check kept for their playback (kKeptModuleBytes).
   std::size_t keptModuleBytes = kKeptModuleBytes;
 };
@@ -76,6 +85,8 @@ class Program {
   void VerifySongFiles();
   void PresentMenu();
   void RunSongMenu();
+  void MeasureMenuTimes();
+  void PaintMenuScreen();
   void HighlightSong();
   void PlayHighlightedSong();
   void ReturnToMenu();
@@ -110,6 +121,8 @@ class Program {
   int selectedRow_ = 4;
   std::uint8_t lastKey_ = 0;
   std::array<std::optional<std::filesystem::path>, 6> songFiles_{};  // by song number - 1
+  // By song number - 1: the menu lines with the times measured, or empty for the disk's own.
+  std::array<std::string, 6> menuLines_{};
   catalogue::SongTexts songTexts_;
 };
 

@@ -21,8 +21,9 @@ int Program::RunPlayList() {
     // A file read again at its turn may have gone or changed since the check: it is skipped
     // as the check would have skipped it, and the others still play.
     if (const std::string problem = ReadAtItsTurn(song); !problem.empty()) {
-      *environment_.problems << frontend::VisibleText(song.file.string()) << ": " << problem
-                             << '\n';
+      std::ostream& problems =
+          environment_.turnProblems ? *environment_.turnProblems : *environment_.problems;
+      problems << frontend::VisibleText(song.file.string()) << ": " << problem << '\n';
       list.anySkipped = true;
       continue;
     }

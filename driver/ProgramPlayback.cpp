@@ -145,7 +145,12 @@ void Program::StartPlayback(const PlaybackSong& song) {
   text_.SetTextMode50();
   text_.HideCursor();
   screen::PaintCrunchedScreen(vga_, screen::PlayerScreen);
-  if (!song.creditsTheDisksComposers) display::ClearMusicCredit(text_);
+  if (!song.creditsTheDisksComposers) {
+    display::ClearMusicCredit(text_);
+    const sound::s3m::Module& loaded = *playback_.module;
+    display::ReplaceComposerBanner(
+        text_, std::string_view(loaded.songName.data(), loaded.songName.size()));
+  }
   display::DrawCommentLines(text_, song.commentLines, playback_.commentOffset);
   const sound::s3m::Module& module = *playback_.module;
   display::DrawSongFacts(
@@ -157,6 +162,10 @@ void Program::StartPlayback(const PlaybackSong& song) {
        .composer = song.composer,
        .fileName = playback_.loadName});
   display::StartClocks(text_, playback_.clocks, text_.ClockSource().Now());
+  // A song of more channels than the table has rows says so from the start.
+  if (module.channelCount > display::kChannelRowCount) {
+    display::DrawChannelGroup(text_, 0, module.channelCount);
+  }
   CheckSound(sound_.PlayModule(module, 0));
 }
 
@@ -197,8 +206,12 @@ void Program::DrawChannels(const PlaybackSong& song) {
     // for a device that holds its own channel volumes.
     if (channel.note == sound::kKeyOffNote) sound_.SetChannelVolume(i, 0);
     FlashTest(text_, playback_.flash, channel);
-    // Rows beyond the table would overwrite its frame and the information panel.
-    if (i >= display::kChannelRowCount) continue;
+    // Only the group of channels the table shows is drawn; the others' rows would overwrite
+    // its frame and the information panel.
+    if (i < playback_.firstChannelShown ||
+        i >= playback_.firstChannelShown + display::kChannelRowCount) {
+      continue;
+    }
     std::int16_t panning = 0;
     sound_.GetChannelPanning(i, panning);
     display::DrawChannelRow(text_, i,
@@ -209,7 +222,7 @@ void Program::DrawChannels(const PlaybackSong& song) {
                              .commandName = channel.commandName,
                              .sampleName = song.SampleName(channel.instrument),
                              .panning = panning},
-                            noteNames_);
+                            noteNames_, playback_.firstChannelShown);
   }
 }
 
@@ -221,6 +234,9 @@ void Program::HandlePlaybackKeyPress(const PlaybackSong& song, const SongLimits&
   }
   if (result.jumpToPosition) sound_.SetPlayPosition(*result.jumpToPosition);
   if (result.redrawFlashMarker) DrawFlashMarker(text_, playback_.flash.flashEnabled);
+  if (result.redrawChannelGroup) {
+    display::DrawChannelGroup(text_, playback_.firstChannelShown, playback_.status.channelCount);
+  }
 }
 
 void Program::RunEndingStep() {

@@ -182,7 +182,6 @@ class RenderOutput {
   std::string OpenFifo(const std::string& name, std::ostream& notes) {
     fd_ = ::open(name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0 && errno == ENXIO) {
-      // One write, so a reader of the line sees it whole.
       notes << frontend::VisibleText(name) + ": waiting for a program to read it\n";
       notes.flush();
       do {

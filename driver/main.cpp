@@ -16,6 +16,7 @@
 #include "driver/CommandLine.h"
 #include "driver/DemoSongs.h"
 #include "driver/FrontEndChoice.h"
+#include "driver/ProblemLines.h"
 #include "driver/Program.h"
 #include "driver/ProgramExit.h"
 #include "driver/RenderCommand.h"
@@ -70,14 +71,34 @@ std::optional<std::filesystem::path> SongFolder(const driver::CommandLine& comma
   return std::filesystem::path(".");
 }
 
+// Someone who starts the disk where its songs are not (the installed program in any folder)
+// learns what they can play instead. The demo songs' own check failing needs no such line: the
+// notes of their folder say what is wrong there.
+std::string MissingSongsHint(const driver::CommandLine& commandLine) {
+  if (commandLine.songSource == driver::SongSource::kDemo) return {};
+  return "Try 'orvesta --demo' (the disk's own songs) or 'orvesta FILE...' (S3M files).";
+}
+
+// The demo songs are played with --demo, or from their folder named in any other way: their
+// menu shows their own playing times, not those of the songs they stand in for.
+bool AreTheDemoSongs(const driver::CommandLine& commandLine, const std::filesystem::path& folder) {
+  if (commandLine.songSource == driver::SongSource::kDemo) return true;
+  std::string error;
+  const auto demoFolder =
+      driver::DemoSongFolder([](const char* name) { return std::getenv(name); }, error);
+  std::error_code sameError;
+  return demoFolder && std::filesystem::equivalent(folder, *demoFolder, sameError);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   const driver::CommandLine commandLine = driver::ParseCommandLine(arguments);
   if (!commandLine.error.empty()) {
+    // The mistake and where to read more; the whole text would push the mistake off the screen.
     PrintProblem(commandLine.error);
-    std::fprintf(stderr, "\n%s", driver::UsageText().c_str());
+    std::fputs("Try 'orvesta --help' for more information.\n", stderr);
     return 2;
   }
   if (commandLine.showHelp) {
@@ -88,10 +109,12 @@ int main(int argc, char** argv) {
     std::fputs(driver::VersionText().c_str(), stdout);
     return 0;
   }
+  // Lines about files go out with the program's name in front, as the other lines here do.
+  driver::ProblemLines fileProblems("orvesta: ", std::cerr);
   if (commandLine.render) {
     return driver::RunRender({.module = commandLine.files.front(),
                               .output = commandLine.renderTo,
-                              .problems = &std::cerr,
+                              .problems = &fileProblems,
                               .progress = ::isatty(STDERR_FILENO) ? stderr : nullptr});
   }
   const std::optional<std::filesystem::path> songFolder = SongFolder(commandLine);
@@ -105,9 +128,11 @@ int main(int argc, char** argv) {
 
   screen::SystemClock clock;
   int status = driver::kExitFailure;
-  // The named files that cannot be played are named once the screen is given back: a line
-  // written while the terminal shows the player would only flash over it.
-  std::ostringstream problems;
+  // The named files that cannot be played are named at the check, before anything is shown, so
+  // they are read before the list starts; one that fails later, at its turn, once the screen is
+  // given back: a line written while the terminal shows the player would only flash over it.
+  std::ostringstream laterProblems;
+  driver::ProblemLines turnProblems("orvesta: ", laterProblems);
   {
     // The front end is closed (the terminal restored, its console lines printed) before the
     // process ends.
@@ -116,10 +141,13 @@ int main(int argc, char** argv) {
                              .clock = clock,
                              .songFolder = *songFolder,
                              .playFiles = commandLine.files,
-                             .problems = &problems});
+                             .problems = &fileProblems,
+                             .turnProblems = &turnProblems,
+                             .missingSongsHint = MissingSongsHint(commandLine),
+                             .measureMenuTimes = AreTheDemoSongs(commandLine, *songFolder)});
     status = program.Run();
   }
-  std::fputs(problems.str().c_str(), stderr);
+  std::fputs(laterProblems.str().c_str(), stderr);
   std::fflush(stdout);
   return status;
 }

@@ -53,13 +53,16 @@ void WriteFrame(int fd, std::string_view bytes) {
 
 }  // namespace
 
-TerminalColours ColoursFromEnvironment(const char* colorterm) {
-  if (colorterm == nullptr) return TerminalColours::k256;
-  const std::string_view value(colorterm);
+TerminalColours ColoursFromEnvironment(const char* colorterm, const char* term) {
+  const std::string_view value(colorterm == nullptr ? "" : colorterm);
   if (value.find("truecolor") != std::string_view::npos ||
       value.find("24bit") != std::string_view::npos) {
     return TerminalColours::kTrueColour;
   }
+  // The Linux console shows sixteen colours, and they are the VGA palette itself: older kernels
+  // take the 256-colour sequences apart into other attributes (blink, underline), newer ones
+  // round them their own way, while the nearest of its own sixteen is the cell's VGA colour.
+  if (term != nullptr && std::string_view(term).starts_with("linux")) return TerminalColours::k16;
   return TerminalColours::k256;
 }
 
@@ -189,7 +192,7 @@ std::unique_ptr<screen::FrontEnd> OpenTerminalFrontEnd(std::string& whyNot) {
     return nullptr;
   }
   TerminalOptions options;
-  options.colours = ColoursFromEnvironment(std::getenv("COLORTERM"));
+  options.colours = ColoursFromEnvironment(std::getenv("COLORTERM"), std::getenv("TERM"));
   options.guard.handleSignals = true;
   options.guard.errorFd = STDERR_FILENO;
   return std::make_unique<TerminalFrontEnd>(STDIN_FILENO, STDOUT_FILENO, options);

@@ -20,9 +20,10 @@ struct TerminalOptions {
   TerminalGuardOptions guard{};
 };
 
-// 24-bit colour when COLORTERM announces it ("truecolor" or "24bit"), else the 256 colours
-// nearly every terminal has. `colorterm` may be null (the variable is not set).
-TerminalColours ColoursFromEnvironment(const char* colorterm);
+// 24-bit colour when COLORTERM announces it ("truecolor" or "24bit"); the 16 colours of the
+// Linux console where TERM names it ("linux", "linux-16color"); else the 256 colours nearly
+// every other terminal has. Either may be null (the variable is not set).
+TerminalColours ColoursFromEnvironment(const char* colorterm, const char* term);
 
 class TerminalFrontEnd final : public screen::FrontEnd {
  public:

@@ -15,6 +15,7 @@ namespace {
 constexpr std::string_view kBeginFrame = "\x1b[?2026h";  // synchronised output: no tearing
 constexpr std::string_view kEndFrame = "\x1b[?2026l";
 constexpr std::string_view kClear = "\x1b[0m\x1b[2J";
+constexpr int kPlayerRows = 50;  // the player screen, the taller of the two
 
 void AppendNumber(std::string& out, int value) {
   char digits[12];
@@ -32,10 +33,38 @@ int Square(int value) {
 
 }  // namespace
 
+int NearestConsoleColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                         bool isBackground) {
+  struct Rgb {
+    int red, green, blue;
+  };
+  static constexpr Rgb kConsole[16] = {
+      {0, 0, 0},     {170, 0, 0},    {0, 170, 0},    {170, 85, 0},
+      {0, 0, 170},   {170, 0, 170},  {0, 170, 170},  {170, 170, 170},
+      {85, 85, 85},  {255, 85, 85},  {85, 255, 85},  {255, 255, 85},
+      {85, 85, 255}, {255, 85, 255}, {85, 255, 255}, {255, 255, 255},
+  };
+  const int count = isBackground ? 8 : 16;
+  int best = 0;
+  int bestDistance = 0;
+  for (int i = 0; i < count; ++i) {
+    const int distance = Square(kConsole[i].red - red) + Square(kConsole[i].green - green) +
+                         Square(kConsole[i].blue - blue);
+    if (i == 0 || distance < bestDistance) {
+      best = i;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
 std::string TerminalSizeNotice(int rowsNeeded, TerminalSize actual) {
+  // The way out names the player's size, so the menu's room is not followed by the same
+  // notice once a song starts.
   return "Orvesta needs a terminal of " + std::to_string(screen::kColumns) + "x" +
          std::to_string(rowsNeeded) + "; this one is " + std::to_string(actual.columns) + "x" +
-         std::to_string(actual.rows);
+         std::to_string(actual.rows) + ".\nResize it to " + std::to_string(screen::kColumns) + "x" +
+         std::to_string(kPlayerRows) + " or larger, or run orvesta --window.";
 }
 
 int NearestXtermColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
@@ -120,13 +149,21 @@ void TerminalPainter::PaintNotice(const screen::VgaText& vga, TerminalSize size,
   shownSize_ = size;
   shownRows_ = rows;
   out += kClear;
-  out += "\x1b[H";
-  std::string notice = TerminalSizeNotice(rows, size);
-  // Autowrap is off: a line longer than the terminal would pile up in its last column.
-  if (size.columns > 0 && notice.size() > static_cast<std::size_t>(size.columns)) {
-    notice.resize(static_cast<std::size_t>(size.columns));
+  const std::string notice = TerminalSizeNotice(rows, size);
+  std::size_t start = 0;
+  for (int line = 0; line < size.rows && start <= notice.size(); ++line) {
+    const std::size_t end = std::min(notice.find('\n', start), notice.size());
+    std::string text = notice.substr(start, end - start);
+    // Autowrap is off: a line longer than the terminal would pile up in its last column.
+    if (size.columns > 0 && text.size() > static_cast<std::size_t>(size.columns)) {
+      text.resize(static_cast<std::size_t>(size.columns));
+    }
+    out += "\x1b[";
+    AppendNumber(out, line + 1);
+    out += "H";
+    out += text;
+    start = end + 1;
   }
-  out += notice;
 }
 
 void TerminalPainter::PaintCell(const screen::VgaText& vga, int column, int row, std::string& out) {
@@ -194,6 +231,11 @@ void TerminalPainter::AppendColour(bool isBackground, std::uint32_t rgb, std::st
   const auto red = static_cast<std::uint8_t>(rgb >> 16);
   const auto green = static_cast<std::uint8_t>(rgb >> 8);
   const auto blue = static_cast<std::uint8_t>(rgb);
+  if (colours_ == TerminalColours::k16) {
+    const int colour = NearestConsoleColour(red, green, blue, isBackground);
+    AppendNumber(out, isBackground ? 40 + colour : colour < 8 ? 30 + colour : 90 + colour - 8);
+    return;
+  }
   out += isBackground ? "48;" : "38;";
   if (colours_ == TerminalColours::kTrueColour) {
     out += "2;";

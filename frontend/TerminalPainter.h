@@ -17,6 +17,7 @@ namespace orvesta::frontend {
 enum class TerminalColours {
   kTrueColour,  // SGR 38;2;r;g;b
   k256,         // the xterm 256-colour cube and grey ramp
+  k16,          // SGR 30-37 and 90-97, 40-47: the Linux console, which shows no more
 };
 
 struct TerminalSize {
@@ -25,12 +26,18 @@ struct TerminalSize {
   friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
 };
 
-// The one line shown instead of the screen while the terminal is too small for it.
+// The lines (apart by '\n') shown instead of the screen while the terminal is too small for it:
+// the size needed and how to get it.
 std::string TerminalSizeNotice(int rowsNeeded, TerminalSize actual);
 
 // The xterm colour nearest to an 8-bit colour, from the 6x6x6 cube (16-231) or the grey ramp
 // (232-255); the 16 system colours are skipped because every terminal sets them differently.
 int NearestXtermColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+
+// The nearest of the Linux console's colours in the order of SGR 30-37 (0-7) and 90-97 (8-15):
+// the VGA palette, which the console itself loads. A background has only the first eight.
+int NearestConsoleColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                         bool isBackground);
 
 class TerminalPainter {
  public:

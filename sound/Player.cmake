@@ -5,6 +5,7 @@ target_sources(orvesta_sound PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/PlayerStatus.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TickStatus.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TickRenderer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SongLength.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HeardClock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Player.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SoundSystem.cpp
@@ -16,6 +17,7 @@ orvesta_add_test(NAME player_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/PlayerAudioTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/HeardClockTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/St3TestCasesTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/SongLengthTest.cpp
   LIBRARIES orvesta_sound
   LABELS audio-thread)
 

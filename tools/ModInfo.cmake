@@ -6,6 +6,7 @@ add_library(orvesta_modinfo
 )
 target_include_directories(orvesta_modinfo PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(orvesta_modinfo PUBLIC orvesta_sound orvesta_codepage)
+target_compile_definitions(orvesta_modinfo PUBLIC ORVESTA_VERSION="${PROJECT_VERSION}")
 
 add_executable(orvesta-modinfo ${CMAKE_CURRENT_LIST_DIR}/modinfo/Main.cpp)
 target_link_libraries(orvesta-modinfo PRIVATE orvesta_modinfo)

@@ -175,18 +175,35 @@ TEST(PlaybackKeyTable, EachKeyWithinItsLimits) {
 TEST(PlaybackKeyTable, OtherCharactersChangeNothing) {
   // 0 is the first half of every extended key; the lower-case letters of the arrow keys'
   // codes, the scan codes of keys the table does not know (F1 and F8 with Shift, Ctrl or Alt
-  // among them) and plain characters do nothing.
-  const std::uint8_t keys[] = {0,  'p', 'h', 'm', 'k', 'a', 'b', 13,  ' ', 'x',
-                               67, 68,  71,  79,  84,  91,  94,  101, 104, 111};
+  // among them) and plain characters do nothing; so does Tab for a song of 16 channels.
+  const std::uint8_t keys[] = {0,  'p', 'h', 'm', 'k', 'a', 'b', 13,  ' ', 'x', 67,
+                               68, 71,  79,  84,  91,  94,  101, 104, 111, 9};
   for (const std::uint8_t key : keys) {
     SCOPED_TRACE(static_cast<int>(key));
     const Fields before{.masterVolume = 30, .commentOffset = 2, .position = 2};
     PlaybackState state = StateOf(before);
+    state.status.channelCount = 16;
     bool abortRequested = false;
     EXPECT_EQ(
         HandlePlaybackKey(state, key, {.commentLineCount = 11, .songLength = 5}, abortRequested),
         KeyResult{});
     EXPECT_EQ(FieldsOf(state, abortRequested), before);
+  }
+}
+
+// Tab steps through the groups of 16 and from the last one back to the first.
+TEST(PlaybackKeyTable, TabTurnsToTheNextGroupOfChannels) {
+  for (const int channels : {17, 32}) {
+    SCOPED_TRACE(channels);
+    PlaybackState state;
+    state.status.channelCount = static_cast<std::uint16_t>(channels);
+    bool abortRequested = false;
+    KeyResult turned;
+    turned.redrawChannelGroup = true;
+    EXPECT_EQ(HandlePlaybackKey(state, 9, {}, abortRequested), turned);
+    EXPECT_EQ(state.firstChannelShown, 16);
+    EXPECT_EQ(HandlePlaybackKey(state, 9, {}, abortRequested), turned);
+    EXPECT_EQ(state.firstChannelShown, 0);
   }
 }
 

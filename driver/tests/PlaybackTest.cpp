@@ -68,8 +68,13 @@ TEST_F(PlaybackTest, ChannelRowsForExactlyTheSongsChannels) {
   struct Case {
     int channels;
     int rowsDrawn;
+    std::string frameBelow;  // the table's bottom frame: as the image has it up to 16 channels
   };
-  for (const Case c : {Case{4, 4}, Case{20, 16}}) {
+  const std::string frame = "|" + std::string(78, '-') + "|";
+  const std::string marker = " Channels O1-16 of 2O (Tab: 17-2O) ";
+  for (const Case& c :
+       {Case{4, 4, frame},
+        Case{20, 16, frame.substr(0, 2) + marker + frame.substr(2 + marker.size())}}) {
     SCOPED_TRACE(c.channels);
     S3mWriter song = SongWith(c.channels);
     song.SetEvent(0, 0, c.channels - 1, Note(S3mNote(4, 0)));
@@ -87,7 +92,7 @@ TEST_F(PlaybackTest, ChannelRowsForExactlyTheSongsChannels) {
                    }),
                    LeaveMenu()}),
               0);
-    EXPECT_EQ(frameBelow, "|" + std::string(78, '-') + "|");
+    EXPECT_EQ(frameBelow, c.frameBelow);
     EXPECT_EQ(panel, "| Information:");
   }
 }

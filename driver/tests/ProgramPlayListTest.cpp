@@ -9,6 +9,9 @@
 namespace orvesta::driver {
 namespace {
 
+// Tab: the next group of channels.
+constexpr std::uint8_t kTab = 9;
+
 const std::vector<std::string> kNineNames = {
     "Greetings to every listener",  // 27 characters, the most a name holds
     "of this small disk",
@@ -120,6 +123,9 @@ TEST_F(PlayListRunTest, FilesPlayInTurnWithTheirOwnTextsAndEveryEndingLeadsOn) {
          for (int row = 45; row <= 48; ++row) {
            EXPECT_EQ(Text(2, row, 10), std::string(10, ' ')) << "no credit, row " << row;
          }
+         EXPECT_EQ(Text(13, 46, 56),
+                   std::string(23, ' ') + Dotted("Nine lines") + std::string(23, ' '))
+             << "the song's own name where the disk's composer was";
          EXPECT_EQ(Text(10, 4, 14), Dotted("Greetings to e")) << "a name cut to its field";
          EXPECT_EQ(Text(10, 5, 14), Dotted("the ninth and "));
          EXPECT_EQ(CommentShown(), CommentLines(1, 6));
@@ -144,9 +150,25 @@ TEST_F(PlayListRunTest, FilesPlayInTurnWithTheirOwnTextsAndEveryEndingLeadsOn) {
          EXPECT_EQ(CommentShown(), comment);
          EXPECT_EQ(Text(10, 4, 14), "bass" + std::string(10, '\xFA'));
          EXPECT_EQ(Text(10, 19, 14), "bass" + std::string(10, '\xFA')) << "the last row";
-         EXPECT_EQ(Text(1, 20, 80), "|" + std::string(78, '-') + "|")
-             << "channels 17-20 draw nothing";
+         const std::string frame = "|" + std::string(78, '-') + "|";
+         const std::string first = " Channels O1-16 of 2O (Tab: 17-2O) ";
+         EXPECT_EQ(Text(1, 20, 80), frame.substr(0, 2) + first + frame.substr(2 + first.size()))
+             << "the frame says where channels 17-20 are";
          Press(0, screen::scan::kDown);  // six lines do not scroll
+         Press(kTab);
+       }},
+      // Tab turns the table to channels 17-20; the rows after them have no channel.
+      {[&] { return KeysTaken() && Text(3, 4, 2) == "17"; },
+       [&] {
+         EXPECT_EQ(Text(3, 7, 2), "2O");
+         EXPECT_EQ(Text(10, 7, 14), "lead" + std::string(10, '\xFA')) << "channel 20";
+         EXPECT_EQ(Text(3, 8, 77), std::string(2, '\xFA') + "\xF9|" + std::string(2, '\xFA') + "|" +
+                                       std::string(14, '\xFA') + "|" + std::string(3, '\xFA') +
+                                       "|" + std::string(11, '\xFA') + "|" +
+                                       std::string(2, '\xFA') + "|" + std::string(32, '\xFA') +
+                                       "|" + std::string(3, '\xFA'))
+             << "no channel 21";
+         EXPECT_EQ(Text(3, 20, 35), " Channels 17-2O of 2O (Tab: O1-16) ");
          Press(kEsc);
        }},
       // After the fade-out the same screen takes the next file, its comment from the top.

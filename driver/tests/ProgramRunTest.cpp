@@ -28,6 +28,8 @@ namespace fs = std::filesystem;
 struct Finished {
   int status = -1;     // the exit status, or -1 when the program did not exit by itself
   std::string errors;  // everything written to standard error
+  // With a text to break on: it came on standard error while the program still ran.
+  bool brokeWhileRunning = false;
 };
 
 struct Setting {
@@ -42,9 +44,10 @@ struct Action {
 };
 
 // Runs build/orvesta with the arguments on an 80x50 pseudo-terminal. The bound only keeps a
-// broken program from hanging the suite.
+// broken program from hanging the suite. With `breakOn`, Ctrl-C is typed once standard error
+// holds that text; with an `action`, it is done once the terminal has shown its text.
 Finished RunProgram(const std::vector<std::string>& arguments, const std::vector<Setting>& settings,
-                    const Action& action = {}) {
+                    const std::string& breakOn = {}, const Action& action = {}) {
   int errors[2];
   if (pipe2(errors, O_CLOEXEC) != 0) return {};
   winsize size{};
@@ -90,6 +93,10 @@ Finished RunProgram(const std::vector<std::string>& arguments, const std::vector
           action.act(child, master);
         }
       }
+    }
+    if (!breakOn.empty() && !finished.brokeWhileRunning &&
+        finished.errors.find(breakOn) != std::string::npos && terminalOpen) {
+      finished.brokeWhileRunning = write(master, "\x03", 1) == 1;
     }
   }
   // Both ends closed: the program has gone, or is going. Still open: it hangs.
@@ -146,6 +153,66 @@ TEST(ProgramRunTest, OutsideTextOnStandardErrorHasItsControlBytesShown) {
     EXPECT_NE(run.errors.find(c.expected), std::string::npos) << run.errors;
     EXPECT_EQ(run.errors.find('\x1b'), std::string::npos) << "no escape reached the terminal";
     EXPECT_EQ(run.errors.find('\x07'), std::string::npos);
+  }
+}
+
+// A file in another tracker's format is named for it, with the program's name, while the
+// list is still to play: the line is there to read before the player screen covers the
+// terminal, and stays after it. The song that can be played lasts long enough to be broken.
+TEST(ProgramRunTest, AFileOfAnotherFormatIsNamedBeforeTheListPlays) {
+  testsupport::ScratchFolder scratch("program-run-format");
+  const fs::path song = scratch.Path() / "long.s3m";
+  sound::s3m::S3mWriter writer;
+  writer.EnableChannels(1);
+  writer.AddPattern();
+  writer.SetOrders({0, 0, 0, 0, 0, 0, 0, 0});
+  const sound::s3m::S3mBuildResult built = writer.Build();
+  ASSERT_TRUE(built.Ok()) << built.error;
+  std::ofstream(song, std::ios::binary)
+      .write(reinterpret_cast<const char*>(built.bytes.data()),
+             static_cast<std::streamsize>(built.bytes.size()));
+  const fs::path other = scratch.Path() / "tune.xm";
+  std::ofstream(other, std::ios::binary) << "Extended Module: tune" << std::string(400, '\0');
+
+  const std::string line = "orvesta: " + other.string() +
+                           ": a FastTracker 2 module (.xm): Orvesta plays Scream Tracker 3 "
+                           "modules only\n";
+  const Finished run = RunProgram({"--terminal", other.string(), song.string()},
+                                  {{"SDL_AUDIODRIVER", "dummy"}}, line);
+  EXPECT_TRUE(run.brokeWhileRunning) << run.errors;
+  EXPECT_EQ(run.errors, line) << "said once, before the list";
+}
+
+// The program's own mistakes and missing songs: one line that says what, one that says
+// what to do.
+TEST(ProgramRunTest, AMistakeOrAMissingSongSaysWhatToDo) {
+  testsupport::ScratchFolder scratch("program-run-empty");
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    int status;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {"an unknown option",
+       {"--loud"},
+       2,
+       "orvesta: unknown argument '--loud'\nTry 'orvesta --help' for more information.\n"},
+      {"a file that is not there",
+       {"--terminal", "nosuch.s3m"},
+       1,
+       "orvesta: nosuch.s3m: no such file\n"},
+      {"a folder without the songs",
+       {"--terminal", "--songs", scratch.Path().string()},
+       1,
+       "KELVRANE.S3M is missing or corrupt.\nTry 'orvesta --demo' (the disk's own songs) or "
+       "'orvesta FILE...' (S3M files).\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Finished run = RunProgram(c.arguments, {});
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.errors, c.errors);
   }
 }
 
@@ -218,7 +285,7 @@ TEST(ProgramRunTest, ASlideTowardsPeriodZeroEndsEveryWayOut) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Finished run = RunProgram({"--terminal", song.string()}, {}, {"glissando", c.act});
+    const Finished run = RunProgram({"--terminal", song.string()}, {}, {}, {"glissando", c.act});
     EXPECT_EQ(run.status, c.status) << "-1: the program did not end by itself";
   }
 }

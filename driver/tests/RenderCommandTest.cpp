@@ -460,7 +460,7 @@ TEST_F(RenderCommandTest, AFifoWaitsForItsReaderAndIsStreamed) {
     ASSERT_EQ(::pipe2(errorEnds, O_CLOEXEC), 0);
     const pid_t child = Start({"--render", fifo, song_}, -1, errorEnds[1]);
     // The note comes before the wait, so nothing here reads the FIFO before it is written.
-    const std::string note = fifo + ": waiting for a program to read it\n";
+    const std::string note = "orvesta: " + fifo + ": waiting for a program to read it\n";
     EXPECT_EQ(ReadSome(errorEnds[0], note.size()), note);
     const int reader = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(reader, 0);

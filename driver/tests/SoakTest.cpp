@@ -70,6 +70,19 @@ class SoakTest : public ::testing::Test {
     return vga.rows == 25 && program_->Sound().Device() == nullptr &&
            vga.AttributeAt(40, program_->SelectedRow() - 1) == 0x70;
   }
+  // The playing time on the menu row, "1:3O" read as 90 seconds.
+  int MenuSeconds(int row) const {
+    const screen::VgaText& vga = program_->Display();
+    std::string line;
+    for (int column = 0; column < screen::kColumns; ++column) {
+      const char c = static_cast<char>(vga.CharacterAt(column, row - 1));
+      line += c == 'O' ? '0' : c;
+    }
+    const std::size_t colon = line.find(':');
+    if (colon == std::string::npos || colon < 2) return -1;
+    const std::size_t start = line.find_last_not_of("0123456789", colon - 1) + 1;
+    return std::stoi(line.substr(start, colon - start)) * 60 + std::stoi(line.substr(colon + 1, 2));
+  }
   bool KeysTaken() const {
     return program_->Display().keyboard.empty() && !program_->Display().scanCodePending;
   }
@@ -91,8 +104,14 @@ class SoakTest : public ::testing::Test {
   void OnMenuRest() {
     if (leaving_) return;  // the closing fade polls the keys too
     if (songStartedAt_) {
-      EXPECT_GE(clock_.microseconds - *songStartedAt_, kShortestSongMicroseconds)
+      const std::uint64_t played = clock_.microseconds - *songStartedAt_;
+      EXPECT_GE(played, kShortestSongMicroseconds)
           << "song " << songsPlayed_ << " of round " << rounds_ + 1 << " ended early";
+      // The menu tells how long the song plays: the whole seconds of what was heard, give or
+      // take the second the loading and the last pass take.
+      const int shown = MenuSeconds(program_->SelectedRow());
+      EXPECT_NEAR(static_cast<double>(played) / 1e6, shown + 0.5, 1.5)
+          << "song " << songsPlayed_ << ": the menu's time against the time it played";
       songStartedAt_.reset();
     }
     if (!fresh_) {
@@ -153,7 +172,8 @@ class SoakTest : public ::testing::Test {
 
 TEST_F(SoakTest, EveryDemoSongToItsEndThreeTimesThenEsc) {
   frontEnd_.onIdle = [this] { OnIdle(); };
-  ProgramEnvironment environment{.frontEnd = frontEnd_, .clock = clock_, .songFolder = Folder()};
+  ProgramEnvironment environment{
+      .frontEnd = frontEnd_, .clock = clock_, .songFolder = Folder(), .measureMenuTimes = true};
   environment.audioDeviceFactory = [this] {
     auto device = std::make_unique<sound::device::ManualAudioDevice>();
     device_ = device.get();

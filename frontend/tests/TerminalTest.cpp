@@ -67,8 +67,11 @@ std::uint32_t Packed(const Rgba& c) {
   return (std::uint32_t{c.red} << 16) | (std::uint32_t{c.green} << 8) | c.blue;
 }
 
+// A colour of SGR 30-37, 90-97 or 40-47 in the model: its number 0-15 plus this.
+constexpr std::int64_t kConsoleColour = 0x2000000;
+
 // Just enough of a terminal to read back what the front end draws: cursor positioning,
-// SGR colours (24-bit and 256), clear screen, UTF-8 text; everything else is skipped.
+// SGR colours (24-bit, 256 and 16), clear screen, UTF-8 text; everything else is skipped.
 class TerminalModel {
  public:
   struct Cell {
@@ -154,6 +157,12 @@ class TerminalModel {
           pen_.blink = true;
         } else if (n == 25) {
           pen_.blink = false;
+        } else if (n >= 30 && n <= 37) {
+          pen_.foreground = kConsoleColour + n - 30;
+        } else if (n >= 90 && n <= 97) {
+          pen_.foreground = kConsoleColour + 8 + n - 90;
+        } else if (n >= 40 && n <= 47) {
+          pen_.background = kConsoleColour + n - 40;
         } else if ((n == 38 || n == 48) && k + 1 < numbers.size()) {
           std::int64_t colour = 0;
           if (numbers[k + 1] == 2) {
@@ -389,6 +398,59 @@ TEST_F(TerminalDrawTest, Without24BitColourThe256ColourCubeIsUsed) {
   EXPECT_EQ(model_->At(10, 4).background, 0x1000000 + 248) << "light grey bar";
 }
 
+TEST_F(TerminalDrawTest, TheLinuxConsoleGetsItsOwnSixteenColours) {
+  Open(80, 50, TerminalColours::k16);
+  VgaText vga = MenuLikeState(50);
+  const std::string output = Present(vga);
+  for (const char* extended : {"38;5;", "48;5;", "38;2;", "48;2;"}) {
+    EXPECT_EQ(output.find(extended), std::string::npos) << extended;
+  }
+  const TerminalModel::Cell& title = model_->At(4, 2);  // white on black
+  EXPECT_EQ(title.foreground, kConsoleColour + 15);
+  EXPECT_EQ(title.background, kConsoleColour + 0);
+  EXPECT_EQ(model_->At(10, 4).background, kConsoleColour + 7) << "light grey bar";
+}
+
+TEST(NearestConsoleColourTest, MapsTheVgaColoursInAnsiOrder) {
+  struct Case {
+    std::uint8_t red, green, blue;
+    bool background;
+    int expected;
+  };
+  const Case cases[] = {
+      {0, 0, 170, false, 4},      // VGA blue is ANSI colour 4
+      {170, 0, 0, false, 1},      // and red 1
+      {255, 255, 85, false, 11},  // yellow, bright
+      {255, 255, 85, true, 7},    // a background has no bright colours: the nearest dark one
+      {85, 85, 255, true, 4},     // light blue behind text: blue
+      {40, 40, 40, false, 0},     // a fade's dim colour
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NearestConsoleColour(c.red, c.green, c.blue, c.background), c.expected)
+        << int{c.red} << "," << int{c.green} << "," << int{c.blue} << " " << c.background;
+  }
+}
+
+TEST(ColoursFromEnvironmentTest, FollowsColortermThenTerm) {
+  struct Case {
+    const char* colorterm;
+    const char* term;
+    TerminalColours expected;
+  };
+  const Case cases[] = {
+      {"truecolor", "xterm-256color", TerminalColours::kTrueColour},
+      {"24bit", "linux", TerminalColours::kTrueColour},  // said outright: believed
+      {nullptr, "linux", TerminalColours::k16},
+      {nullptr, "linux-16color", TerminalColours::k16},
+      {nullptr, "xterm-256color", TerminalColours::k256},
+      {nullptr, nullptr, TerminalColours::k256},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ColoursFromEnvironment(c.colorterm, c.term), c.expected)
+        << (c.colorterm ? c.colorterm : "-") << " " << (c.term ? c.term : "-");
+  }
+}
+
 TEST(NearestXtermColourTest, PicksCubeOrGreyRamp) {
   struct Case {
     std::uint8_t red, green, blue;
@@ -410,9 +472,11 @@ TEST_F(TerminalDrawTest, TooSmallATerminalShowsTheNoticeUntilItFits) {
   int written = 0;
   const std::string output = Present(menu, &written);
   EXPECT_NE(output.find("\x1b[8;25;80t"), std::string::npos) << "asks the terminal to grow";
-  const std::u32string notice = U"Orvesta needs a terminal of 80x25; this one is 80x24";
+  const std::u32string notice = U"Orvesta needs a terminal of 80x25; this one is 80x24.";
   EXPECT_EQ(model_->RowText(0).substr(0, notice.size()), notice);
-  EXPECT_EQ(model_->RowText(1), std::u32string(80, U' ')) << "nothing of the page";
+  const std::u32string wayOut = U"Resize it to 80x50 or larger, or run orvesta --window.";
+  EXPECT_EQ(model_->RowText(1).substr(0, wayOut.size()), wayOut) << "how to get the room";
+  EXPECT_EQ(model_->RowText(2), std::u32string(80, U' ')) << "nothing of the page";
   EXPECT_EQ(Present(menu), "") << "the notice is not sent again";
 
   VgaText player = MenuLikeState(50);

@@ -146,7 +146,10 @@ TEST_P(FadeInEscTest, EscIsFollowedByOneStepAtFullLevel) {
   EXPECT_EQ(frames[escStep + 1].colours, saved);
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, FadeInEscTest, testing::Values(1, 4, 30, 31));
+INSTANTIATE_TEST_SUITE_P(Steps, FadeInEscTest, testing::Values(1, 4, 30, 31),
+                         [](const testing::TestParamInfo<int>& step) {
+                           return "Step" + std::to_string(step.param);
+                         });
 
 TEST_F(PaletteTest, OtherKeysAreReadOneAStepAndDropped) {
   front.PushKey('x');

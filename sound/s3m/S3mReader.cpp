@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "sound/s3m/OtherFormats.h"
+
 namespace orvesta::sound::s3m {
 namespace {
 
@@ -33,6 +35,9 @@ class Bytes {
  public:
   explicit Bytes(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
   std::size_t Size() const { return bytes_.size(); }
+  std::span<const std::uint8_t> Head(std::size_t count) const {
+    return bytes_.first(std::min(count, bytes_.size()));
+  }
   bool Holds(std::size_t offset, std::size_t count) const {
     return offset <= bytes_.size() && count <= bytes_.size() - offset;
   }
@@ -62,8 +67,8 @@ SoundError Damaged(std::string& reason, SoundError error, const std::string& wha
   return error;
 }
 
-SoundError NotAnS3m(std::string& reason) {
-  reason = "not an S3M module";
+SoundError NotAnS3m(const Bytes& file, std::string& reason) {
+  reason = NotS3mReason(file.Head(kFormatSignatureBytes));
   return SoundError::kInvalidModule;
 }
 
@@ -83,7 +88,7 @@ bool IsS3mHeader(const Bytes& file) {
 }
 
 SoundError ReadHeader(const Bytes& file, Module& module, Layout& layout, std::string& reason) {
-  if (!IsS3mHeader(file)) return NotAnS3m(reason);
+  if (!IsS3mHeader(file)) return NotAnS3m(file, reason);
   const std::size_t orderCount = file.Get16(0x20);
   const std::size_t instrumentCount = file.Get16(0x22);
   const std::size_t patternCount = file.Get16(0x24);
@@ -396,10 +401,12 @@ SoundError ReadS3mFile(int fd, Module& module, std::string& reason) {
   if (size > kMaxFileSize) {
     return Damaged(reason, SoundError::kInvalidModule, "larger than an S3M module can be");
   }
-  // The header first: a file that is no module is refused before it is read whole.
-  std::vector<std::uint8_t> bytes(std::min(static_cast<std::size_t>(size), kHeaderSize));
+  // The header first: a file that is no module is refused before it is read whole. Enough is
+  // read to name another tracker's format by its signature.
+  std::vector<std::uint8_t> bytes(
+      std::min(static_cast<std::size_t>(size), std::max(kHeaderSize, kFormatSignatureBytes)));
   if (!ReadAll(fd, bytes)) return CannotRead(reason);
-  if (!IsS3mHeader(Bytes(bytes))) return NotAnS3m(reason);
+  if (!IsS3mHeader(Bytes(bytes))) return NotAnS3m(Bytes(bytes), reason);
   const std::size_t headerRead = bytes.size();
   bytes.resize(static_cast<std::size_t>(size));
   if (!ReadAll(fd, std::span(bytes).subspan(headerRead))) return CannotRead(reason);

@@ -399,6 +399,11 @@ struct LoopCase {
   char command = 'B';  // or a C break to row jumpTo
 };
 
+// Failures name the case, not the bytes of the struct.
+void PrintTo(const LoopCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class LoopCountTest : public PlayerFixture, public ::testing::WithParamInterface<LoopCase> {};
 
 TEST_P(LoopCountTest, CountsTheFirstReturnToTheStartOnTheLastRowBeforeIt) {

@@ -13,9 +13,12 @@
 namespace orvesta::tools {
 namespace {
 
+constexpr std::string_view kProgram = "orvesta-modinfo";
+
 constexpr std::string_view kUsage =
     "Usage: orvesta-modinfo FILE...\n"
     "       orvesta-modinfo --status FILE\n"
+    "       orvesta-modinfo --version\n"
     "Prints one JSON line per S3M file: songName, songLength, instrumentCount, patternCount,\n"
     "channelCount, instrumentUsed, speed, tempo and file.\n"
     "With --status, plays FILE and prints the player status of every tick, each channel\n"
@@ -57,7 +60,8 @@ sound::SoundError LoadModuleAsTheDiskDoes(const std::filesystem::path& file,
   std::string reason;
   const sound::SoundError error = loader.LoadModule(file, module, reason);
   if (error != sound::SoundError::kOk) {
-    problem = file.string() + ": " + (reason.empty() ? sound::SoundErrorLine(error) : reason);
+    problem = std::string(kProgram) + ": " + file.string() + ": " +
+              (reason.empty() ? sound::SoundErrorLine(error) : reason);
   }
   return error;
 }
@@ -98,13 +102,23 @@ int RunModInfo(std::span<const std::string> arguments, std::ostream& out, std::o
     out << kUsage;
     return CheckWritten(0, out, err);
   }
+  if (arguments.size() == 1 && arguments[0] == "--version") {
+    out << kProgram << " " << ORVESTA_VERSION << '\n';
+    return CheckWritten(0, out, err);
+  }
   // Further modes (a tick-by-tick status run, for one) are chosen here by their first
   // argument; plain file names mean the facts.
   if (arguments.size() == 2 && arguments[0] == "--status") {
     return CheckWritten(DumpStatus(arguments[1], out, err), out, err);
   }
   if (arguments.empty() || arguments[0].starts_with("--")) {
-    err << kUsage;
+    // The mistake in one line and where to read more, as the disk's own program answers one.
+    if (arguments.empty()) {
+      err << kProgram << ": give the module files to read\n";
+    } else {
+      err << kProgram << ": unknown argument '" << frontend::VisibleText(arguments[0]) << "'\n";
+    }
+    err << "Try '" << kProgram << " --help' for more information.\n";
     return 2;
   }
   return CheckWritten(PrintFacts(arguments, out, err), out, err);

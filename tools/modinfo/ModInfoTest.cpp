@@ -112,7 +112,8 @@ TEST_F(ModInfoFiles, OneLinePerFileAndErrorsForTheBadOnes) {
                            R"("speed":4,"tempo":133,"file":)" +
                            JsonString(good) + "}\n";
   EXPECT_EQ(out.str(), line + line);
-  EXPECT_EQ(err.str(), bad + ": not an S3M module\n" + missing + ": no such file\n" + damaged +
+  EXPECT_EQ(err.str(), "orvesta-modinfo: " + bad + ": not an S3M module\norvesta-modinfo: " +
+                           missing + ": no such file\norvesta-modinfo: " + damaged +
                            ": damaged S3M module: the order list has no pattern to play\n");
 }
 
@@ -125,7 +126,8 @@ TEST_F(ModInfoFiles, RefusedNamesHaveTheirControlBytesShown) {
     SCOPED_TRACE(arguments.front());
     std::ostringstream out, err;
     EXPECT_EQ(RunModInfo(arguments, out, err), 1);
-    EXPECT_EQ(err.str(), folder_.string() + "/\\033]0;owned\\007\\033[2J.s3m: no such file\n");
+    EXPECT_EQ(err.str(), "orvesta-modinfo: " + folder_.string() +
+                             "/\\033]0;owned\\007\\033[2J.s3m: no such file\n");
   }
 }
 
@@ -145,7 +147,8 @@ TEST_F(ModInfoFiles, WhatThePlayerRefusesFailsAsInTheDisk) {
     EXPECT_EQ(RunModInfo(arguments, out, err), 1);
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(err.str(),
-              file + ": damaged S3M module: its order list names no pattern the file holds\n");
+              "orvesta-modinfo: " + file +
+                  ": damaged S3M module: its order list names no pattern the file holds\n");
   }
 }
 
@@ -172,9 +175,19 @@ TEST_F(ModInfoFiles, AllGoodFilesExitZeroAndNoArgumentsIsAUsageError) {
   std::ostringstream out, err;
   EXPECT_EQ(RunModInfo(std::vector<std::string>{good}, out, err), 0);
   EXPECT_TRUE(err.str().empty());
-  std::ostringstream usageOut, usageErr;
-  EXPECT_EQ(RunModInfo({}, usageOut, usageErr), 2);
-  EXPECT_NE(usageErr.str().find("Usage"), std::string::npos);
+  // A usage error is its line and the way to the help, not the help itself.
+  const std::vector<std::vector<std::string>> mistakes = {{}, {"--nonsense", good}};
+  for (const std::vector<std::string>& arguments : mistakes) {
+    std::ostringstream usageOut, usageErr;
+    EXPECT_EQ(RunModInfo(arguments, usageOut, usageErr), 2);
+    EXPECT_EQ(usageOut.str(), "");
+    const std::string said = usageErr.str();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
+    EXPECT_NE(said.find("Try 'orvesta-modinfo --help'"), std::string::npos);
+  }
+  std::ostringstream versionOut, versionErr;
+  EXPECT_EQ(RunModInfo(std::vector<std::string>{"--version"}, versionOut, versionErr), 0);
+  EXPECT_EQ(versionOut.str(), "orvesta-modinfo " ORVESTA_VERSION "\n");
 }
 
 }  // namespace

@@ -63,7 +63,8 @@ int DumpStatus(const std::filesystem::path& file, std::ostream& out, std::ostrea
   std::unique_ptr<sound::Player> player;
   if (const sound::SoundError error = sound::Player::Create(*module, player);
       error != sound::SoundError::kOk) {
-    err << frontend::VisibleText(file.string()) << ": " << sound::SoundErrorLine(error) << '\n';
+    err << "orvesta-modinfo: " << frontend::VisibleText(file.string()) << ": "
+        << sound::SoundErrorLine(error) << '\n';
     return 1;
   }
   sound::device::ManualAudioDevice device;
@@ -88,8 +89,9 @@ int DumpStatus(const std::filesystem::path& file, std::ostream& out, std::ostrea
   device.Close();
   // Cut, not ended: whoever reads the lines must not take them for the whole song.
   if (status.loopCount < 1 && out) {
-    err << frontend::VisibleText(file.string()) << ": the song is still playing after "
-        << longestMinutes << " minutes (it may loop for ever): its status stops there\n";
+    err << "orvesta-modinfo: " << frontend::VisibleText(file.string())
+        << ": the song is still playing after " << longestMinutes
+        << " minutes (it may loop for ever): its status stops there\n";
   }
   return 0;
 }

@@ -81,7 +81,7 @@ TEST(ModInfoStatus, AFileThatDoesNotPlayGivesTheSoundError) {
     std::ostringstream err;
     const std::vector<std::string> arguments = {"--status", c.file};
     EXPECT_EQ(RunModInfo(arguments, out, err), 1) << c.file;
-    EXPECT_EQ(err.str(), c.file + ": " + c.error + "\n");
+    EXPECT_EQ(err.str(), "orvesta-modinfo: " + c.file + ": " + c.error + "\n");
     EXPECT_EQ(out.str(), "");
   }
 }
@@ -98,7 +98,7 @@ TEST(ModInfoStatus, ASongCutAtTheBoundSaysSo) {
   std::ostringstream out;
   std::ostringstream err;
   EXPECT_EQ(DumpStatus(file, out, err, 1), 0);
-  EXPECT_EQ(err.str(), file +
+  EXPECT_EQ(err.str(), "orvesta-modinfo: " + file +
                            ": the song is still playing after 1 minutes (it may loop for "
                            "ever): its status stops there\n");
   const std::vector<std::string> lines = Lines(out.str());

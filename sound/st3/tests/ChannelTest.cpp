@@ -23,6 +23,11 @@ struct TickCase {
   int trackerVersion = -1;
 };
 
+// Failures name the case, not the bytes of the struct.
+void PrintTo(const TickCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 std::string Name(const ::testing::TestParamInfo<TickCase>& info) {
   return info.param.name;
 }

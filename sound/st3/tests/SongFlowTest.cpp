@@ -28,6 +28,11 @@ struct FlowCase {
   int trackerVersion = -1;
 };
 
+// Failures name the case, not the bytes of the struct.
+void PrintTo(const FlowCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 s3m::S3mWriter FlowSong(const FlowCase& c) {
   s3m::S3mWriter writer;
   writer.EnableChannels(2);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "tools/icon/Icon.h"
 
 namespace orvesta::icon {
@@ -53,7 +55,10 @@ TEST_P(IconTest, TheLetterIsCentredWithAMargin) {
   EXPECT_LT(middle[0] + middle[1] + middle[2], 48);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, IconTest, ::testing::Values(16, 48, 256));
+INSTANTIATE_TEST_SUITE_P(Sizes, IconTest, ::testing::Values(16, 48, 256),
+                         [](const ::testing::TestParamInfo<int>& size) {
+                           return std::to_string(size.param) + "px";
+                         });
 
 }  // namespace
 }  // namespace orvesta::icon

@@ -1,0 +1,31 @@
+#include "sound/SongLength.h"
+
+#include <array>
+
+#include "sound/TickRenderer.h"
+#include "sound/mix/Sample.h"
+#include "sound/st3/Song.h"
+
+namespace orvesta::sound {
+
+std::optional<std::uint64_t> SongLengthFrames(const s3m::Module& module,
+                                              std::uint64_t longestFrames) {
+  const std::vector<mix::Sample> samples = mix::DecodeSamples(module);
+  st3::Song song(module, samples);
+  if (!song.Playable()) return std::nullopt;
+  // The player counts a whole row's ticks at the starting speed and tempo before the first row.
+  std::uint64_t frames = static_cast<std::uint64_t>(song.Speed()) *
+                         static_cast<std::uint64_t>(TickFrames(song.Tempo()));
+  // Where the song goes does not hang on what the voices do, so none is said to sound.
+  const std::array<bool, kMaxChannels> silent{};
+  std::array<mix::VoiceControl, kMaxChannels> voices{};
+  TickStatus status;
+  while (frames <= longestFrames) {
+    song.PlayTick(silent, voices, status);
+    if (status.status.loopCount > 0) return frames;
+    frames += static_cast<std::uint64_t>(TickFrames(song.Tempo()));
+  }
+  return std::nullopt;
+}
+
+}  // namespace orvesta::sound
