@@ -81,9 +81,9 @@ void DrawChannelGroup(screen::TextLayer& text, int firstShown, int channelCount)
   for (int place = channelCount - firstShown; place < kChannelRowCount; ++place) {
     if (place < 0) continue;
     const int row = field::kChannelNumber.row + place;
-    for (const ScreenField& shown : field::kChannelFields) {
-      if (shown.column == field::kVolumeBar.column) continue;
-      FillDots(text, shown, row);
+    for (const ScreenField& channelField : field::kChannelFields) {
+      if (channelField.column == field::kVolumeBar.column) continue;
+      FillDots(text, channelField, row);
     }
     for (int cell = 1; cell <= field::kVolumeBar.width; ++cell) {
       text.PutCell(field::kVolumeBar.column + cell - 1, row, kDotGlyph, BarColour(cell));

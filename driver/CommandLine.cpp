@@ -95,6 +95,15 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
       if (value.empty()) line.error = "--render needs a sound file to write";
       line.render = true;
       line.renderTo = value;
+    } else if (reader.TakeValue(argument, "--rules", value)) {
+      seen.Take(line, "--rules", {});
+      if (value == "written") {
+        line.rules = sound::st3::RuleChoice::kAsWritten;
+      } else if (value == "st3") {
+        line.rules = sound::st3::RuleChoice::kScreamTracker3;
+      } else {
+        line.error = "--rules takes written or st3";
+      }
     } else if (argument == "--demo") {
       seen.Take(line, "--demo", kSongSources);
       line.songSource = SongSource::kDemo;
@@ -125,9 +134,9 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
 }
 
 std::string UsageText() {
-  return "Usage: orvesta [--window | --terminal] [--songs DIR | --demo]\n"
-         "       orvesta [--window | --terminal] FILE...\n"
-         "       orvesta --render OUT FILE\n"
+  return "Usage: orvesta [--window | --terminal] [--rules=RULES] [--songs DIR | --demo]\n"
+         "       orvesta [--window | --terminal] [--rules=RULES] FILE...\n"
+         "       orvesta --render OUT [--rules=RULES] FILE\n"
          "\n"
          "Plays the six songs of the disk, found in the current folder unless told otherwise,\n"
          "or the named Scream Tracker 3 modules one after another on the player screen.\n"
@@ -142,6 +151,10 @@ std::string UsageText() {
          "                   sound file OUT as fast as it renders: 44100 Hz 16-bit stereo\n"
          "                   WAV, FLAC when OUT ends in .flac, WAV on standard output for -;\n"
          "                   a pipe or FIFO is streamed as the song renders\n"
+         "  --rules=written  play each file as the tracker that saved it played it (the\n"
+         "                   default): Impulse Tracker's, Schism Tracker's or OpenMPT's rules\n"
+         "                   for their files, Scream Tracker 3's for its own\n"
+         "  --rules=st3      play every file by Scream Tracker 3's rules, whoever saved it\n"
          "  --help, -h       show this text\n"
          "  --version        show the version\n"
          "Each option is given at most once, and only one of each pair.\n"

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sound/st3/Writer.h"
+
 namespace orvesta::driver {
 
 enum class FrontEndKind { kAutomatic, kWindow, kTerminal };
@@ -27,6 +29,8 @@ struct CommandLine {
   // output).
   std::string renderTo;
   bool render = false;
+  // --rules: as each file's tracker played it, or as Scream Tracker 3 plays it.
+  sound::st3::RuleChoice rules = sound::st3::RuleChoice::kAsWritten;
   std::string error;  // non-empty when the arguments make no sense
 };
 

@@ -24,6 +24,7 @@ Program::Program(ProgramEnvironment environment)
       text_(vga_, environment_.frontEnd, environment_.clock),
       sound_(environment_.audioDeviceFactory) {
   text_.SetBreakHandler([this] { OnBreakKey(); });
+  sound_.ChooseRules(environment_.rules);
 }
 
 Program::~Program() = default;

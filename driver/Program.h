@@ -55,6 +55,8 @@ struct ProgramEnvironment {
   // the check, instead of the time the disk's own song has: for songs that are not the disk's
   // (its demo songs, written to the same names and sizes).
   bool measureMenuTimes = false;
+  // The rules the songs are played by: each file's writer's, or Scream Tracker 3's.
+  sound::st3::RuleChoice rules = sound::st3::RuleChoice::kAsWritten;
   // Bytes of the modules read at the check kept for their playback (kKeptModuleBytes).
   std::size_t keptModuleBytes = kKeptModuleBytes;
 };

@@ -253,7 +253,7 @@ int RunRender(const RenderRequest& request) {
   }
   std::unique_ptr<sound::TickRenderer> renderer;
   if (const sound::SoundError error =
-          sound::TickRenderer::Create(*module, {.leadIn = false}, renderer);
+          sound::TickRenderer::Create(*module, {.leadIn = false, .rules = request.rules}, renderer);
       error != sound::SoundError::kOk) {
     problems << frontend::VisibleText(request.module.string()) << ": "
              << sound::SoundErrorMessage(error) << '\n';

@@ -7,6 +7,8 @@
 #include <ostream>
 #include <string>
 
+#include "sound/st3/Writer.h"
+
 namespace orvesta::driver {
 
 struct RenderRequest {
@@ -17,6 +19,7 @@ struct RenderRequest {
   // A song that never reaches its end (a loop with no way out) is cut after this much, with
   // a note on `problems`: the file stays playable and the disk does not fill up.
   int longestSeconds = 3600;
+  sound::st3::RuleChoice rules = sound::st3::RuleChoice::kAsWritten;
 };
 
 // The exit status: 0 when the song is written (cut or not), 1 when it cannot be.

@@ -115,7 +115,8 @@ int main(int argc, char** argv) {
     return driver::RunRender({.module = commandLine.files.front(),
                               .output = commandLine.renderTo,
                               .problems = &fileProblems,
-                              .progress = ::isatty(STDERR_FILENO) ? stderr : nullptr});
+                              .progress = ::isatty(STDERR_FILENO) ? stderr : nullptr,
+                              .rules = commandLine.rules});
   }
   const std::optional<std::filesystem::path> songFolder = SongFolder(commandLine);
   if (!songFolder) return driver::kExitFailure;
@@ -144,7 +145,8 @@ int main(int argc, char** argv) {
                              .problems = &fileProblems,
                              .turnProblems = &turnProblems,
                              .missingSongsHint = MissingSongsHint(commandLine),
-                             .measureMenuTimes = AreTheDemoSongs(commandLine, *songFolder)});
+                             .measureMenuTimes = AreTheDemoSongs(commandLine, *songFolder),
+                             .rules = commandLine.rules});
     status = program.Run();
   }
   std::fputs(laterProblems.str().c_str(), stderr);

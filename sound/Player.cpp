@@ -9,9 +9,11 @@
 
 namespace orvesta::sound {
 
-SoundError Player::Create(const s3m::Module& module, std::unique_ptr<Player>& player) {
+SoundError Player::Create(const s3m::Module& module, std::unique_ptr<Player>& player,
+                          st3::RuleChoice rules) {
   std::unique_ptr<TickRenderer> renderer;
-  if (const SoundError error = TickRenderer::Create(module, {.leadIn = true}, renderer);
+  if (const SoundError error =
+          TickRenderer::Create(module, {.leadIn = true, .rules = rules}, renderer);
       error != SoundError::kOk) {
     return error;
   }

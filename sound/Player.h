@@ -20,13 +20,15 @@
 #include "sound/TickStatus.h"
 #include "sound/device/AudioDevice.h"
 #include "sound/s3m/Module.h"
+#include "sound/st3/Writer.h"
 
 namespace orvesta::sound {
 
 class Player final : public device::AudioSource {
  public:
   // Starts the song from its lead-in. The module must outlive the player.
-  static SoundError Create(const s3m::Module& module, std::unique_ptr<Player>& player);
+  static SoundError Create(const s3m::Module& module, std::unique_ptr<Player>& player,
+                           st3::RuleChoice rules = st3::RuleChoice::kAsWritten);
   ~Player() override;
 
   void RenderAudio(std::int16_t* samples, int frames) override;

@@ -26,6 +26,7 @@ struct SoundSystem::Impl {
   std::unique_ptr<Player> player;
   const s3m::Module* playingModule = nullptr;
   std::vector<const s3m::Module*> stuckModules;  // read by players kept for good
+  st3::RuleChoice rules = st3::RuleChoice::kAsWritten;
 
   // False when the device's thread did not let go of the player: it is kept for good, and
   // the device plays nothing more.
@@ -110,13 +111,18 @@ SoundError SoundSystem::LoadModule(s3m::Module&& read, std::unique_ptr<s3m::Modu
   return SoundError::kOk;
 }
 
+void SoundSystem::ChooseRules(st3::RuleChoice rules) {
+  impl_->rules = rules;
+}
+
 SoundError SoundSystem::PlayModule(const s3m::Module& module, int /*extraChannels*/) {
   if (!impl_->device) {
     return SoundError::kChannelsNotOpen;
   }
   impl_->Stop();
   std::unique_ptr<Player> player;
-  if (const SoundError error = Player::Create(module, player); error != SoundError::kOk) {
+  if (const SoundError error = Player::Create(module, player, impl_->rules);
+      error != SoundError::kOk) {
     return error;
   }
   impl_->player = std::move(player);

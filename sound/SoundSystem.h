@@ -13,6 +13,7 @@
 #include "sound/PlayerStatus.h"
 #include "sound/SoundError.h"
 #include "sound/s3m/Module.h"
+#include "sound/st3/Writer.h"
 
 namespace orvesta::sound {
 
@@ -42,6 +43,9 @@ class SoundSystem {
   SoundSystem& operator=(const SoundSystem&) = delete;
 
   SoundError SoundSetDefaults();
+  // The rules every module is played by from its next PlayModule on: those of the tracker
+  // that saved it (the default), or Scream Tracker 3's.
+  void ChooseRules(st3::RuleChoice rules);
   SoundError SoundInit();
   SoundError LoadModule(const std::filesystem::path& fileName,
                         std::unique_ptr<s3m::Module>& module);

@@ -8,15 +8,32 @@
 #include "sound/mix/Mixer.h"
 #include "sound/mix/Sample.h"
 #include "sound/st3/Song.h"
+#if ORVESTA_OPL
+#include "sound/opl/Synth.h"
+static_assert(orvesta::sound::opl::Chip::kMaxFrames >= orvesta::sound::kMaxTickFrames,
+              "the FM chip renders a whole tick at once");
+#endif
 
 namespace orvesta::sound {
 struct TickRenderer::State {
-  State(const s3m::Module& module)
-      : samples(mix::DecodeSamples(module)), song(module, samples), mixer(kMaxChannels) {}
+  State(const s3m::Module& module, const st3::SongSettings& settings,
+        [[maybe_unused]] opl::Emulator emulator)
+      : samples(mix::DecodeSamples(module, settings.behaviours.stereoSamples)),
+        song(module, samples, settings),
+        mixer(kMaxChannels)
+#if ORVESTA_OPL
+        ,
+        synth(emulator)
+#endif
+  {
+  }
 
   std::vector<mix::Sample> samples;
   st3::Song song;
   mix::Mixer mixer;
+#if ORVESTA_OPL
+  opl::Synth synth;
+#endif
   std::array<mix::VoiceControl, kMaxChannels> voices{};
   std::array<bool, kMaxChannels> active{};
   int leadInTicks = 0;
@@ -31,7 +48,8 @@ TickRenderer::~TickRenderer() = default;
 SoundError TickRenderer::Create(const s3m::Module& module, Options options,
                                 std::unique_ptr<TickRenderer>& renderer) {
   std::unique_ptr<TickRenderer> made(new TickRenderer());
-  made->state_ = std::make_unique<State>(module);
+  made->state_ = std::make_unique<State>(module, st3::DecideSongSettings(module, options.rules),
+                                         options.emulator);
   State& state = *made->state_;
   if (!state.song.Playable()) {
     return SoundError::kInvalidModule;
@@ -67,6 +85,13 @@ int TickRenderer::RenderTick(std::int16_t* out, TickStatus& status) {
     state.mixer.Control(c, state.voices[c]);
   }
   state.mixer.Render(out, frames);
+#if ORVESTA_OPL
+  for (int c = 0; c < state.song.ChannelCount(); ++c) {
+    const int fmChannel = state.song.FmChannel(c);
+    if (fmChannel >= 0) state.synth.Control(fmChannel, state.song.Fm(c));
+  }
+  state.synth.MixInto(out, frames);
+#endif
   return frames;
 }
 
@@ -105,6 +130,15 @@ TickRenderer::VoiceState TickRenderer::Voice(int channel) const {
   const mix::VoiceControl& voice = state_->voices[static_cast<std::size_t>(channel)];
   const bool active = state_->mixer.VoiceActive(channel);
   return {active ? voice.frequency : 0.0, active ? voice.volume : 0, active};
+}
+
+TickRenderer::FmState TickRenderer::Fm(int channel) const {
+  if (channel < 0 || channel >= state_->song.ChannelCount() ||
+      state_->song.FmChannel(channel) < 0) {
+    return {};
+  }
+  const opl::FmControl& fm = state_->song.Fm(channel);
+  return {fm.frequency, fm.level, fm.keyOn, fm.trigger};
 }
 
 int TickRenderer::LeadInTickFrames() const {

@@ -10,6 +10,7 @@
 #include "sound/OutputFormat.h"
 #include "sound/SoundError.h"
 #include "sound/TickStatus.h"
+#include "sound/opl/Chip.h"
 #include "sound/s3m/Module.h"
 #include "sound/st3/SongSettings.h"
 
@@ -21,12 +22,24 @@ class TickRenderer {
     // Scream Tracker 3 counts a whole row's ticks before it plays the first row; the player
     // keeps that lead-in, a render to a file starts at the first row.
     bool leadIn = true;
+    // The rules of the tracker that saved the file, or Scream Tracker 3's whoever saved it.
+    st3::RuleChoice rules = st3::RuleChoice::kAsWritten;
+    // The FM chip's emulator (a build without the chip plays no AdLib instrument at all).
+    opl::Emulator emulator = opl::kDefaultEmulator;
   };
   // What a channel's voice was given for the tick rendered last.
   struct VoiceState {
     double frequency = 0.0;  // sample frames a second; 0 while silent
     int volume = 0;          // 0..64 as mixed, every volume applied
     bool active = false;     // the mixer still plays a sample on it
+  };
+
+  // What an AdLib channel's FM voice was given for the tick rendered last.
+  struct FmState {
+    double frequency = 0.0;  // the note's pitch in Hz; 0 before any note and once released
+    int level = 0;           // 0..63 as the chip plays it, every volume applied
+    bool keyOn = false;      // the note is held (released, it dies away)
+    bool started = false;    // a note started in the tick: the envelope began afresh
   };
 
   // kInvalidModule when no order entry names a pattern of the file.
@@ -53,6 +66,8 @@ class TickRenderer {
   // The channel can be heard: its voice plays a sample at some volume.
   bool ChannelSounding(int channel) const;
   VoiceState Voice(int channel) const;
+  // For a channel that is no AdLib melody channel, all zero.
+  FmState Fm(int channel) const;
   // Frames of one silent lead-in tick, and how many there are (0 without the lead-in).
   int LeadInTickFrames() const;
   int LeadInTicks() const;

@@ -11,11 +11,12 @@ namespace orvesta::testsupport {
 // The renderer `--render` uses, one tick at a time with no lead-in. The song's last tick
 // shows the raised loop count already, so that a reader of the status knows the song wraps
 // after it: what is heard ends with that tick, where the next row would begin.
-bool RenderWithOurPlayer(const sound::s3m::Module& module, RenderedSong& song, std::string& error) {
+bool RenderWithOurPlayer(const sound::s3m::Module& module, RenderedSong& song, std::string& error,
+                         sound::st3::RuleChoice rules, sound::opl::Emulator emulator) {
   song = {};
   std::unique_ptr<sound::TickRenderer> renderer;
-  if (const sound::SoundError code =
-          sound::TickRenderer::Create(module, {.leadIn = false}, renderer);
+  if (const sound::SoundError code = sound::TickRenderer::Create(
+          module, {.leadIn = false, .rules = rules, .emulator = emulator}, renderer);
       code != sound::SoundError::kOk) {
     error = "our player refuses the module: " + std::string(sound::SoundErrorMessage(code));
     return false;

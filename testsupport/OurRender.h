@@ -4,12 +4,17 @@
 
 #include <string>
 
+#include "sound/opl/Chip.h"
 #include "sound/s3m/Module.h"
+#include "sound/st3/Writer.h"
 #include "testsupport/RenderedSong.h"
 
 namespace orvesta::testsupport {
 
 // False with error set when the player refuses the module.
-bool RenderWithOurPlayer(const sound::s3m::Module& module, RenderedSong& song, std::string& error);
+// `emulator`: the FM chip's, for the comparison of the emulators.
+bool RenderWithOurPlayer(const sound::s3m::Module& module, RenderedSong& song, std::string& error,
+                         sound::st3::RuleChoice rules = sound::st3::RuleChoice::kAsWritten,
+                         sound::opl::Emulator emulator = sound::opl::kDefaultEmulator);
 
 }  // namespace orvesta::testsupport

@@ -21,11 +21,12 @@ constexpr std::uint8_t kChannelDisabled = 0x80;
 constexpr std::uint8_t kFirstAdlibChannel = 16;
 constexpr std::uint8_t kLastAdlibChannel = 31;
 
-// The file with its AdLib channels disabled: the reference synthesises their FM voices, which
-// our player (a sample player, as Scream Tracker 3's own mixer is) never makes, so a song that
-// mixes both is compared on its sample channels. Disabled channels keep their commands.
-std::vector<std::uint8_t> WithoutAdlibChannels(std::span<const std::uint8_t> fileBytes) {
+// The file as the reference is to play it. A build without the FM chip plays no AdLib
+// channel, so there the reference has them disabled too and a song that mixes both is
+// compared on its sample channels (disabled channels keep their commands).
+std::vector<std::uint8_t> AsWePlayIt(std::span<const std::uint8_t> fileBytes) {
   std::vector<std::uint8_t> bytes(fileBytes.begin(), fileBytes.end());
+  if (ORVESTA_OPL) return bytes;
   for (std::size_t c = 0; c < sound::s3m::kS3mChannels && kChannelSettings + c < bytes.size();
        ++c) {
     std::uint8_t& setting = bytes[kChannelSettings + c];
@@ -68,15 +69,16 @@ int FirstFlowDifference(const std::vector<RowStart>& ours, const std::vector<Row
 }
 
 bool CheckAgainstReference(std::span<const std::uint8_t> fileBytes, ReferenceCheck& check,
-                           std::string& error) {
+                           std::string& error, sound::st3::RuleChoice rules,
+                           sound::opl::Emulator emulator) {
   check = {};
   if (const sound::SoundError code = sound::s3m::ReadS3m(fileBytes, check.module);
       code != sound::SoundError::kOk) {
     error = "our reader refuses the module: " + std::string(sound::SoundErrorMessage(code));
     return false;
   }
-  if (!RenderWithLibopenmpt(WithoutAdlibChannels(fileBytes), check.theirs, error) ||
-      !RenderWithOurPlayer(check.module, check.ours, error)) {
+  if (!RenderWithLibopenmpt(AsWePlayIt(fileBytes), check.theirs, error) ||
+      !RenderWithOurPlayer(check.module, check.ours, error, rules, emulator)) {
     return false;
   }
   Compare(check);

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "sound/opl/Chip.h"
 #include "sound/s3m/Module.h"
+#include "sound/st3/Writer.h"
 #include "testsupport/Loudness.h"
 #include "testsupport/RenderedSong.h"
 
@@ -42,8 +44,12 @@ struct ReferenceCheck {
 
 // Reads the module with our reader, renders it both ways and compares. False with error set
 // when a reader or a player refuses it.
+// `rules`: as written, or our player held to Scream Tracker 3's rules whoever saved the file
+// (the reference always plays it as written). `emulator`: the FM chip's our player uses.
 bool CheckAgainstReference(std::span<const std::uint8_t> fileBytes, ReferenceCheck& check,
-                           std::string& error);
+                           std::string& error,
+                           sound::st3::RuleChoice rules = sound::st3::RuleChoice::kAsWritten,
+                           sound::opl::Emulator emulator = sound::opl::kDefaultEmulator);
 
 // Compares the two renders as they stand: the loudness, the flows and the drift between them.
 void Compare(ReferenceCheck& check);

@@ -161,8 +161,15 @@ int main() {
   web::PageClock clock(sound);
   screen::VgaText display = StartPrompt();
   ShowStartPrompt(sound, display);
+  // A page built without the FM emulator's source (scripts/fetch-opl-source) says so once.
+  bool toldNoFm = ORVESTA_OPL != 0;
   for (;;) {
     web::ClearConsoleLines();
+    if (!toldNoFm) {
+      web::ShowConsoleLine("AdLib instruments are not played on this page: they stay silent.",
+                           false);
+      toldNoFm = true;
+    }
     RunResult result = RunProgram(sound, clock, display);
     display = result.display;
     if (result.newChoice) continue;

@@ -18,7 +18,8 @@ struct Case {
   const char* songFolder = "";
   std::vector<std::string> files = {};
   const char* renderTo = nullptr;  // the sound file of --render; null without it
-  const char* error = "";          // a part of the message; empty when the line is accepted
+  sound::st3::RuleChoice rules = sound::st3::RuleChoice::kAsWritten;
+  const char* error = "";  // a part of the message; empty when the line is accepted
 };
 
 // Test output names the case instead of dumping its bytes.
@@ -41,6 +42,7 @@ TEST_P(CommandLineTest, Parses) {
   EXPECT_EQ(line.songFolder, c.songFolder);
   EXPECT_EQ(line.files, c.files);
   EXPECT_EQ(line.render, c.renderTo != nullptr);
+  EXPECT_EQ(line.rules, c.rules);
   if (c.renderTo != nullptr) {
     EXPECT_EQ(line.renderTo, c.renderTo);
   }
@@ -128,6 +130,19 @@ INSTANTIATE_TEST_SUITE_P(
         Case{.name = "render_in_a_window",
              .arguments = {"--window", "--render", "o.wav", "a.s3m"},
              .error = "give no --window"},
+        Case{.name = "rules_as_written",
+             .arguments = {"--rules=written", "a.s3m"},
+             .files = {"a.s3m"}},
+        Case{.name = "rules_of_scream_tracker_3_for_a_render",
+             .arguments = {"--render", "o.wav", "--rules", "st3", "a.s3m"},
+             .files = {"a.s3m"},
+             .renderTo = "o.wav",
+             .rules = sound::st3::RuleChoice::kScreamTracker3},
+        Case{.name = "rules_unknown", .arguments = {"--rules=it"}, .error = "written or st3"},
+        Case{.name = "rules_without_value", .arguments = {"--rules"}, .error = "written or st3"},
+        Case{.name = "rules_twice",
+             .arguments = {"--rules=st3", "--rules=written"},
+             .error = "--rules is given twice"},
         Case{.name = "render_demo",
              .arguments = {"--demo", "--render", "o.wav", "a.s3m"},
              .error = "give no --window"}),

@@ -83,12 +83,15 @@ void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
 }
 
 // What the song renders to, straight from the renderer.
-std::vector<std::int16_t> RenderedDirectly(const std::vector<std::uint8_t>& bytes) {
+std::vector<std::int16_t> RenderedDirectly(
+    const std::vector<std::uint8_t>& bytes,
+    sound::st3::RuleChoice rules = sound::st3::RuleChoice::kAsWritten) {
   sound::s3m::Module module;
   std::unique_ptr<sound::TickRenderer> renderer;
   std::vector<std::int16_t> frames;
   if (sound::s3m::ReadS3m(bytes, module) != sound::SoundError::kOk ||
-      sound::TickRenderer::Create(module, {.leadIn = false}, renderer) != sound::SoundError::kOk) {
+      sound::TickRenderer::Create(module, {.leadIn = false, .rules = rules}, renderer) !=
+          sound::SoundError::kOk) {
     ADD_FAILURE() << "the song does not render";
     return frames;
   }
@@ -263,6 +266,31 @@ TEST_F(RenderCommandTest, WritesTheWholeSongIntoEveryKindOfOutput) {
     EXPECT_EQ(read.channels, 2) << c.name;
     EXPECT_EQ(read.frames.size(), expected.size()) << c.name;
     EXPECT_TRUE(read.frames == expected) << c.name << ": the frames differ from the song's";
+  }
+}
+
+// A file saved by Impulse Tracker renders by its rules unless --rules=st3 asks for Scream
+// Tracker 3's (its notes then land on whole periods, a little off the equal-tempered pitch).
+TEST_F(RenderCommandTest, TheRulesChosenAreTheRulesRendered) {
+  std::vector<std::uint8_t> bytes = SongBytes();
+  bytes[0x28] = 0x14;  // Impulse Tracker 2.14
+  bytes[0x29] = 0x32;
+  const std::string song = Path("it.s3m");
+  std::ofstream(song, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  const std::vector<std::int16_t> written = RenderedDirectly(bytes);
+  const std::vector<std::int16_t> st3 =
+      RenderedDirectly(bytes, sound::st3::RuleChoice::kScreamTracker3);
+  ASSERT_FALSE(written == st3) << "the song does not tell the rules apart";
+  const struct {
+    const char* option;
+    const std::vector<std::int16_t>* expected;
+  } cases[] = {{"", &written}, {"--rules=written", &written}, {"--rules=st3", &st3}};
+  for (const auto& c : cases) {
+    const std::string output = Path("rules.wav");
+    ASSERT_EQ(Run("--render " + output + " " + c.option + " " + song), 0) << c.option << errors_;
+    EXPECT_TRUE(ReadSoundFile(output).frames == *c.expected) << c.option;
   }
 }
 

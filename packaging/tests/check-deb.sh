@@ -29,7 +29,8 @@ description=$(field Description)
 [[ "$(head -n1 <<<"$description")" == *"music disk"* && $(wc -l <<<"$description") -gt 3 ]] ||
   fail "Description lacks its synopsis or long text: $description"
 depends=$(field Depends)
-for library in libsdl2-2.0-0 libsndfile1 libc6; do
+# libadplug: the FM chip's emulator, which AdLib instruments play on.
+for library in libsdl2-2.0-0 libsndfile1 libadplug-2.3.3-0 libc6; do
   [[ "$depends" == *"$library "* || "$depends" == *"$library" ]] ||
     fail "Depends lacks $library: $depends"
 done

@@ -231,6 +231,8 @@ bool Mixer::VoiceActive(int channel) const {
 void Mixer::MixVoice(Voice& voice, std::int32_t* mix, int frames, Tail& tail) const {
   const Sample& sample = *voice.sample;
   const std::int16_t* data = sample.frames.data();
+  // A stereo sample's halves are mixed one to each side, at the same position.
+  const std::int16_t* right = sample.rightFrames.empty() ? nullptr : sample.rightFrames.data();
   const std::uint64_t end = FixedFrames(sample.looped ? sample.loopEnd : sample.length);
   if (voice.step == 0) {
     // A voice without a pitch holds no sound: mixing its frozen frame would only add an offset.
@@ -252,11 +254,14 @@ void Mixer::MixVoice(Voice& voice, std::int32_t* mix, int frames, Tail& tail) co
         // Only an interval that began inside the sample has such a frame: a voice switched
         // to a shorter sample, or started past its end, ends at once and silently.
         const std::uint64_t previous = voice.position - std::min(voice.position, voice.step);
-        const std::int32_t last =
-            previous < FixedFrames(sample.length) ? FrameAt(data, previous) : 0;
+        const bool inside = previous < FixedFrames(sample.length);
+        const std::int32_t last = inside ? FrameAt(data, previous) : 0;
+        const std::int32_t lastRight = right == nullptr ? last
+                                       : inside         ? FrameAt(right, previous)
+                                                        : 0;
         // Mixed from here to the chunk's end on its own, then added to what is left of an
         // earlier tail (which the chunk has had in full already).
-        Tail ending{last * (voice.left >> kRampBits), last * (voice.right >> kRampBits)};
+        Tail ending{last * (voice.left >> kRampBits), lastRight * (voice.right >> kRampBits)};
         MixTail(ending, mix + 2 * done, frames - done);
         tail.left += ending.left;
         tail.right += ending.right;
@@ -271,8 +276,16 @@ void Mixer::MixVoice(Voice& voice, std::int32_t* mix, int frames, Tail& tail) co
     std::int32_t* at = mix + 2 * done;
     if (voice.rampFrames > 0) {
       run = std::min(run, voice.rampFrames);
-      voice.position = MixRamp(data, voice.position, voice.step, voice.left, voice.right,
-                               voice.rampLeft, voice.rampRight, at, run);
+      if (right == nullptr) {
+        voice.position = MixRamp(data, voice.position, voice.step, voice.left, voice.right,
+                                 voice.rampLeft, voice.rampRight, at, run);
+      } else {
+        std::int32_t silent = 0;
+        MixRamp(data, voice.position, voice.step, voice.left, silent, voice.rampLeft, 0, at, run);
+        silent = 0;
+        voice.position = MixRamp(right, voice.position, voice.step, silent, voice.right, 0,
+                                 voice.rampRight, at, run);
+      }
       voice.rampFrames -= run;
       if (voice.rampFrames == 0) {
         voice.left = voice.targetLeft;
@@ -283,9 +296,13 @@ void Mixer::MixVoice(Voice& voice, std::int32_t* mix, int frames, Tail& tail) co
       }
     } else if (voice.left == 0 && voice.right == 0) {
       voice.position += voice.step * static_cast<std::uint64_t>(run);
-    } else {
+    } else if (right == nullptr) {
       voice.position = MixSteady(data, voice.position, voice.step, voice.left >> kRampBits,
                                  voice.right >> kRampBits, at, run);
+    } else {
+      MixSteady(data, voice.position, voice.step, voice.left >> kRampBits, 0, at, run);
+      voice.position =
+          MixSteady(right, voice.position, voice.step, 0, voice.right >> kRampBits, at, run);
     }
     done += run;
   }

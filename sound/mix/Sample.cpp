@@ -8,6 +8,7 @@ namespace orvesta::sound::mix {
 namespace {
 
 constexpr std::uint8_t kLoopFlag = 1;
+constexpr std::uint8_t kStereoFlag = 2;
 constexpr std::uint8_t k16BitFlag = 4;
 
 // One stored sample value as signed 16-bit. Unsigned data has its zero at the middle of the
@@ -35,12 +36,14 @@ void DecodeAdpcm(const std::uint8_t* data, std::uint32_t count, std::vector<std:
   }
 }
 
-Sample DecodeOne(const s3m::Module& module, const s3m::InstrumentInfo& info) {
+Sample DecodeOne(const s3m::Module& module, const s3m::InstrumentInfo& info, bool stereo) {
   Sample sample;
   const bool sixteenBit = (info.flags & k16BitFlag) != 0;
   const bool adpcm = info.pack == 4;
-  const std::size_t bytes = adpcm ? 16 + (std::size_t{info.length} + 1) / 2
-                                  : std::size_t{info.length} * (sixteenBit ? 2 : 1);
+  const bool twoHalves = stereo && !adpcm && (info.flags & kStereoFlag) != 0;
+  const std::size_t halfBytes = std::size_t{info.length} * (sixteenBit ? 2 : 1);
+  const std::size_t bytes =
+      adpcm ? 16 + (std::size_t{info.length} + 1) / 2 : halfBytes * (twoHalves ? 2 : 1);
   if (info.length == 0 || info.dataOffset > module.fileBytes.size() ||
       module.fileBytes.size() - info.dataOffset < bytes) {
     return sample;
@@ -66,10 +69,19 @@ Sample DecodeOne(const s3m::Module& module, const s3m::InstrumentInfo& info) {
       sample.frames[i] = ReadFrame(data, i, sixteenBit, module.signedSamples);
     }
   }
+  if (twoHalves) {
+    sample.rightFrames.assign(sample.frames.size(), 0);
+    for (std::uint32_t i = 0; i < kept; ++i) {
+      sample.rightFrames[i] = ReadFrame(data + halfBytes, i, sixteenBit, module.signedSamples);
+    }
+  }
   if (sample.looped) {
     const std::uint32_t loopLength = sample.loopEnd - sample.loopBegin;
     for (std::uint32_t i = 0; i < kSampleGuardFrames; ++i) {
       sample.frames[kept + i] = sample.frames[sample.loopBegin + i % loopLength];
+      if (twoHalves) {
+        sample.rightFrames[kept + i] = sample.rightFrames[sample.loopBegin + i % loopLength];
+      }
     }
   }
   return sample;
@@ -77,13 +89,13 @@ Sample DecodeOne(const s3m::Module& module, const s3m::InstrumentInfo& info) {
 
 }  // namespace
 
-std::vector<Sample> DecodeSamples(const s3m::Module& module) {
+std::vector<Sample> DecodeSamples(const s3m::Module& module, bool stereo) {
   std::vector<Sample> samples(module.instruments.size());
   for (std::size_t i = 0; i < module.instruments.size(); ++i) {
     const s3m::InstrumentInfo& info = module.instruments[i];
     const bool used = i < module.instrumentUsed.size() && module.instrumentUsed[i] != 0;
     if (used && info.type == 1) {
-      samples[i] = DecodeOne(module, info);
+      samples[i] = DecodeOne(module, info, stereo);
     }
   }
   return samples;

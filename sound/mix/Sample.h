@@ -17,6 +17,9 @@ struct Sample {
   // length + kSampleGuardFrames frames; loopEnd + kSampleGuardFrames for a looped sample,
   // which never plays past its loop's end.
   std::vector<std::int16_t> frames;
+  // The right half of a stereo sample, laid out as `frames`; empty for a mono one, whose
+  // frames play on both sides.
+  std::vector<std::int16_t> rightFrames;
   std::uint32_t length = 0;  // frames the file holds; 0 for an instrument without a sample
   std::uint32_t loopBegin = 0;
   std::uint32_t loopEnd = 0;  // valid when looped: loopBegin < loopEnd <= length
@@ -24,7 +27,8 @@ struct Sample {
 };
 
 // One Sample per instrument, index 0 for instrument 1. Empty slots, AdLib instruments and
-// instruments no pattern names decode to length 0.
-std::vector<Sample> DecodeSamples(const s3m::Module& module);
+// instruments no pattern names decode to length 0. With `stereo`, a stereo sample keeps both
+// halves; without, only the left one, as Scream Tracker 3 plays it.
+std::vector<Sample> DecodeSamples(const s3m::Module& module, bool stereo = false);
 
 }  // namespace orvesta::sound::mix

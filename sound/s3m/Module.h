@@ -39,7 +39,11 @@ struct InstrumentInfo {
   std::uint8_t pack = 0;   // 4: ModPlug's 4-bit ADPCM (8-bit samples only), 0 as stored
   std::uint32_t c2spd = 0;
   std::uint16_t gusAddress = 0;  // where Scream Tracker 3 last put the sample in a GUS's memory
-  bool truncated = false;        // the header asked for more data than the file holds
+  // An AdLib instrument's registers, modulator before carrier: characteristic (0x20), key
+  // scale and level (0x40), attack and decay (0x60), sustain and release (0x80), waveform
+  // (0xE0), then feedback and connection (0xC0) and a byte the chip does not use.
+  std::array<std::uint8_t, 12> adlib{};
+  bool truncated = false;  // the header asked for more data than the file holds
 };
 
 struct Module {

@@ -183,7 +183,15 @@ SoundError ReadInstrument(const Bytes& file, std::size_t pointer, std::size_t in
   file.Copy(header + 0x01, info.fileName);
   file.Copy(header + 0x30, info.name);
   info.volume = file.Get8(header + 0x1C);
-  if (info.type != 1) return SoundError::kOk;  // empty or AdLib: no sample data
+  if (info.type >= 2) {
+    // An AdLib instrument: its registers where a sample's place and length would be, and the
+    // C2 speed that tunes its notes as it tunes a sample's.
+    for (std::size_t i = 0; i < info.adlib.size(); ++i)
+      info.adlib[i] = file.Get8(header + 0x10 + i);
+    info.c2spd = file.Get32(header + 0x20);
+    return SoundError::kOk;
+  }
+  if (info.type != 1) return SoundError::kOk;  // empty: no sample data
 
   if (!file.Matches(header + 0x4C, "SCRS")) {
     return Damaged(reason, SoundError::kInvalidInstrument,

@@ -104,6 +104,21 @@ std::string CheckInstrument(const S3mInstrument& instrument, int number) {
 }
 
 void PutInstrumentHeader(ByteImage& image, const S3mInstrument& instrument) {
+  if (instrument.adlib) {
+    image.Put8(2);
+    image.PutText(instrument.fileName, 12);
+    image.Put8(0);
+    image.Put16(0);
+    for (std::uint8_t value : *instrument.adlib) image.Put8(value);
+    image.Put8(instrument.volume);
+    image.Put8(0);
+    image.Put16(0);
+    image.Put32(instrument.c2spd);
+    image.PutText({}, 12);
+    image.PutText(instrument.name, 28);
+    image.PutText("SCRI", 4);
+    return;
+  }
   const bool hasSample = !instrument.data.empty();
   image.Put8(hasSample ? 1 : 0);
   image.PutText(instrument.fileName, 12);
@@ -154,9 +169,16 @@ void S3mWriter::SetMasterVolume(std::uint8_t volume, bool stereo) {
 
 void S3mWriter::SetChannel(int channel, const S3mChannel& setting) {
   channels_.at(channel) = setting;
+  adlibChannels_.at(channel) = -1;
+}
+
+void S3mWriter::SetAdlibChannel(int channel, int adlibChannel) {
+  channels_.at(channel).enabled = true;
+  adlibChannels_.at(channel) = adlibChannel % 9;
 }
 
 void S3mWriter::EnableChannels(int count) {
+  adlibChannels_.fill(-1);
   for (int channel = 0; channel < kS3mChannels; ++channel) {
     S3mChannel setting;
     setting.enabled = channel < count;
@@ -211,8 +233,11 @@ S3mBuildResult S3mWriter::Build() const {
   image.Put8(0);  // ultra-click removal
   image.Put8(anyPanning ? kDefaultPanningFlag : 0);
   image.PutText({}, 10);
-  for (const S3mChannel& channel : channels_) {
-    image.Put8(channel.enabled ? (channel.pcmChannel & 0x0F) : kChannelUnused);
+  for (std::size_t c = 0; c < channels_.size(); ++c) {
+    const S3mChannel& channel = channels_[c];
+    image.Put8(!channel.enabled         ? kChannelUnused
+               : adlibChannels_[c] >= 0 ? static_cast<std::uint8_t>(16 + adlibChannels_[c])
+                                        : (channel.pcmChannel & 0x0F));
   }
   for (std::uint8_t order : orders_) image.Put8(order);
 

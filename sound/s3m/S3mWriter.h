@@ -37,6 +37,8 @@ struct S3mInstrument {
   std::uint32_t loopEnd = 0;    // in samples, one past the last looped sample
   std::uint8_t volume = 64;     // 0..64
   std::uint32_t c2spd = 8363;
+  // An AdLib melody instrument: its twelve register bytes, in place of sample data.
+  std::optional<std::array<std::uint8_t, 12>> adlib;
 };
 
 struct S3mBuildResult {
@@ -56,6 +58,8 @@ class S3mWriter {
   // Mixing volume 16..127 and the stereo flag (bit 7 of the header's master-volume byte).
   void SetMasterVolume(std::uint8_t volume, bool stereo);
   void SetChannel(int channel, const S3mChannel& setting);
+  // The channel becomes AdLib melody channel 0..8 (setting 16..24), enabled.
+  void SetAdlibChannel(int channel, int adlibChannel);
   // Enables channels 0..count-1, alternating left and right as trackers usually set them up.
   void EnableChannels(int count);
   // Sample data written unsigned (2, the usual) or signed (1).
@@ -88,6 +92,7 @@ class S3mWriter {
   std::uint8_t masterVolumeByte_ = 0x80 | 48;
   bool signedSamples_ = false;
   std::array<S3mChannel, kS3mChannels> channels_{};
+  std::array<int, kS3mChannels> adlibChannels_{};  // -1 for a PCM channel
   std::vector<S3mInstrument> instruments_;
   std::vector<Pattern> patterns_;
   std::vector<std::uint8_t> orders_;

@@ -45,8 +45,21 @@ int RetriggerVolume(int volume, int kind) {
 }  // namespace
 
 Channel::Channel(std::uint8_t setting, PeriodLimits limits, std::int16_t shownPanning,
-                 int soundPanning)
-    : pcm_(setting < 16), limits_(limits), soundPanning_(soundPanning) {
+                 int soundPanning, const Behaviours& behaviours)
+    : pcm_(setting < 16),
+      fm_(setting >= 16 && setting <= 24),
+      fmChannel_(setting - 16),
+      limits_(limits),
+      separateMemories_(behaviours.separateMemories),
+      hertz_(behaviours.pitchInHertz),
+      volumePanning_(behaviours.volumeColumnPanning),
+      globalSlides_(behaviours.globalVolumeSlide),
+      combinedFirstTick_(behaviours.combinedSlidesOnFirstTick),
+      itRetrigger_(behaviours.itRetrigger),
+      offsetOnlyOnItsRow_(behaviours.offsetOnlyOnItsRow),
+      slidesFromTheNote_(behaviours.pitchSlidesFromTheNote),
+      shortSampleNoRetrigger_(behaviours.shortSampleNoRetrigger),
+      soundPanning_(soundPanning) {
   shown_.panning = shownPanning;
 }
 
@@ -62,6 +75,13 @@ void Channel::ReadRow(const s3m::PatternEvent& event, bool voiceActive, SongCont
     shown_.infoByte = event.command == 0 ? 0 : event.parameter;
   }
   volumeSent_ = true;  // every row sends each channel's volume out again
+  if (fmJumpToTarget_) {
+    fmJumpToTarget_ = false;
+    if (event.note == s3m::kEmptyNote || event.note == s3m::kNoteOff) {
+      basePeriod_ = targetPeriod_;
+      SetPeriod(targetPeriod_);
+    }
+  }
   if (event.mask == 0) {
     return;
   }
@@ -80,7 +100,7 @@ void Channel::PlayNote(SongContext& song, bool voiceActive) {
   if (event.note != s3m::kEmptyNote) {
     shown_.note = event.note;
   }
-  if (!pcm_) {
+  if (!pcm_ && !fm_) {
     return;
   }
   const s3m::Module& module = song.module;
@@ -91,7 +111,19 @@ void Channel::PlayNote(SongContext& song, bool voiceActive) {
     instrument_ = number;
     if (number <= static_cast<int>(module.instruments.size())) {
       const s3m::InstrumentInfo& info = module.instruments[static_cast<std::size_t>(number - 1)];
-      if (info.type == 1) {
+      if (fm_) {
+        // An AdLib melody channel plays AdLib melody instruments only.
+        if (info.type == 2) {
+          c2spd_ = static_cast<int>(info.c2spd & 0xFFFF);
+          baseVolume_ = Held(info.volume);
+          SetVolume(baseVolume_);
+          nextPatch_ = &info.adlib;
+        } else if (info.type == 0) {
+          emptyInstrument = true;
+        } else {
+          instrument_ = 0;
+        }
+      } else if (info.type == 1) {
         c2spd_ = static_cast<int>(std::min<std::uint32_t>(info.c2spd, 0xFFFF));
         baseVolume_ = Held(info.volume);
         SetVolume(baseVolume_);
@@ -110,6 +142,7 @@ void Channel::PlayNote(SongContext& song, bool voiceActive) {
   if (instrument_ == 0) {
     return;
   }
+  if (offsetOnlyOnItsRow_ && number == 0) offset_ = 0;
   if (event.command == S3mCommand('O')) {
     if (event.parameter == 0) {
       offset_ = offsetMemory_;
@@ -117,7 +150,13 @@ void Channel::PlayNote(SongContext& song, bool voiceActive) {
       offset_ = offsetMemory_ = static_cast<std::uint32_t>(event.parameter) << 8;
     }
   }
-  if (event.note == s3m::kNoteOff) {
+  if (event.note == s3m::kNoteOff && fm_) {
+    // The FM note is released, not cut: its envelope dies away, and its volume still follows
+    // the commands.
+    fmKeyOn_ = false;
+    keyedOff_ = true;
+    targetPeriod_ = kCutTarget;
+  } else if (event.note == s3m::kNoteOff) {
     period_ = 0;
     SetPeriod(0);
     SetVolume(0);
@@ -130,11 +169,17 @@ void Channel::PlayNote(SongContext& song, bool voiceActive) {
     // A tone portamento slides the sound that plays; with an instrument number on a channel
     // that plays nothing (its sample has run out or was cut, or it never played), the sample
     // starts and the slide goes on.
-    if (!portamento || (number > 0 && !voiceActive)) {
+    if (fm_) {
+      if (!portamento || (number > 0 && !fmPlaying_)) {
+        TriggerFm(emptyInstrument ? nullptr : nextPatch_);
+      } else {
+        fmJumpToTarget_ = true;
+      }
+    } else if (!portamento || (number > 0 && !voiceActive)) {
       Trigger(emptyInstrument ? nullptr : nextSample_, offset_);
     }
     note_ = event.note;
-    const int period = NotePeriod(event.note, c2spd_);
+    const int period = NotePitch(event.note);
     if (basePeriod_ == 0 || !portamento) {
       SetPeriod(period);
       vibratoPosition_ = 0;
@@ -142,7 +187,11 @@ void Channel::PlayNote(SongContext& song, bool voiceActive) {
     }
     targetPeriod_ = period;
   }
-  if (event.volume != s3m::kEmptyVolume) {
+  if (volumePanning_ && event.volume >= 128 && event.volume <= 192) {
+    // 128 full left .. 192 full right.
+    soundPanning_ = (event.volume - 128) * 2 - 64;
+    shown_.panning = static_cast<std::int16_t>(soundPanning_);
+  } else if (event.volume != s3m::kEmptyVolume) {
     baseVolume_ = Held(event.volume);
     SetVolume(baseVolume_);
   }
@@ -175,15 +224,37 @@ void Channel::Trigger(const mix::Sample* sample, std::uint32_t offset) {
   shown_.started = true;
 }
 
+// An FM note starts: the instrument's registers are loaded and the key pressed afresh. Without
+// an instrument nothing plays.
+void Channel::TriggerFm(const opl::Patch* patch) {
+  keyedOff_ = false;
+  cut_ = false;
+  programVolume_ = 64;
+  if (patch == nullptr) {
+    fmKeyOn_ = false;
+    fmPlaying_ = false;
+    return;
+  }
+  fmPatch_ = patch;
+  fmTrigger_ = true;
+  fmKeyOn_ = true;
+  fmPlaying_ = true;
+  shown_.started = true;
+}
+
 // Setting the pitch starts a voice that SCx stopped again. With the Amiga limits the
 // channel's own periods are held to the Amiga's range too, not only what is heard.
 void Channel::SetPeriod(int period) {
   frozen_ = false;
-  if (limits_.amiga) {
+  if (limits_.amiga && !hertz_) {
     basePeriod_ = std::clamp(basePeriod_, limits_.lowest, limits_.highest);
     if (period != 0) period = std::clamp(period, limits_.lowest, limits_.highest);
   }
   period_ = period;
+}
+
+int Channel::NotePitch(std::uint8_t note) const {
+  return hertz_ ? NoteHertz(note, c2spd_) : NotePeriod(note, c2spd_);
 }
 
 void Channel::SetVolume(int volume) {
@@ -191,8 +262,33 @@ void Channel::SetVolume(int volume) {
   volumeSent_ = true;
 }
 
+std::uint8_t& Channel::Memory() {
+  if (!separateMemories_) return memory_;
+  switch (event_.command) {
+    case S3mCommand('D'):
+    case S3mCommand('K'):
+    case S3mCommand('L'):
+      return memories_[0];
+    case S3mCommand('E'):
+    case S3mCommand('F'):
+      return memories_[1];
+    case S3mCommand('I'):
+      return memories_[2];
+    case S3mCommand('J'):
+      return memories_[3];
+    case S3mCommand('Q'):
+      return memories_[4];
+    case S3mCommand('R'):
+      return memories_[5];
+    case S3mCommand('S'):
+      return memories_[6];
+    default:
+      return memory_;
+  }
+}
+
 void Channel::UseMemory() {
-  if (info_ == 0) info_ = memory_;
+  if (info_ == 0) info_ = Memory();
 }
 
 // H and U keep their own memory, shared between them, nibble by nibble: a zero speed or depth
@@ -206,7 +302,8 @@ void Channel::UseVibratoMemory() {
   vibratoMemory_ = info_;
 }
 
-void Channel::RunTick(SongContext& song) {
+void Channel::RunTick(SongContext& song, bool voiceActive) {
+  voiceActive_ = voiceActive;
   if (!used_) {
     return;
   }
@@ -218,11 +315,11 @@ void Channel::RunTick(SongContext& song) {
 }
 
 void Channel::FirstTickCommands(SongContext& song) {
-  if (info_ != 0) memory_ = info_;
+  if (info_ != 0) Memory() = info_;
   const std::uint8_t command = event_.command;
   // A row without a command, or with D, ends what vibrato and arpeggio did to the pitch.
   if (command == 0 || command == S3mCommand('D')) {
-    retriggerCount_ = 0;
+    if (!itRetrigger_) retriggerCount_ = 0;
     if (period_ != basePeriod_) SetPeriod(basePeriod_);
   } else {
     if (command != S3mCommand('I')) {
@@ -247,6 +344,10 @@ void Channel::FirstTickCommands(SongContext& song) {
     case S3mCommand('D'):
       SlideVolume(song, 0);
       break;
+    case S3mCommand('K'):
+    case S3mCommand('L'):
+      if (combinedFirstTick_) SlideVolume(song, 0);
+      break;
     case S3mCommand('E'):
       SlidePitch(0, +1);
       break;
@@ -260,13 +361,16 @@ void Channel::FirstTickCommands(SongContext& song) {
       Arpeggio(0);
       break;
     case S3mCommand('Q'):
-      Retrigger();
+      Retrigger(0);
       break;
     case S3mCommand('S'):
       SpecialFirstTick(song);
       break;
     case S3mCommand('T'):
       song.flow.SetTempo(info_);
+      break;
+    case S3mCommand('W'):
+      if (globalSlides_) SlideGlobalVolume(song, 0);
       break;
     case S3mCommand('X'):
       // Not Scream Tracker 3's own, but other trackers write it: 0..0x80 across, A4 surround.
@@ -359,7 +463,7 @@ void Channel::LaterTickCommands(SongContext& song) {
       TonePortamento(true);
       break;
     case S3mCommand('Q'):
-      Retrigger();
+      Retrigger(tick);
       break;
     case S3mCommand('R'):
       Tremolo(song);
@@ -367,8 +471,10 @@ void Channel::LaterTickCommands(SongContext& song) {
     case S3mCommand('S'):
       UseMemory();
       if (High(info_) == 0xC && cutCount_ > 0 && --cutCount_ == 0) {
-        // The voice stops where it is; the status shows the channel silent.
-        frozen_ = true;
+        // The voice stops where it is; the status shows the channel silent. An FM note is
+        // released at no volume.
+        frozen_ = !fm_;
+        if (fm_) fmKeyOn_ = false;
         SetVolume(0);
       } else if (High(info_) == 0xD && delayCount_ > 0 && --delayCount_ == 0) {
         PlayNote(song, true);
@@ -380,6 +486,9 @@ void Channel::LaterTickCommands(SongContext& song) {
       break;
     case S3mCommand('V'):
       if (info_ <= 64) song.globalVolume = info_;
+      break;
+    case S3mCommand('W'):
+      if (globalSlides_) SlideGlobalVolume(song, tick);
       break;
     default:
       break;
@@ -415,6 +524,28 @@ void Channel::SlideVolume(const SongContext& song, int tick) {
   SetVolume(volume);
 }
 
+// W, as D slides a channel's volume: WxF and WFy once on the first tick, others on the later
+// ticks, with one memory for the whole song.
+void Channel::SlideGlobalVolume(SongContext& song, int tick) {
+  int info = event_.parameter;
+  if (info == 0) {
+    info = song.globalSlideMemory;
+  } else {
+    song.globalSlideMemory = static_cast<std::uint8_t>(info);
+  }
+  const int up = High(info);
+  const int down = Low(info);
+  int slide = 0;
+  if (down == 0xF && up != 0) {
+    slide = tick == 0 ? up : 0;
+  } else if (up == 0xF && down != 0) {
+    slide = tick == 0 ? -down : 0;
+  } else if (tick > 0) {
+    slide = up != 0 ? up : -down;
+  }
+  song.globalVolume = std::clamp(song.globalVolume + slide, 0, 64);
+}
+
 // E (direction +1, down in pitch) and F (-1): EFx and EEx slide once on the first tick, by
 // four units or one; Exx slides by four units a later tick.
 void Channel::SlidePitch(int tick, int direction) {
@@ -430,13 +561,22 @@ void Channel::SlidePitch(int tick, int direction) {
     if (info_ <= 0xE0) return;
     amount = info_ <= 0xF0 ? Low(info_) : Low(info_) << 2;
   }
-  int period = period_ + direction * amount;
-  period = direction > 0 ? std::min(period, 32767) : std::max(period, 0);
+  const int from = slidesFromTheNote_ ? basePeriod_ : period_;
+  int period = 0;
+  if (hertz_) {
+    period = HertzMovedBy(from, direction * amount);
+  } else {
+    period = from + direction * amount;
+    period = direction > 0 ? std::min(period, 32767) : std::max(period, 0);
+  }
   basePeriod_ = period;
   SetPeriod(period);
 }
 
 void Channel::TonePortamento(bool fromL) {
+  if (fm_ && event_.note != s3m::kEmptyNote && event_.note != s3m::kNoteOff) {
+    return;  // it goes to the target on the next row instead
+  }
   int speed = portamentoMemory_;
   if (!fromL) {
     if (basePeriod_ == 0) {
@@ -452,6 +592,17 @@ void Channel::TonePortamento(bool fromL) {
     speed = info_;
   }
   if (basePeriod_ == targetPeriod_) {
+    return;
+  }
+  if (hertz_) {
+    // A lower frequency than the target's slides up to it.
+    if (basePeriod_ < targetPeriod_) {
+      basePeriod_ = std::min(HertzMovedBy(basePeriod_, -(speed << 2)), targetPeriod_);
+      if (basePeriod_ == 0) basePeriod_ = targetPeriod_;
+    } else {
+      basePeriod_ = std::max(HertzMovedBy(basePeriod_, speed << 2), targetPeriod_);
+    }
+    SetPeriod(basePeriod_);
     return;
   }
   if (basePeriod_ < targetPeriod_) {
@@ -486,14 +637,20 @@ void Channel::Vibrato(const SongContext& song, int info, int shift) {
   }
   int position = 0;
   const int value = Modulation(song, (waveforms_ & 0x0E) >> 1, position);
-  SetPeriod(basePeriod_ + (static_cast<std::int16_t>(value * Low(info)) >> shift));
+  const int delta = static_cast<std::int16_t>(value * Low(info)) >> shift;
+  SetPeriod(hertz_ ? HertzMovedBy(basePeriod_, delta) : basePeriod_ + delta);
   vibratoPosition_ = (position + (High(info) << 1)) & 126;
 }
 
 void Channel::Tremolo(const SongContext& song) {
   UseMemory();
-  if (High(info_) == 0) info_ = static_cast<std::uint8_t>((memory_ & 0xF0) | Low(info_));
-  memory_ = info_;
+  std::uint8_t& memory = Memory();
+  if (High(info_) == 0) info_ = static_cast<std::uint8_t>((memory & 0xF0) | Low(info_));
+  // Trackers with a memory for each command keep the depth as they keep the speed.
+  if (separateMemories_ && Low(info_) == 0) {
+    info_ = static_cast<std::uint8_t>((info_ & 0xF0) | Low(memory));
+  }
+  memory = info_;
   if (baseVolume_ <= 0) {
     return;
   }
@@ -525,20 +682,41 @@ void Channel::Arpeggio(int tick) {
   UseMemory();
   const int step = tick % 3;
   const int semitones = step == 1 ? High(info_) : step == 2 ? Low(info_) : 0;
-  SetPeriod(NotePeriod(TransposedNote(note_, semitones), c2spd_));
+  SetPeriod(NotePitch(TransposedNote(note_, semitones)));
 }
 
 // Q: every y ticks the sample starts again from its beginning (a cut note stays cut), with
 // the volume changed by x.
-void Channel::Retrigger() {
+void Channel::Retrigger(int tick) {
   UseMemory();
   const int interval = Low(info_);
+  if (itRetrigger_) {
+    // Impulse Tracker counts down from the interval, set afresh by a note on the row's first
+    // tick, and fires when the count runs out (at once when it stands at 0, and every tick
+    // with an interval of 0).
+    if (tick == 0 && event_.note != s3m::kEmptyNote) {
+      retriggerCount_ = interval;
+      return;
+    }
+    if (retriggerCount_ != 0 && --retriggerCount_ != 0) return;
+    retriggerCount_ = interval;
+    RetriggerNow();
+    return;
+  }
   if (interval == 0 || interval > retriggerCount_) {
     ++retriggerCount_;
     return;
   }
   retriggerCount_ = 0;
-  if (!cut_ && voiceSample_ != nullptr) {
+  RetriggerNow();
+  ++retriggerCount_;
+}
+
+void Channel::RetriggerNow() {
+  // A sample that has run out before its retrigger stays silent, its volume as it was.
+  if (shortSampleNoRetrigger_ && !voiceActive_ && !fm_) return;
+  // An FM note is not struck again: only the volume changes.
+  if (!fm_ && !cut_ && voiceSample_ != nullptr) {
     voiceSample_ = nextSample_ != nullptr ? nextSample_ : voiceSample_;
     trigger_ = true;
     stop_ = false;
@@ -547,7 +725,6 @@ void Channel::Retrigger() {
     if (shown_.started) programVolume_ = 64;
   }
   SetVolume(RetriggerVolume(volume_, High(info_)));
-  ++retriggerCount_;
 }
 
 mix::VoiceControl Channel::Voice(const SongContext& song) {
@@ -580,12 +757,48 @@ mix::VoiceControl Channel::Voice(const SongContext& song) {
     return control;
   }
   control.frequency = PeriodFrequency(period);
+  if (hertz_) control.frequency = period_;
   const int mixed = volume_ * song.globalVolume / 64;
   control.volume = mixed * song.masterVolume / 64 * programVolume_ / 64;
   return control;
 }
 
+// An AdLib note's pitch as the reference players tune it: a C2 speed of 8363 plays middle C,
+// 261.625 Hz. A released note keeps the pitch it had.
+opl::FmControl Channel::Fm(const SongContext& song) {
+  opl::FmControl control;
+  if (!fm_ || fmPatch_ == nullptr) return control;
+  control.patch = fmPatch_;
+  control.trigger = fmTrigger_;
+  control.keyOn = fmKeyOn_;
+  fmTrigger_ = false;
+  // The rate a sample would play at, from the period (or kept in Hz, by the later trackers'
+  // rules).
+  double rate = 0.0;
+  if (hertz_) {
+    rate = period_ > 0 ? period_ : 0.0;
+  } else {
+    int period = period_ & 0xFFFF;
+    if (period > song.limits.highest) period = song.limits.highest;
+    if (period != 0 && period < song.limits.lowest) period = song.limits.lowest;
+    rate = period > 0 ? PeriodFrequency(period) : 0.0;
+  }
+  if (!keyedOff_) {
+    constexpr double kMiddleC = 261.625;
+    control.frequency = rate * kMiddleC / kMiddleCSpeed;
+  }
+  // The chip's 0..63, where the channel's full volume (held as 63) is 63.
+  int level = volume_ >= 63 ? 63 : (volume_ * 63 + 32) / 64;
+  level = level * song.globalVolume / 64 * song.masterVolume / 64;
+  // The program silences a released channel as it silences a cut sample; an FM note's
+  // release still sounds, as a listener hears it in the reference players.
+  if (!keyedOff_) level = level * programVolume_ / 64;
+  control.level = level;
+  return control;
+}
+
 bool Channel::Sounding(bool voiceActive) const {
+  if (fm_) return fmPlaying_ && fmKeyOn_ && volume_ > 0;
   return voiceActive && !cut_ && !frozen_ && period_ != 0 && volume_ > 0;
 }
 

@@ -1,5 +1,6 @@
 #include "sound/st3/Pitch.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -97,6 +98,37 @@ int NearestSemitonePeriod(int period, int c2spd) {
 
 double PeriodFrequency(int period) {
   return kPeriodClock / period;
+}
+
+namespace {
+
+// 65536 * 2^(semitone / 12), rounded: one octave of equal-tempered ratios in 16.16.
+constexpr std::array<std::int64_t, 12> kSemitoneRatios = {
+    65536, 69433, 73562, 77936, 82570, 87480, 92682, 98193, 104032, 110218, 116772, 123715};
+constexpr std::int64_t kHertzClock = 8363 * 1712;
+
+}  // namespace
+
+int NoteHertz(std::uint8_t note, int c2spd) {
+  if (note == 254) return 0;
+  const int semitone = note & 0x0F;
+  const int octave = note >> 4;
+  if (semitone >= 12) return 0;
+  if (c2spd == 0) c2spd = kMiddleCSpeed;
+  // Middle C (octave 4) plays at the C2 speed itself.
+  const std::int64_t scaled = std::int64_t{c2spd} * kSemitoneRatios[semitone] << octave;
+  return static_cast<int>(std::min<std::int64_t>(scaled >> 20, 0x7FFFFFFF));
+}
+
+int HertzMovedBy(int hertz, int periodUnits) {
+  if (hertz <= 0 || periodUnits == 0) return hertz;
+  const std::int64_t f = hertz;
+  if (periodUnits > 0) {
+    return static_cast<int>(kHertzClock * f / (f * periodUnits + kHertzClock));
+  }
+  const std::int64_t divisor = kHertzClock - f * -periodUnits;
+  if (divisor <= 0) return 0;
+  return static_cast<int>(std::min<std::int64_t>(kHertzClock * f / divisor, 0x7FFFFFFF));
 }
 
 int FinetuneSpeed(int nibble) {

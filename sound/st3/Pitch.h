@@ -21,6 +21,14 @@ int NearestSemitonePeriod(int period, int c2spd);
 // Sample frames a second a period plays at (period > 0): 8363 * 1712 / period.
 double PeriodFrequency(int period);
 
+// Trackers after Scream Tracker 3 keep a channel's pitch as a frequency in Hz instead: a note
+// is the C2 speed times an equal-tempered ratio, and a slide by a number of period units
+// moves the frequency as that change of period would, without rounding to whole periods.
+int NoteHertz(std::uint8_t note, int c2spd);
+// `hertz` moved by `periodUnits` (positive: lower, as a larger period); 0 when a rise would
+// go past any playable frequency.
+int HertzMovedBy(int hertz, int periodUnits);
+
 // The C2 speeds S2x sets, by x.
 int FinetuneSpeed(int nibble);
 

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 namespace orvesta::sound::st3 {
 Song::Song(const s3m::Module& module, const std::vector<mix::Sample>& samples)
-    : settings_(DecideSongSettings(module)),
+    : Song(module, samples, DecideSongSettings(module)) {}
+
+Song::Song(const s3m::Module& module, const std::vector<mix::Sample>& samples,
+           SongSettings settings)
+    : settings_(std::move(settings)),
       flow_(module, settings_),
       context_{module, samples, flow_, settings_.behaviours,
                LimitsOf(settings_.behaviours.amigaLimits)},
@@ -14,7 +19,8 @@ Song::Song(const s3m::Module& module, const std::vector<mix::Sample>& samples)
   for (int c = 0; c < kMaxChannels; ++c) {
     const std::uint8_t setting = module.channelSettings[static_cast<std::size_t>(c)];
     initialPanning_[c] = c < channelCount_ ? settings_.shownPanning[c] : 0;
-    channels_[c] = Channel(setting, context_.limits, initialPanning_[c], settings_.soundPanning[c]);
+    channels_[c] = Channel(setting, context_.limits, initialPanning_[c], settings_.soundPanning[c],
+                           settings_.behaviours);
   }
   std::iota(commandOrder_.begin(), commandOrder_.end(), 0);
   std::stable_sort(commandOrder_.begin(), commandOrder_.begin() + channelCount_, [&](int a, int b) {
@@ -84,10 +90,11 @@ void Song::PlayTick(const std::array<bool, kMaxChannels>& voiceActive,
     }
   }
   for (int i = 0; i < channelCount_; ++i) {
-    channels_[commandOrder_[i]].RunTick(context_);
+    channels_[commandOrder_[i]].RunTick(context_, voiceActive[commandOrder_[i]]);
   }
   for (int c = 0; c < channelCount_; ++c) {
     voices[c] = channels_[c].Voice(context_);
+    fm_[c] = channels_[c].Fm(context_);
     channels_[c].UpdateMeter();
   }
   Snapshot(newRow, status);

@@ -20,6 +20,8 @@ class Song {
  public:
   // module and samples must outlive the song.
   Song(const s3m::Module& module, const std::vector<mix::Sample>& samples);
+  // With settings decided already (DecideSongSettings for the module, with the rules chosen).
+  Song(const s3m::Module& module, const std::vector<mix::Sample>& samples, SongSettings settings);
 
   bool Playable() const { return flow_.Playable(); }
   int ChannelCount() const { return channelCount_; }
@@ -37,6 +39,11 @@ class Song {
   void PlayTick(const std::array<bool, kMaxChannels>& voiceActive,
                 std::array<mix::VoiceControl, kMaxChannels>& voices, TickStatus& status);
 
+  // The FM control of an AdLib channel for the tick played last, and the chip channel it
+  // goes to (-1 for the channels that play samples).
+  const opl::FmControl& Fm(int channel) const { return fm_[channel]; }
+  int FmChannel(int channel) const { return channels_[channel].FmChannel(); }
+
   void SetMasterVolume(int volume);
   // Taken in at the start of the next tick; `serial` is reported from then on.
   void RequestJump(int position, std::uint32_t serial);
@@ -51,6 +58,7 @@ class Song {
   SongContext context_;
   int channelCount_ = 0;
   std::array<Channel, kMaxChannels> channels_{};
+  std::array<opl::FmControl, kMaxChannels> fm_{};
   // Commands run on the left channels first, then the right ones, as the tracker's own
   // channel numbers order them.
   std::array<int, kMaxChannels> commandOrder_{};

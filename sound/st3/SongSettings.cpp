@@ -1,6 +1,7 @@
 #include "sound/st3/SongSettings.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "sound/TickStatus.h"
 
@@ -50,6 +51,58 @@ int SoundPanning(const s3m::Module& module, int channel) {
   return PanningOfNibble(setting < 8 ? 3 : 12);
 }
 
+// OpenMPT writes its own version as 1.xy in the low three nibbles; before 1.20 it kept a
+// memory for each command in S3M files as well.
+constexpr std::uint16_t kOpenMptSharedMemory = 0x5120;
+// ... before 1.27 slid the note's pitch after an arpeggio, and before 1.28 started a note
+// without an instrument from its sample's beginning.
+constexpr std::uint16_t kOpenMptSlidesAfterArpeggio = 0x5127;
+constexpr std::uint16_t kOpenMptOffsetWithoutInstrument = 0x5128;
+// Schism Tracker builds from 2021-05-02 on keep the pitch in Hz.
+constexpr int kSchismHertzDays = 4201;
+// ... and from 2016-05-13 on leave a sample that ran out before its retrigger silent.
+constexpr int kSchismShortSampleDays = 2386;
+
+// Where the later trackers part from Scream Tracker 3.
+void DecideWriterBehaviours(const Writer& writer, Behaviours& behaviours) {
+  if (writer.tracker == Tracker::kScreamTracker) return;
+  behaviours.stereoSamples = true;
+  behaviours.volumeColumnPanning = true;
+  behaviours.globalVolumeSlide = true;
+  behaviours.combinedSlidesOnFirstTick = true;
+  // The trackers that keep no Scream Tracker 3 quirks at all.
+  const bool own = writer.tracker == Tracker::kImpulseTracker ||
+                   writer.tracker == Tracker::kSchismTracker ||
+                   writer.tracker == Tracker::kImagoOrpheus;
+  const bool openMpt = writer.tracker == Tracker::kOpenMpt;
+  behaviours.offsetOnlyOnItsRow =
+      own || (openMpt && writer.version < kOpenMptOffsetWithoutInstrument);
+  behaviours.pitchSlidesFromTheNote =
+      own || (openMpt && writer.version < kOpenMptSlidesAfterArpeggio);
+  switch (writer.tracker) {
+    case Tracker::kImpulseTracker:
+      behaviours.separateMemories = true;
+      behaviours.pitchInHertz = true;
+      behaviours.itRetrigger = true;
+      behaviours.shortSampleNoRetrigger = true;
+      break;
+    case Tracker::kImagoOrpheus:
+      behaviours.separateMemories = true;
+      break;
+    case Tracker::kSchismTracker:
+      behaviours.separateMemories = true;
+      behaviours.pitchInHertz = writer.schismDays >= kSchismHertzDays;
+      behaviours.shortSampleNoRetrigger = writer.schismDays >= kSchismShortSampleDays;
+      break;
+    case Tracker::kOpenMpt:
+      behaviours.separateMemories = writer.version < kOpenMptSharedMemory;
+      behaviours.alwaysStereo = true;
+      break;
+    default:
+      break;
+  }
+}
+
 Behaviours DecideBehaviours(const s3m::Module& module) {
   Behaviours behaviours;
   behaviours.fastVolumeSlides = module.trackerVersion == s3m::kVersionSt300 ||
@@ -63,22 +116,50 @@ Behaviours DecideBehaviours(const s3m::Module& module) {
 
 }  // namespace
 
-SongSettings DecideSongSettings(const s3m::Module& module) {
+SongSettings DecideSongSettings(const s3m::Module& module, RuleChoice rules) {
   SongSettings settings;
+  settings.writer = WriterOf(module);
+  settings.behaviours = DecideBehaviours(module);
+  if (rules == RuleChoice::kAsWritten) DecideWriterBehaviours(settings.writer, settings.behaviours);
   // A speed of 0 would never move on; the tracker starts such a song at its default.
   settings.speed = module.initialSpeed == 0 || module.initialSpeed == 255 ? 6 : module.initialSpeed;
   // Tempos of 32 and below are no tempo the tracker plays.
   settings.tempo = module.initialTempo > 32 ? module.initialTempo : 125;
   settings.globalVolume = std::min<int>(module.globalVolume, 64);
   settings.card = SavedWithGus(module) ? Card::kGravisUltrasound : Card::kSoundBlaster;
-  settings.stereo = (module.masterVolumeByte & s3m::kMasterStereo) != 0;
+  settings.stereo =
+      (module.masterVolumeByte & s3m::kMasterStereo) != 0 || settings.behaviours.alwaysStereo;
   settings.mixingVolume = MixingVolume(module, settings.card, settings.stereo);
   for (int c = 0; c < s3m::kS3mChannels; ++c) {
     settings.shownPanning[static_cast<std::size_t>(c)] = ShownPanning(module, c);
     settings.soundPanning[static_cast<std::size_t>(c)] = SoundPanning(module, c);
   }
-  settings.behaviours = DecideBehaviours(module);
   return settings;
+}
+
+std::vector<std::string> BehaviourNames(const Behaviours& behaviours) {
+  const std::pair<bool, const char*> named[] = {
+      {behaviours.fastVolumeSlides, "fastVolumeSlides"},
+      {behaviours.amigaLimits, "amigaLimits"},
+      {behaviours.oldVibrato, "oldVibrato"},
+      {behaviours.loopStartMovesOnAtEnd, "loopStartMovesOnAtEnd"},
+      {behaviours.separateMemories, "separateMemories"},
+      {behaviours.pitchInHertz, "pitchInHertz"},
+      {behaviours.offsetOnlyOnItsRow, "offsetOnlyOnItsRow"},
+      {behaviours.pitchSlidesFromTheNote, "pitchSlidesFromTheNote"},
+      {behaviours.combinedSlidesOnFirstTick, "combinedSlidesOnFirstTick"},
+      {behaviours.itRetrigger, "itRetrigger"},
+      {behaviours.shortSampleNoRetrigger, "shortSampleNoRetrigger"},
+      {behaviours.stereoSamples, "stereoSamples"},
+      {behaviours.volumeColumnPanning, "volumeColumnPanning"},
+      {behaviours.globalVolumeSlide, "globalVolumeSlide"},
+      {behaviours.alwaysStereo, "alwaysStereo"},
+  };
+  std::vector<std::string> names;
+  for (const auto& [on, name] : named) {
+    if (on) names.emplace_back(name);
+  }
+  return names;
 }
 
 }  // namespace orvesta::sound::st3

@@ -6,8 +6,11 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "sound/s3m/Module.h"
+#include "sound/st3/Writer.h"
 
 namespace orvesta::sound::st3 {
 
@@ -23,7 +26,40 @@ struct Behaviours {
   // When a pattern loop has played its count the loop's start moves past the SBx row;
   // Scream Tracker 3.01 and before leave it where SB0 put it.
   bool loopStartMovesOnAtEnd = true;
+
+  // What the trackers after Scream Tracker 3 play differently, as the file's writer played it.
+  // One parameter memory per command (D with K and L, E with F, I, J, Q, R, S), where
+  // Scream Tracker 3 keeps one for all commands.
+  bool separateMemories = false;
+  // The pitch is a frequency in Hz, not a whole number of period units: notes play at the
+  // equal-tempered frequency, and slides and vibrato move it without rounding.
+  bool pitchInHertz = false;
+  // A note without an instrument number starts from the sample's beginning unless its own row
+  // gives O; Scream Tracker 3 starts it where the last O put the note before.
+  bool offsetOnlyOnItsRow = false;
+  // E and F slide the note's own pitch, not the one an arpeggio or vibrato left sounding.
+  bool pitchSlidesFromTheNote = false;
+  // K and L slide the volume on the first tick as D does, so their fine slides work.
+  bool combinedSlidesOnFirstTick = false;
+  // Q counts its ticks down from the row's note and fires on every tick of Q00.
+  bool itRetrigger = false;
+  // Q leaves a sample that has run out before the retrigger silent.
+  bool shortSampleNoRetrigger = false;
+  // Both halves of a stereo sample, each on its own side; Scream Tracker 3 plays the left.
+  bool stereoSamples = false;
+  // Volume-column values 128..192 set the panning (0..64 left to right).
+  bool volumeColumnPanning = false;
+  // W: the global volume slides as D slides a channel's.
+  bool globalVolumeSlide = false;
+  // The mix is stereo whatever the header's stereo flag says.
+  bool alwaysStereo = false;
+
+  bool operator==(const Behaviours&) const = default;
 };
+
+// The names of the behaviours that are on ("fastVolumeSlides", "separateMemories", ...), in
+// the order above.
+std::vector<std::string> BehaviourNames(const Behaviours& behaviours);
 
 // The card a song was saved with: each played the header's mixing volume its own way.
 enum class Card { kSoundBlaster, kGravisUltrasound };
@@ -43,9 +79,12 @@ struct SongSettings {
   // Where each channel sounds before any panning command: its default panning, else its side
   // at the tracker's own positions (3 and 12 of 0..15), not fully to one side.
   std::array<int, s3m::kS3mChannels> soundPanning{};
+  Writer writer;  // who saved the file, whatever rules were chosen
   Behaviours behaviours;
 };
 
-SongSettings DecideSongSettings(const s3m::Module& module);
+// `rules`: the writer's own (the default), or Scream Tracker 3's whoever saved the file.
+SongSettings DecideSongSettings(const s3m::Module& module,
+                                RuleChoice rules = RuleChoice::kAsWritten);
 
 }  // namespace orvesta::sound::st3

@@ -7,6 +7,7 @@ target_sources(orvesta_sound PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Channel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SongSettings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Song.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Writer.cpp
 )
 
 orvesta_add_test(NAME st3_rules_tests
@@ -15,4 +16,5 @@ orvesta_add_test(NAME st3_rules_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/PitchTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/SongFlowTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/ChannelTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/FmChannelTest.cpp
   LIBRARIES orvesta_sound)

@@ -40,14 +40,35 @@ s3m::S3mWriter BusySong() {
   return writer;
 }
 
+// The same with channels 2 and 3 AdLib melody channels, playing an AdLib instrument (2) with
+// vibrato, delays and key-offs from the first pattern on: the FM chip's sound through the
+// player.
+s3m::S3mWriter BusyFmSong() {
+  s3m::S3mWriter writer = BusySong();
+  writer.SetAdlibChannel(2, 0);
+  writer.SetAdlibChannel(3, 1);
+  s3m::S3mInstrument organ;
+  organ.name = "organ";
+  organ.adlib = {0x01, 0x01, 0x10, 0x00, 0xF0, 0xF0, 0x77, 0x77, 0x00, 0x00, 0x06, 0x00};
+  writer.AddInstrument(organ);
+  for (int row = 0; row < 64; row += 4) {
+    writer.SetEvent(0, row, 2, Note(s3m::S3mNote(5, row % 12), 2, s3m::kEmptyVolume, 'H', 0x44));
+    writer.SetEvent(0, row + 2, 3, Note(s3m::S3mNote(4, 4), 2, 48, 'S', 0xD1));
+    writer.SetEvent(0, row + 3, 3, Note(s3m::kNoteOff, 0, s3m::kEmptyVolume, 0, 0));
+  }
+  return writer;
+}
+
 // The song from its first row, tick by tick on this thread.
 std::vector<std::int16_t> RenderDirectly(const std::vector<std::uint8_t>& bytes,
-                                         std::size_t samples) {
+                                         std::size_t samples,
+                                         st3::RuleChoice rules = st3::RuleChoice::kAsWritten) {
   std::vector<std::int16_t> out;
   s3m::Module module;
   std::unique_ptr<TickRenderer> renderer;
   if (s3m::ReadS3m(bytes, module) != SoundError::kOk ||
-      TickRenderer::Create(module, {.leadIn = false}, renderer) != SoundError::kOk) {
+      TickRenderer::Create(module, {.leadIn = false, .rules = rules}, renderer) !=
+          SoundError::kOk) {
     return out;
   }
   std::vector<std::int16_t> tick(static_cast<std::size_t>(kMaxTickFrames) * 2);
@@ -60,8 +81,11 @@ std::vector<std::int16_t> RenderDirectly(const std::vector<std::uint8_t>& bytes,
   return out;
 }
 
-TEST_F(PlayerAudioTest, SamplesEqualTheRenderersOwnWhateverTheBufferSizes) {
-  const s3m::S3mBuildResult built = BusySong().Build();
+class PlayerAudioSongTest : public PlayerFixture,
+                            public ::testing::WithParamInterface<s3m::S3mWriter (*)()> {};
+
+TEST_P(PlayerAudioSongTest, SamplesEqualTheRenderersOwnWhateverTheBufferSizes) {
+  const s3m::S3mBuildResult built = GetParam()().Build();
   ASSERT_TRUE(built.Ok()) << built.error;
   ASSERT_TRUE(PlayFile(WriteModuleFile(built.bytes, TestName()), {.keepSamples = true}));
   const int sizes[] = {1, 7, 333, 804, 805, 1021, 1024, 4409, 2};
@@ -85,6 +109,41 @@ TEST_F(PlayerAudioTest, SamplesEqualTheRenderersOwnWhateverTheBufferSizes) {
   EXPECT_EQ(mismatch.first, expected.end())
       << "first difference at frame " << (mismatch.first - expected.begin()) / 2;
   EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [](std::int16_t s) { return s; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(, PlayerAudioSongTest, ::testing::Values(&BusySong, &BusyFmSong),
+                         [](const ::testing::TestParamInfo<s3m::S3mWriter (*)()>& param) {
+                           return std::string(param.param == &BusySong ? "Samples"
+                                                                       : "SamplesAndFm");
+                         });
+
+// The sound system plays a file saved by Impulse Tracker by the rules the program chose for it.
+TEST_F(PlayerAudioTest, TheRulesChosenAreTheRulesPlayed) {
+  const s3m::S3mBuildResult built = BusySong().Build();
+  ASSERT_TRUE(built.Ok()) << built.error;
+  std::vector<std::uint8_t> bytes = built.bytes;
+  bytes[0x28] = 0x14;  // Impulse Tracker 2.14
+  bytes[0x29] = 0x32;
+  const std::size_t frames = 2 * kSampleRate;
+  const auto leadIn = static_cast<std::size_t>(3 * TickFrames(137));
+  const std::vector<std::int16_t> written = RenderDirectly(bytes, (frames - leadIn) * 2);
+  const std::vector<std::int16_t> st3 =
+      RenderDirectly(bytes, (frames - leadIn) * 2, st3::RuleChoice::kScreamTracker3);
+  ASSERT_FALSE(written == st3) << "the song does not tell the rules apart";
+  for (const auto& [rules, expected] : {std::pair{st3::RuleChoice::kAsWritten, &written},
+                                        std::pair{st3::RuleChoice::kScreamTracker3, &st3}}) {
+    ASSERT_TRUE(PlayFile(WriteModuleFile(bytes, TestName()), {.keepSamples = true}, rules));
+    device_->Advance(static_cast<int>(frames));
+    const std::vector<std::int16_t>& samples = device_->Samples();
+    ASSERT_EQ(samples.size(), frames * 2);
+    EXPECT_TRUE(std::equal(expected->begin(),
+                           expected->begin() + static_cast<std::ptrdiff_t>((frames - leadIn) * 2),
+                           samples.begin() + static_cast<std::ptrdiff_t>(leadIn * 2)))
+        << (rules == st3::RuleChoice::kAsWritten ? "as written" : "Scream Tracker 3's rules");
+    sound_->StopModule(*module_);
+    sound_->FreeModule(module_);
+    sound_->SoundClose();
+  }
 }
 
 bool IsSilent(const std::vector<std::int16_t>& samples, std::size_t fromFrame,

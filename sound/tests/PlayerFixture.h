@@ -132,8 +132,8 @@ class PlayerFixture : public ::testing::Test {
     return built.Ok() && PlayFile(WriteModuleFile(built.bytes, TestName()), options);
   }
 
-  bool PlayFile(const std::filesystem::path& path,
-                device::ManualAudioDevice::Options options = {}) {
+  bool PlayFile(const std::filesystem::path& path, device::ManualAudioDevice::Options options = {},
+                st3::RuleChoice rules = st3::RuleChoice::kAsWritten) {
     sound_ = std::make_unique<SoundSystem>([this, options]() {
       auto device = std::make_unique<device::ManualAudioDevice>(options);
       device_ = device.get();
@@ -145,6 +145,7 @@ class PlayerFixture : public ::testing::Test {
     if (loaded != SoundError::kOk) {
       return false;
     }
+    sound_->ChooseRules(rules);
     EXPECT_EQ(sound_->PlayModule(*module_, 0), SoundError::kOk);
     return true;
   }

@@ -1,7 +1,7 @@
 // The Scream Tracker 3 test cases of ../shared/modules (OpenMPT's), each held to what it is
 // meant to show, played by the renderer the player runs: two channels that must sound alike,
-// songs that must stay silent, the flow of rows, and the limits of the pitch. (The AdLib cases
-// are left out: AdLib instruments play nothing here.)
+// songs that must stay silent, the flow of rows, the limits of the pitch, and the AdLib notes
+// on the FM chip.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +25,7 @@ constexpr double kClock = 8363.0 * 1712.0;  // frequency = kClock / period
 struct PlayedTick {
   TickStatus status;
   std::array<TickRenderer::VoiceState, 4> voices;
+  std::array<TickRenderer::FmState, 4> fm;
   int frames = 0;
   int peak = 0;  // the largest sample of the tick, either side
 };
@@ -44,7 +45,10 @@ std::vector<PlayedTick> PlayCase(const char* file, int limit = 20000) {
   while (static_cast<int>(ticks.size()) < limit && !renderer->SongEnded()) {
     PlayedTick& tick = ticks.emplace_back();
     tick.frames = renderer->RenderTick(out.data(), tick.status);
-    for (int c = 0; c < 4; ++c) tick.voices[c] = renderer->Voice(c);
+    for (int c = 0; c < 4; ++c) {
+      tick.voices[c] = renderer->Voice(c);
+      tick.fm[c] = renderer->Fm(c);
+    }
     for (int i = 0; i < 2 * tick.frames; ++i) {
       tick.peak = std::max(tick.peak, std::abs(int{out[static_cast<std::size_t>(i)]}));
     }
@@ -259,6 +263,69 @@ TEST(St3TestCases, RetriggerKeepsTheSlidPitch) {
   }
   EXPECT_GT(slid, 0);
 }
+
+#if ORVESTA_OPL
+// A note with a tone portamento on an AdLib channel does not slide: the pitch goes to the note
+// at once on the next row. Channel 1 writes that out with plain notes, so both channels get
+// the same pitch and level on every tick.
+TEST(St3TestCases, AdlibToneportamentoJumpsOnTheNextRow) {
+  ORVESTA_SKIP_WITHOUT_SHARED_MODULES();
+  const std::vector<PlayedTick> ticks = PlayCase("TonePortamentoWithAdlibNote.s3m");
+  ASSERT_FALSE(ticks.empty());
+  int held = 0;
+  for (std::size_t t = 0; t < ticks.size(); ++t) {
+    const TickRenderer::FmState& a = ticks[t].fm[0];
+    const TickRenderer::FmState& b = ticks[t].fm[1];
+    ASSERT_NEAR(a.frequency, b.frequency, 0.001)
+        << "row " << ticks[t].status.status.row << ", tick " << t;
+    ASSERT_EQ(a.level, b.level) << "row " << ticks[t].status.status.row << ", tick " << t;
+    held += a.keyOn && a.frequency > 0 ? 1 : 0;
+  }
+  EXPECT_GT(held, 0);
+}
+
+// The first note plays at volume 0; the second, the same note at full volume, is struck
+// again: two notes, each starting its envelope.
+TEST(St3TestCases, AdlibNoteAtVolumeZeroIsStillANote) {
+  ORVESTA_SKIP_WITHOUT_SHARED_MODULES();
+  std::vector<std::pair<int, int>> starts;  // (row, level)
+  for (const PlayedTick& tick : PlayCase("AdlibZeroVolumeNote.s3m")) {
+    if (tick.fm[0].started) starts.emplace_back(tick.status.status.row, tick.fm[0].level);
+  }
+  EXPECT_EQ(starts, (std::vector<std::pair<int, int>>{{0, 0}, {8, 63}, {16, 49}}));
+}
+
+// J00 takes the parameter that row 0 gave without a command (37): the arpeggio's three
+// pitches, a major third and a fifth and back, on an FM note as on a sample.
+TEST(St3TestCases, AdlibArpeggioFromAParameterWithoutCommand) {
+  ORVESTA_SKIP_WITHOUT_SHARED_MODULES();
+  const std::vector<PlayedTick> ticks = PlayCase("NOP.s3m");
+  ASSERT_GT(ticks.size(), 12u);
+  const double base = ticks[0].fm[0].frequency;
+  ASSERT_GT(base, 0);
+  constexpr double kSteps[] = {0, 3, 7};
+  for (std::size_t t = 6; t < 12; ++t) {  // row 1
+    const double semitones = 12 * std::log2(ticks[t].fm[0].frequency / base);
+    EXPECT_NEAR(semitones, kSteps[(t - 6) % 3], 0.05) << "tick " << t;
+  }
+}
+
+// Q does not strike an FM note again (its envelope goes on decaying) while E slides it.
+TEST(St3TestCases, AdlibRetriggerLeavesTheNoteSounding) {
+  ORVESTA_SKIP_WITHOUT_SHARED_MODULES();
+  const std::vector<PlayedTick> ticks = PlayCase("RetrigSlide.s3m");
+  int starts = 0;
+  double lowest = 1e9;
+  for (const PlayedTick& tick : ticks) {
+    starts += tick.fm[0].started ? 1 : 0;
+    if (tick.status.status.row < 8 && tick.fm[0].frequency > 0) {
+      lowest = std::min(lowest, tick.fm[0].frequency);
+    }
+  }
+  EXPECT_EQ(starts, 1);
+  EXPECT_LT(lowest, ticks[0].fm[0].frequency);
+}
+#endif
 
 }  // namespace
 }  // namespace orvesta::sound::testing

@@ -47,6 +47,12 @@ void PrintTo(const SharedCase& test, std::ostream* out) {
 constexpr const char* kFirstTickSlides =
     "libopenmpt 0.6.9 slides on the first tick of K and L, which this case tests";
 
+// Scream Tracker 3 does not slide a tone portamento given with an AdLib note but goes to the
+// note on the next row, which this case tests and libopenmpt 0.6.9 does not do (it slides).
+// A newer libopenmpt (0.9.0-pre.13) plays it as we do: 100 % of the windows within 3 dB.
+constexpr const char* kAdlibPortamento =
+    "libopenmpt 0.6.9 slides a tone portamento given with an AdLib note, which this case tests";
+
 // The song ends where playback reaches an end marker (the loop-count rule of the status);
 // libopenmpt plays on from the start there, so it is compared up to our end.
 constexpr const char* kEndMarkerEnds =
@@ -58,6 +64,9 @@ const SharedCase kSharedCases[] = {
     {"data_jack.s3m", Kind::kSong},
     {"inside_out.s3m", Kind::kSong},
     {"mm2flash.s3m", Kind::kSong},
+    {"AdlibZeroVolumeNote.s3m", Kind::kTestCase},
+    {"NOP.s3m", Kind::kTestCase},
+    {"TonePortamentoWithAdlibNote.s3m", Kind::kTestCase, kAdlibPortamento},
     {"AmigaLimits.s3m", Kind::kTestCase},
     {"FreqLimits.s3m", Kind::kTestCase},
     {"LoopReset.s3m", Kind::kTestCase},
@@ -75,7 +84,6 @@ const SharedCase kSharedCases[] = {
     {"PortaAfterArp.s3m", Kind::kTestCase},
     {"PortaSmpChange.s3m", Kind::kTestCase},
     {"RetrigAfterNoteCut.s3m", Kind::kTestCase},
-    // Its first channel plays an AdLib instrument, which the check leaves out of both renders.
     {"RetrigSlide.s3m", Kind::kTestCase},
     {"VibratoTypeChange.s3m", Kind::kTestCase},
     {"format_s3m_schism.s3m", Kind::kTestCase},
@@ -91,20 +99,13 @@ const SharedCase kSharedCases[] = {
     {"pattern_loop_st321_breakjump.s3m", Kind::kTestCase},
     {"play_s3m_low_period_vibrato.s3m", Kind::kTestCase},
     {"s3m_sample_porta.s3m", Kind::kTestCase},
+    // Stereo samples and X panning, saved by OpenMPT, which plays both halves of a sample.
+    {"stereo.s3m", Kind::kTestCase},
     {"weirdloop.s3m", Kind::kTestCase, nullptr, kEndMarkerEnds},
 };
 
 // Left out, and why.
 const char* const kLeftOut[] = {
-    // AdLib instruments only (instrument type 2, no PCM channel): an FM synthesiser's sound,
-    // which our player does not make and Scream Tracker 3's sample mixer never did. With their
-    // AdLib channels left out of the reference too, both renders are silent and show nothing.
-    "AdlibZeroVolumeNote.s3m",
-    "NOP.s3m",
-    "TonePortamentoWithAdlibNote.s3m",
-    // Stereo samples (instrument flag bit 1) and X panning, saved by OpenMPT: OpenMPT's own
-    // extension of the format, which Scream Tracker 3 never played.
-    "stereo.s3m",
     // Tests of other trackers' pattern loops, one loop per channel, saved as S3M: Imago
     // Orpheus's (the header's tracker is 2, Imago Orpheus 1.00) and OpenMPT's (written by
     // OpenMPT 1.16+, which puts Scream Tracker 3.20 in the header, as its name says). Scream

@@ -115,6 +115,17 @@ JsonLine& JsonLine::Add(std::string_view key, const std::vector<int>& numbers) {
   return *this;
 }
 
+JsonLine& JsonLine::Add(std::string_view key, const std::vector<std::string>& texts) {
+  Key(key);
+  fields_ += '[';
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i != 0) fields_ += ',';
+    fields_ += JsonString(texts[i]);
+  }
+  fields_ += ']';
+  return *this;
+}
+
 JsonLine& JsonLine::AddRaw(std::string_view key, std::string_view json) {
   Key(key);
   fields_ += json;

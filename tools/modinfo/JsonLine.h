@@ -20,6 +20,7 @@ class JsonLine {
   JsonLine& Add(std::string_view key, int number) { return Add(key, std::int64_t{number}); }
   JsonLine& Add(std::string_view key, bool value);
   JsonLine& Add(std::string_view key, const std::vector<int>& numbers);
+  JsonLine& Add(std::string_view key, const std::vector<std::string>& texts);
   // A field whose value is already JSON (an object or array built by another JsonLine).
   JsonLine& AddRaw(std::string_view key, std::string_view json);
 

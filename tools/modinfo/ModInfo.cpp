@@ -7,6 +7,7 @@
 #include "frontend/VisibleText.h"
 #include "sound/SoundError.h"
 #include "sound/SoundSystem.h"
+#include "sound/st3/SongSettings.h"
 #include "tools/modinfo/JsonLine.h"
 #include "tools/modinfo/StatusDump.h"
 
@@ -20,7 +21,8 @@ constexpr std::string_view kUsage =
     "       orvesta-modinfo --status FILE\n"
     "       orvesta-modinfo --version\n"
     "Prints one JSON line per S3M file: songName, songLength, instrumentCount, patternCount,\n"
-    "channelCount, instrumentUsed, speed, tempo and file.\n"
+    "channelCount, instrumentUsed, speed, tempo, writer (the tracker that saved the file),\n"
+    "behaviours (the named rules it is played by where files differ) and file.\n"
     "With --status, plays FILE and prints the player status of every tick, each channel\n"
     "with its panning, until the song first returns to its start.\n";
 
@@ -84,6 +86,7 @@ std::string SongNameText(const std::array<char, 28>& songName) {
 
 std::string ModuleFactsJson(const sound::s3m::Module& module, std::string_view file) {
   std::vector<int> used(module.instrumentUsed.begin(), module.instrumentUsed.end());
+  const sound::st3::SongSettings settings = sound::st3::DecideSongSettings(module);
   return JsonLine()
       .Add("songName", SongNameText(module.songName))
       .Add("songLength", module.songLength)
@@ -93,6 +96,8 @@ std::string ModuleFactsJson(const sound::s3m::Module& module, std::string_view f
       .Add("instrumentUsed", used)
       .Add("speed", module.initialSpeed)
       .Add("tempo", module.initialTempo)
+      .Add("writer", sound::st3::WriterName(settings.writer))
+      .Add("behaviours", sound::st3::BehaviourNames(settings.behaviours))
       .Add("file", file)
       .Text();
 }

@@ -109,7 +109,9 @@ TEST_F(ModInfoFiles, OneLinePerFileAndErrorsForTheBadOnes) {
   EXPECT_EQ(RunModInfo(arguments, out, err), 1);
   const std::string line = R"({"songName":"Tab\there","songLength":2,"instrumentCount":2,)"
                            R"("patternCount":1,"channelCount":3,"instrumentUsed":[0,1],)"
-                           R"("speed":4,"tempo":133,"file":)" +
+                           R"("speed":4,"tempo":133,"writer":"Scream Tracker 3.20",)"
+                           R"("behaviours":["loopStartMovesOnAtEnd"],)"
+                           R"("file":)" +
                            JsonString(good) + "}\n";
   EXPECT_EQ(out.str(), line + line);
   EXPECT_EQ(err.str(), "orvesta-modinfo: " + bad + ": not an S3M module\norvesta-modinfo: " +
@@ -129,6 +131,21 @@ TEST_F(ModInfoFiles, RefusedNamesHaveTheirControlBytesShown) {
     EXPECT_EQ(err.str(), "orvesta-modinfo: " + folder_.string() +
                              "/\\033]0;owned\\007\\033[2J.s3m: no such file\n");
   }
+}
+
+// A file saved by another tracker names it, and the rules of its own it is played by.
+TEST_F(ModInfoFiles, NamesTheTrackerThatSavedTheFileAndItsRules) {
+  std::vector<std::uint8_t> bytes = Song();
+  bytes[0x28] = 0x14;  // Impulse Tracker 2.14
+  bytes[0x29] = 0x32;
+  const std::string file = Write("it.s3m", bytes);
+  std::ostringstream out, err;
+  EXPECT_EQ(RunModInfo(std::vector<std::string>{file}, out, err), 0);
+  EXPECT_NE(
+      out.str().find(
+          R"("writer":"Impulse Tracker 2.14","behaviours":["loopStartMovesOnAtEnd","separateMemories",)"),
+      std::string::npos)
+      << out.str();
 }
 
 // A file our reader takes but the player refuses (an order list naming only patterns the file

@@ -9,7 +9,12 @@
 // --solo also checks each enabled channel on its own (the others disabled in the header), to
 // find the channels where the two players part.
 // --demo also checks the six demo songs, composed in memory.
+// --rules=st3 plays every module by Scream Tracker 3's rules on our side, whoever saved it
+// (the reference plays it as written): how far the writer's own rules bring the two together.
+// Each line ends with the tracker that saved the module.
 // --level prints the reference's level on generated modules that differ in one header field.
+// --emulator nuked|dosbox|mame plays AdLib instruments on that FM emulator (nuked, the
+// player's, unless told), for the comparison the player's choice rests on.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -37,7 +42,8 @@ struct Input {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: orvesta-refcheck [--flow] [--worst N] [--solo] [--demo] [PATH...]\n"
+               "usage: orvesta-refcheck [--flow] [--worst N] [--solo] [--demo] [--rules=st3]\n"
+               "                        [--emulator E] [PATH...]\n"
                "       orvesta-refcheck --level\n"
                "Renders each module (a file, or every .s3m of a folder) with our player and with\n"
                "libopenmpt and compares their row flows and 5 ms loudness envelopes.\n"
@@ -45,7 +51,9 @@ int Usage() {
                "  --flow     print both row flows side by side up to the first difference\n"
                "  --solo     also check each enabled channel of each module on its own\n"
                "  --demo     also check the six demo songs, composed in memory\n"
-               "  --level    print the reference's level on generated modules\n");
+               "  --rules=st3  play by Scream Tracker 3's rules on our side, whoever saved it\n"
+               "  --level    print the reference's level on generated modules\n"
+               "  --emulator nuked|dosbox|mame  the FM emulator for AdLib instruments\n");
   return 2;
 }
 
@@ -134,7 +142,9 @@ int main(int argc, char** argv) {
   bool flow = false;
   bool demo = false;
   bool solo = false;
+  auto rules = orvesta::sound::st3::RuleChoice::kAsWritten;
   int worst = 0;
+  auto emulator = orvesta::sound::opl::kDefaultEmulator;
   std::vector<fs::path> files;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
@@ -142,8 +152,21 @@ int main(int argc, char** argv) {
       flow = true;
     } else if (argument == "--worst" && i + 1 < argc) {
       worst = std::atoi(argv[++i]);
+    } else if (argument == "--emulator" && i + 1 < argc) {
+      const std::string name = argv[++i];
+      if (name == "nuked") {
+        emulator = orvesta::sound::opl::Emulator::kNuked;
+      } else if (name == "dosbox") {
+        emulator = orvesta::sound::opl::Emulator::kDosBox;
+      } else if (name == "mame") {
+        emulator = orvesta::sound::opl::Emulator::kMame;
+      } else {
+        return Usage();
+      }
     } else if (argument == "--solo") {
       solo = true;
+    } else if (argument == "--rules=st3") {
+      rules = orvesta::sound::st3::RuleChoice::kScreamTracker3;
     } else if (argument == "--demo") {
       demo = true;
     } else if (argument == "--level") {
@@ -181,12 +204,14 @@ int main(int argc, char** argv) {
   for (const Input& input : inputs) {
     ReferenceCheck check;
     std::string error;
-    if (!orvesta::testsupport::CheckAgainstReference(input.bytes, check, error)) {
+    if (!orvesta::testsupport::CheckAgainstReference(input.bytes, check, error, rules, emulator)) {
       std::printf("%-40s %s\n", input.name.c_str(), error.c_str());
       ++failed;
       continue;
     }
-    std::printf("%s\n", orvesta::testsupport::SummaryLine(input.name, check).c_str());
+    std::printf(
+        "%s  %s\n", orvesta::testsupport::SummaryLine(input.name, check).c_str(),
+        orvesta::sound::st3::WriterName(orvesta::sound::st3::WriterOf(check.module)).c_str());
     if (worst > 0) std::printf("%s", orvesta::testsupport::WorstSeconds(check, worst).c_str());
     if (flow) PrintFlows(input, check);
     std::fflush(stdout);

@@ -8,5 +8,6 @@ if ! command -v emcc >/dev/null || ! command -v emcmake >/dev/null; then
 fi
 # Debian's emscripten finds its acorn under node's system folder only when told.
 export NODE_PATH=/usr/share/nodejs
+scripts/fetch-opl-source || true
 cmake --preset web >/dev/null
 cmake --build --preset web -j 4

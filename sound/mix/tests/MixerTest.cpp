@@ -296,6 +296,33 @@ TEST(Mixer, LevelsFollowTheMixingVolumePanningAndMonoFlag) {
   }
 }
 
+// A stereo sample's left half plays on the left at the left gain and its right half on the
+// right at the right gain, whatever the panning shares out.
+TEST(Mixer, AStereoSamplePlaysEachHalfOnItsOwnSide) {
+  Sample sample = Constant(16384);
+  sample.rightFrames.assign(sample.frames.size(), -8192);
+  const struct {
+    const char* name;
+    int panning;
+    int left;
+    int right;
+  } cases[] = {
+      {"centre", 0, 3072, -1536},
+      {"full left", -64, 6144, 0},
+      {"a quarter right", 32, 1536, -2304},
+  };
+  for (const auto& c : cases) {
+    Mixer mixer(2);
+    mixer.SetOutput(48, true);
+    mixer.Control(1, Play(sample, 44100, 64, c.panning));
+    const std::vector<std::int16_t> out = Render(mixer, kSettled + 600);
+    for (const int frame : {kSettled, kSettled + 599}) {
+      EXPECT_NEAR(out[2 * frame], c.left, 1) << c.name;
+      EXPECT_NEAR(out[2 * frame + 1], c.right, 1) << c.name;
+    }
+  }
+}
+
 TEST(Mixer, SumsClipCleanlyAtTheLimits) {
   for (const std::int16_t value : {std::int16_t{32767}, std::int16_t{-32768}}) {
     const Sample sample = Constant(value);

@@ -70,6 +70,21 @@ TEST(DecodeSamples, EveryStoredFormatBecomesSigned16Bit) {
   }
 }
 
+// The trackers that play stereo samples have both halves decoded, the right one after the left
+// as the file stores it, its loop guard as the left one's.
+TEST(DecodeSamples, BothHalvesOfAStereoSampleWhenAsked) {
+  s3m::Module module = OneInstrument({0x90, 0x70, 0x60, 0x10, 0x20, 0x30}, 3, 2 | 1, false);
+  module.instruments[0].loopBegin = 1;
+  module.instruments[0].loopEnd = 3;
+  const std::vector<Sample> mono = DecodeSamples(module);
+  EXPECT_TRUE(mono[0].rightFrames.empty());
+  const std::vector<Sample> stereo = DecodeSamples(module, true);
+  ASSERT_EQ(stereo.size(), 1U);
+  EXPECT_EQ(stereo[0].frames, mono[0].frames);
+  EXPECT_EQ(stereo[0].rightFrames,
+            (std::vector<std::int16_t>{-28672, -24576, -20480, -24576, -20480, -24576, -20480}));
+}
+
 TEST(DecodeSamples, LoopsAreCheckedAndGuardFramesRepeatWhatPlaysNext) {
   struct Case {
     const char* name;

@@ -223,6 +223,21 @@ TEST(ChannelVoice, OffsetMemoryAndNotesWithoutInstrument) {
   }
 }
 
+// After an arpeggio, Scream Tracker 3's F slides on from the arpeggio's last note (here G-4,
+// period 1140); Impulse Tracker's slides the note's own pitch (C-4, kept in Hz).
+TEST(ChannelVoice, SlidesAfterAnArpeggioFollowTheWritersRule) {
+  s3m::S3mWriter writer = Song(1);
+  writer.SetInitialSpeed(3);
+  writer.SetEvent(0, 0, 0, NoteOn(kC4, 'J', 0x07));
+  writer.SetEvent(0, 1, 0, Cmd('F', 0x01));
+  SongRun st3(writer);
+  st3.Ticks(5);
+  EXPECT_EQ(st3.Period(0), 1140 - 4);
+  SongRun it(writer, -1, 0x3214);
+  it.Ticks(5);
+  EXPECT_DOUBLE_EQ(it.Voice(0).frequency, HertzMovedBy(8363, -4));
+}
+
 TEST(ChannelVoice, WhatStartsASampleAgain) {
   struct Case {
     const char* name;

@@ -66,5 +66,20 @@ TEST(Pitch, FinetunesAndLimits) {
   EXPECT_EQ(amiga.highest, 3424);
 }
 
+// The later trackers' pitch in Hz: middle C at the C2 speed, the other notes on equal-tempered
+// ratios (whole Hz, rounded down); a slide by period units moves the frequency as that period
+// change would, and a rise past every playable period gives 0.
+TEST(Pitch, HertzFollowEqualTemperamentAndSlidesMoveItAsPeriodsWould) {
+  EXPECT_EQ(NoteHertz(0x40, 8363), 8363);
+  EXPECT_EQ(NoteHertz(0x49, 8363), 14064);
+  EXPECT_EQ(NoteHertz(0x50, 8363), 16726);  // an octave up
+  EXPECT_EQ(NoteHertz(0x40, 0), 8363);      // no C2 speed plays as the usual one
+  EXPECT_EQ(NoteHertz(254, 8363), 0);
+  EXPECT_EQ(HertzMovedBy(8363, 4), 8343);   // down
+  EXPECT_EQ(HertzMovedBy(8363, -4), 8382);  // up
+  EXPECT_EQ(HertzMovedBy(8363, 0), 8363);
+  EXPECT_EQ(HertzMovedBy(8363, -1712), 0);  // past the top
+}
+
 }  // namespace
 }  // namespace orvesta::sound::st3

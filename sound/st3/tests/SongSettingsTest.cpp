@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "sound/s3m/Module.h"
 #include "sound/st3/SongSettings.h"
@@ -105,6 +107,110 @@ TEST(SongSettings, BehavioursFollowTheVersionAndTheFlags) {
     EXPECT_EQ(behaviours.oldVibrato, c.oldVibrato) << c.name;
     EXPECT_EQ(behaviours.loopStartMovesOnAtEnd, c.loopStartMovesOnAtEnd) << c.name;
   }
+}
+
+// The header's tracker word names who saved the file; Schism Tracker's 4FFF keeps the date of
+// its build in the reserved word at 0x36 instead.
+TEST(SongSettings, TheWriterIsTheTrackerWordsOwner) {
+  const struct {
+    std::uint16_t version;
+    Tracker tracker;
+    const char* name;
+  } cases[] = {
+      {0x1300, Tracker::kScreamTracker, "Scream Tracker 3.00"},
+      {0x1320, Tracker::kScreamTracker, "Scream Tracker 3.20"},
+      {0x2100, Tracker::kImagoOrpheus, "Imago Orpheus 1.00"},
+      {0x3214, Tracker::kImpulseTracker, "Impulse Tracker 2.14"},
+      {0x4FFF, Tracker::kSchismTracker, "Schism Tracker"},
+      {0x5131, Tracker::kOpenMpt, "OpenMPT 1.31"},
+      {0x7100, Tracker::kOther, "unknown tracker 7100"},
+  };
+  for (const auto& c : cases) {
+    s3m::Module module = Header();
+    module.trackerVersion = c.version;
+    const Writer writer = DecideSongSettings(module).writer;
+    EXPECT_EQ(writer.tracker, c.tracker) << c.name;
+    EXPECT_EQ(WriterName(writer), c.name);
+  }
+}
+
+// Each writer's own rules where they part from Scream Tracker 3's, and none of them when the
+// listener asks for Scream Tracker 3's.
+TEST(SongSettings, EachWriterPlaysByItsOwnRules) {
+  using Names = std::vector<std::string>;
+  // What every tracker after Scream Tracker 3 plays, after the rules of its own.
+  const Names later = {"combinedSlidesOnFirstTick", "stereoSamples", "volumeColumnPanning",
+                       "globalVolumeSlide"};
+  const auto with = [&](Names own, const Names& after = {}) {
+    own.insert(own.end(), later.begin(), later.end());
+    own.insert(own.end(), after.begin(), after.end());
+    return own;
+  };
+  const struct {
+    const char* name;
+    std::uint16_t version;
+    int schismDays;  // written at 0x36 for a 4FFF file
+    Names writerRules;
+  } cases[] = {
+      {"Scream Tracker 3.20", 0x1320, 0, {}},
+      {"Impulse Tracker 2.14",
+       0x3214,
+       0,
+       {"separateMemories", "pitchInHertz", "offsetOnlyOnItsRow", "pitchSlidesFromTheNote",
+        "combinedSlidesOnFirstTick", "itRetrigger", "shortSampleNoRetrigger", "stereoSamples",
+        "volumeColumnPanning", "globalVolumeSlide"}},
+      {"Imago Orpheus", 0x2100, 0,
+       with({"separateMemories", "offsetOnlyOnItsRow", "pitchSlidesFromTheNote"})},
+      {"Schism Tracker of 2016-05-12", 0x4FFF, 2385,
+       with({"separateMemories", "offsetOnlyOnItsRow", "pitchSlidesFromTheNote"})},
+      {"Schism Tracker of 2020",
+       0x4FFF,
+       4016,
+       {"separateMemories", "offsetOnlyOnItsRow", "pitchSlidesFromTheNote",
+        "combinedSlidesOnFirstTick", "shortSampleNoRetrigger", "stereoSamples",
+        "volumeColumnPanning", "globalVolumeSlide"}},
+      {"Schism Tracker of 2021-05-02",
+       0x4FFF,
+       4201,
+       {"separateMemories", "pitchInHertz", "offsetOnlyOnItsRow", "pitchSlidesFromTheNote",
+        "combinedSlidesOnFirstTick", "shortSampleNoRetrigger", "stereoSamples",
+        "volumeColumnPanning", "globalVolumeSlide"}},
+      {"Schism Tracker's older word", 0x4050 + 2000, 0,
+       with({"separateMemories", "offsetOnlyOnItsRow", "pitchSlidesFromTheNote"})},
+      {"OpenMPT 1.19", 0x5119, 0,
+       with({"separateMemories", "offsetOnlyOnItsRow", "pitchSlidesFromTheNote"},
+            {"alwaysStereo"})},
+      {"OpenMPT 1.26", 0x5126, 0,
+       with({"offsetOnlyOnItsRow", "pitchSlidesFromTheNote"}, {"alwaysStereo"})},
+      {"OpenMPT 1.27", 0x5127, 0, with({"offsetOnlyOnItsRow"}, {"alwaysStereo"})},
+      {"OpenMPT 1.28", 0x5128, 0, with({}, {"alwaysStereo"})},
+      {"another tracker", 0x7100, 0, with({})},
+  };
+  const Names kept = {"loopStartMovesOnAtEnd"};
+  for (const auto& c : cases) {
+    s3m::Module module = Header();
+    module.trackerVersion = c.version;
+    module.fileBytes.assign(0x60, 0);
+    module.fileBytes[0x36] = static_cast<std::uint8_t>(c.schismDays & 0xFF);
+    module.fileBytes[0x37] = static_cast<std::uint8_t>(c.schismDays >> 8);
+    Names expected = kept;
+    expected.insert(expected.end(), c.writerRules.begin(), c.writerRules.end());
+    EXPECT_EQ(BehaviourNames(DecideSongSettings(module).behaviours), expected) << c.name;
+    EXPECT_EQ(BehaviourNames(DecideSongSettings(module, RuleChoice::kScreamTracker3).behaviours),
+              kept)
+        << c.name;
+  }
+}
+
+// OpenMPT mixes its files in stereo whatever the header's flag; Scream Tracker 3's rules keep
+// a mono header mono.
+TEST(SongSettings, OpenMptFilesMixInStereo) {
+  s3m::Module module = Header();
+  module.trackerVersion = 0x5128;
+  module.masterVolumeByte = 48;
+  EXPECT_TRUE(DecideSongSettings(module).stereo);
+  EXPECT_EQ(DecideSongSettings(module).mixingVolume, 48);
+  EXPECT_FALSE(DecideSongSettings(module, RuleChoice::kScreamTracker3).stereo);
 }
 
 }  // namespace
