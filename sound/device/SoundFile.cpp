@@ -133,6 +133,8 @@ struct SoundFile::State {
   SF_VIRTUAL_IO io{StreamLength, StreamSeek, StreamRead, StreamWrite, StreamTell};
   std::vector<unsigned char> bytes;  // a WAV stream's chunk
   int failure = 0;                   // errno of a WAV stream's failed write
+  bool isFlac = false;
+  bool anyFrames = false;
 };
 
 SoundFile::SoundFile(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -144,6 +146,7 @@ SoundFile::~SoundFile() {
 std::unique_ptr<SoundFile> SoundFile::Create(int fd, SoundFileFormat format, std::string& error) {
   auto state = std::make_unique<State>();
   state->fd = fd;
+  state->isFlac = format == SoundFileFormat::kFlac;
   struct stat info {};
   const bool seekable =
       ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::lseek(fd, 0, SEEK_CUR) >= 0;
@@ -203,6 +206,7 @@ bool SoundFile::Write(const std::int16_t* frames, int count, std::string& error)
     }
     return true;
   }
+  state.anyFrames = state.anyFrames || count > 0;
   if (state.file == nullptr || sf_writef_short(state.file, frames, count) != count) {
     error = state.flac.failure != 0 ? std::strerror(state.flac.failure) : sf_strerror(state.file);
     return false;
@@ -215,6 +219,11 @@ bool SoundFile::Finish(std::string& error) {
   if (state.wavStream) {
     if (state.failure != 0) error = std::strerror(state.failure);
     return state.failure == 0;
+  }
+  // libsndfile's FLAC encoder writes its header with the first frames: a song without one
+  // (it ends on its first tick) would leave an empty file no decoder takes, not an empty song.
+  if (state.isFlac && !state.anyFrames && state.file != nullptr) {
+    sf_command(state.file, SFC_UPDATE_HEADER_NOW, nullptr, 0);
   }
   const int closed = state.file != nullptr ? sf_close(state.file) : 0;
   state.file = nullptr;
