@@ -150,6 +150,13 @@ TerminalSize TerminalFrontEnd::QuerySize(int rowsNeeded) {
   return toldSize_.value_or(TerminalSize{screen::kColumns, rowsNeeded});
 }
 
+int TerminalFrontEnd::RowsShowable() {
+  // A terminal that does not tell its size is given the standard page, which it is asked for.
+  const TerminalSize size = QuerySize(kStandardRows);
+  if (size.columns < screen::kColumns) return 0;
+  return size.rows;
+}
+
 // Appends the request to the frame, so it goes out with it.
 void TerminalFrontEnd::AskForSize(int rowsNeeded, TerminalSize size) {
   if (rowsNeeded == rowsAskedFor_) return;

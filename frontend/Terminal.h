@@ -34,6 +34,8 @@ class TerminalFrontEnd final : public screen::FrontEnd {
   void Present(const screen::VgaText& vga) override;
   void Idle(std::uint64_t timeoutMicroseconds) override;
   void EmitConsoleLine(std::string_view text, bool isError) override;
+  // Its rows as it last told them, when it is 80 columns wide or more.
+  int RowsShowable() override;
 
  private:
   void ReadInput(screen::VgaText& vga);

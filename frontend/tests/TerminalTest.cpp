@@ -387,6 +387,26 @@ TEST_F(TerminalDrawTest, ModeChangeRedrawsAtTheNewSize) {
   EXPECT_EQ(model_->At(2, 0).glyph, U' ') << "the old page's rows above are cleared";
 }
 
+// The program grows the player screen past 50 rows only on the rows the terminal says it has,
+// and only where it is wide enough to show a page at all; such a page is drawn whole.
+TEST_F(TerminalDrawTest, TellsTheRowsItHasAndDrawsATallerPageWhole) {
+  struct Case {
+    int columns;
+    int rows;
+    int rowsShowable;
+  };
+  for (const Case& c : {Case{80, 66, 66}, Case{120, 80, 80}, Case{80, 24, 24}, Case{79, 70, 0}}) {
+    Open(c.columns, c.rows);
+    EXPECT_EQ(frontEnd_->RowsShowable(), c.rowsShowable) << c.columns << "x" << c.rows;
+  }
+  Open(80, 66);
+  VgaText tall = MenuLikeState(50);
+  tall.rows = 66;
+  tall.CharacterAt(0, 65) = 'Z';
+  Present(tall);
+  ExpectModelShows(tall, 80, 66);
+}
+
 TEST_F(TerminalDrawTest, Without24BitColourThe256ColourCubeIsUsed) {
   Open(80, 50, TerminalColours::k256);
   VgaText vga = MenuLikeState(50);
