@@ -486,6 +486,29 @@ TEST_F(PlayerStatusTest, SetPlayPositionShowsAtOnceAndPlaysRowZeroThere) {
   EXPECT_EQ(sound_->SetPlayPosition(3), SoundError::kInvalidArguments);
 }
 
+// The device asks for sound a buffer at a time; a jump asked for between two asks starts with
+// the next one, not at the end of the tick it falls in.
+TEST_F(PlayerStatusTest, AJumpIsHeardFromTheNextFramesAskedFor) {
+  s3m::S3mWriter writer = BasicSong(1, 3);
+  writer.SetEvent(0, 0, 0, Note(s3m::S3mNote(4, 0)));
+  ASSERT_TRUE(Play(writer));
+  PassLeadIn();
+  Tick(9);
+  device_->Advance(kTickFrames / 2);
+  sound_->GetPlayerStatus(status_);
+  ASSERT_EQ(status_.pattern, 0);
+  EXPECT_EQ(sound_->SetPlayPosition(2), SoundError::kOk);
+  device_->Advance(kTickFrames / 4);
+  sound_->GetPlayerStatus(status_);
+  EXPECT_EQ(status_.pattern, 2);
+  EXPECT_EQ(status_.row, 0);
+  // The row goes on from the jump a tick at a time, as after any jump.
+  Tick(module_->initialSpeed - 1);
+  EXPECT_EQ(status_.row, 0);
+  Tick(1);
+  EXPECT_EQ(status_.row, 1);
+}
+
 TEST_F(PlayerStatusTest, PanningStartsFromTheChannelSettingsAndFollowsCommands) {
   s3m::S3mWriter writer = BasicSong(0);
   writer.SetChannel(0, {true, 0, std::nullopt});
