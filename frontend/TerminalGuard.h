@@ -50,7 +50,8 @@ class TerminalGuard {
   void GiveBackPaletteSlots(std::string_view reset);
 
   // True when a SIGINT arrived since the last call. A second SIGINT while the first has not
-  // been taken means the program no longer listens: the handler restores and ends it.
+  // been taken means the program no longer listens: the handler restores and ends it. So
+  // does the same signal again once it has been taken, which the program answers by ending.
   bool TakeInterrupt();
   // SIGTERM or SIGHUP when one arrived since the last call (0 when none): the program is asked
   // to end. A second one while the first has not been taken ends it as above.
@@ -85,6 +86,7 @@ class TerminalGuard {
     std::atomic<bool> restored{false};
     std::atomic<int> interrupts{0};
     std::atomic<int> endSignal{0};
+    std::atomic<int> taken{0};  // the signal of the last request taken: again, it ends us
     std::atomic<bool> continued{false};
     std::atomic<bool> resized{true};
   };

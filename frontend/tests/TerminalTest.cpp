@@ -797,6 +797,16 @@ const Ending kEndings[] = {
      },
      0, true},
     {"SecondSigtermNobodyTook", RaisedTwice(SIGTERM), SIGTERM, false},
+    // Taken, and the program still has not ended (its sound device does not let go): the
+    // same signal again ends it at once.
+    {"SigtermAgainAfterItWasTaken",
+     [](TerminalFrontEnd* frontEnd, VgaText& vga) {
+       raise(SIGTERM);
+       frontEnd->PumpEvents(vga);
+       raise(SIGTERM);
+       _exit(3);
+     },
+     SIGTERM, false},
     {"SecondSighupNobodyTook", RaisedTwice(SIGHUP), SIGHUP, false},
     {"Sigsegv", [](TerminalFrontEnd*, VgaText&) { raise(SIGSEGV); }, SIGSEGV, false},
     {"Abort", [](TerminalFrontEnd*, VgaText&) { std::abort(); }, SIGABRT, false},

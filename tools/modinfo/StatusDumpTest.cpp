@@ -15,6 +15,7 @@
 #include "sound/tests/PlayerFixture.h"
 #include "testsupport/SharedModules.h"
 #include "tools/modinfo/ModInfo.h"
+#include "tools/modinfo/StatusDump.h"
 
 namespace orvesta::tools {
 namespace {
@@ -85,6 +86,26 @@ TEST(ModInfoStatus, AFileThatDoesNotPlayGivesTheSoundError) {
     EXPECT_EQ(err.str(), "orvesta-modinfo: " + c.file + ": " + c.error + "\n");
     EXPECT_EQ(out.str(), "");
   }
+}
+
+// A song longer than the bound (one pattern at speed 254, tempo 33: 20 minutes) is cut there,
+// and the cut is said: the lines are not the whole song.
+TEST(ModInfoStatus, ASongCutAtTheBoundSaysSo) {
+  sound::s3m::S3mWriter writer = sound::testing::BasicSong(1);
+  writer.SetInitialSpeed(254);
+  writer.SetInitialTempo(33);
+  const sound::s3m::S3mBuildResult built = writer.Build();
+  ASSERT_TRUE(built.Ok()) << built.error;
+  const std::string file = sound::testing::WriteModuleFile(built.bytes, "modinfo-long").string();
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(DumpStatus(file, out, err, 1), 0);
+  EXPECT_EQ(err.str(), "orvesta-modinfo: " + file +
+                           ": the song is still playing after 1 minutes (it may loop for "
+                           "ever): its status stops there\n");
+  const std::vector<std::string> lines = Lines(out.str());
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().find("\"loopCount\":0"), std::string::npos);
 }
 
 using Flow = std::vector<std::pair<int, int>>;  // (position, row), a row once per pass
