@@ -149,7 +149,8 @@ std::string UsageText() {
          "                   $XDG_CACHE_HOME/orvesta/demo-songs (~/.cache/orvesta/demo-songs)\n"
          "  --render OUT     play FILE from its first row to the end of the song into the\n"
          "                   sound file OUT as fast as it renders: 44100 Hz 16-bit stereo\n"
-         "                   WAV, FLAC when OUT ends in .flac, WAV on standard output for -\n"
+         "                   WAV, FLAC when OUT ends in .flac, WAV on standard output for -;\n"
+         "                   a pipe or FIFO is streamed as the song renders\n"
          "  --rules=written  play each file as the tracker that saved it played it (the\n"
          "                   default): Impulse Tracker's, Schism Tracker's or OpenMPT's rules\n"
          "                   for their files, Scream Tracker 3's for its own\n"
@@ -168,7 +169,8 @@ std::string UsageText() {
          "Exit status: 0 after the farewell or a whole render; 1 for a missing or corrupt song,\n"
          "a skipped file, a render that failed, a sound error, no display or demo songs that\n"
          "could not be written; 2 for a bad argument; 255 after the break key (Ctrl-C); 143\n"
-         "when ended by SIGTERM; 129 when the terminal hangs up.\n";
+         "when ended by SIGTERM; 129 when the terminal hangs up; 141 when a render's reader\n"
+         "stops reading.\n";
 }
 
 std::string VersionText() {

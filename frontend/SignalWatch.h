@@ -3,7 +3,9 @@
 // break key, SIGTERM and SIGHUP ask the program to end (as the terminal front end has them).
 // SDL's own handlers would turn SIGINT and SIGTERM alike into its quit event, so the window
 // asks SDL for none and watches here. A signal that arrives while the last one is still
-// untaken means the program no longer listens: it ends as the signal would have ended it.
+// untaken means the program no longer listens, and the same signal again after the program
+// took it means it is not ending fast enough: either way it ends as the signal would have
+// ended it.
 //
 // The handlers reach their flags through process-wide atomics, because a handler has no
 // other way in; one watch at a time.

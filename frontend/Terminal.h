@@ -17,6 +17,9 @@ namespace orvesta::frontend {
 
 struct TerminalOptions {
   TerminalColours colours = TerminalColours::kTrueColour;
+  // Ask the terminal whether its palette can be redefined (see TerminalPainter), and draw
+  // through palette entries when it answers that it can.
+  bool probePalette = true;
   TerminalGuardOptions guard{};
 };
 
@@ -58,6 +61,9 @@ class TerminalFrontEnd final : public screen::FrontEnd {
   std::optional<TerminalSize> toldSize_;
   std::string frame_;
   int rowsAskedFor_ = 0;
+  // The palette question is out; its answers count until the terminal's device attributes,
+  // which every terminal sends, come back after them.
+  bool probing_ = false;
 };
 
 // The front end on standard input and output, or null with the reason in `whyNot` when they

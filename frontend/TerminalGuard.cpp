@@ -59,6 +59,9 @@ void WriteAll(int fd, std::string_view text) {
 void RestoreModes(TerminalGuard::SignalState& state) {
   if (state.restored.exchange(true)) return;
   WriteAll(state.outputFd, kLeaveSequence);
+  if (const std::size_t length = state.paletteSequenceLength.load(); length != 0) {
+    WriteAll(state.outputFd, state.paletteSequence, length);
+  }
   if (const std::size_t length = state.sizeSequenceLength.load(); length != 0) {
     winsize size{};
     if (ioctl(state.outputFd, TIOCGWINSZ, &size) == 0 &&
@@ -87,14 +90,16 @@ extern "C" void OnEndingSignal(int signal) {
 }
 
 // SIGINT, SIGTERM and SIGHUP are noted for the program to take. One that arrives while the
-// last is still untaken means the program no longer listens: the terminal is given back and
-// the signal ends us as it would have without the handler.
+// last is still untaken means the program no longer listens, and the same signal again after
+// the program took it means it is not ending fast enough (something holds it up, a sound
+// device that does not let go): either way the terminal is given back and the signal ends us
+// as it would have without the handler.
 extern "C" void OnEndRequest(int signal) {
   TerminalGuard::SignalState* state = activeSignalState.load();
   if (state == nullptr) return;
   const bool untaken = signal == SIGINT ? state->interrupts.fetch_add(1) > 0
                                         : state->endSignal.exchange(signal) != 0;
-  if (!untaken) return;
+  if (!untaken && state->taken.load() != signal) return;
   const int savedErrno = errno;
   RestoreModes(*state);
   ResetToDefault(signal);
@@ -207,12 +212,22 @@ void TerminalGuard::RememberSizeRequest(int originalColumns, int originalRows, i
   }
 }
 
+void TerminalGuard::GiveBackPaletteSlots(std::string_view reset) {
+  if (reset.size() >= sizeof state_.paletteSequence) return;
+  std::memcpy(state_.paletteSequence, reset.data(), reset.size());
+  state_.paletteSequenceLength.store(reset.size());
+}
+
 bool TerminalGuard::TakeInterrupt() {
-  return state_.interrupts.exchange(0) > 0;
+  const bool taken = state_.interrupts.exchange(0) > 0;
+  if (taken) state_.taken = SIGINT;
+  return taken;
 }
 
 int TerminalGuard::TakeEndSignal() {
-  return state_.endSignal.exchange(0);
+  const int signal = state_.endSignal.exchange(0);
+  if (signal != 0) state_.taken = signal;
+  return signal;
 }
 
 bool TerminalGuard::TakeResize() {

@@ -45,8 +45,13 @@ class TerminalGuard {
   void RememberSizeRequest(int originalColumns, int originalRows, int requestedColumns,
                            int requestedRows);
 
+  // Sends `reset` (at most 63 bytes) to the terminal whenever it is given back: the palette
+  // entries the program redefined go back to the terminal's own colours.
+  void GiveBackPaletteSlots(std::string_view reset);
+
   // True when a SIGINT arrived since the last call. A second SIGINT while the first has not
-  // been taken means the program no longer listens: the handler restores and ends it.
+  // been taken means the program no longer listens: the handler restores and ends it. So
+  // does the same signal again once it has been taken, which the program answers by ending.
   bool TakeInterrupt();
   // SIGTERM or SIGHUP when one arrived since the last call (0 when none): the program is asked
   // to end. A second one while the first has not been taken ends it as above.
@@ -74,11 +79,14 @@ class TerminalGuard {
     bool haveSavedModes = false;
     char sizeSequence[32] = {};
     std::atomic<std::size_t> sizeSequenceLength{0};
+    char paletteSequence[64] = {};
+    std::atomic<std::size_t> paletteSequenceLength{0};
     std::atomic<int> requestedColumns{0};
     std::atomic<int> requestedRows{0};
     std::atomic<bool> restored{false};
     std::atomic<int> interrupts{0};
     std::atomic<int> endSignal{0};
+    std::atomic<int> taken{0};  // the signal of the last request taken: again, it ends us
     std::atomic<bool> continued{false};
     std::atomic<bool> resized{true};
   };

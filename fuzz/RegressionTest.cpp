@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fuzz/FuzzChecks.h"
+#include "fuzz/RenderCheck.h"
 
 namespace orvesta::fuzz {
 namespace {
@@ -26,8 +27,15 @@ void CheckModule(std::span<const std::uint8_t> bytes) {
   CheckModuleBytes(bytes, fs::path(ORVESTA_BINARY_DIR) / "tests" / "fuzz-replay.s3m");
 }
 
+void CheckRender(std::span<const std::uint8_t> bytes) {
+  const fs::path folder = fs::path(ORVESTA_BINARY_DIR) / "tests" / "fuzz-render-replay";
+  fs::create_directories(folder);
+  CheckRenderBytes(bytes, folder);
+}
+
 const Target kTargets[] = {
     {"module", CheckModule},
+    {"render", CheckRender},
     {"crunched_screen", CheckCrunchedScreen},
     {"terminal_input", CheckTerminalInput},
 };

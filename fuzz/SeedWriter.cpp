@@ -292,6 +292,35 @@ S3mBuildResult BuildEdgeSong() {
   return writer.Build();
 }
 
+// Glissando on (S11), then a slide (G) towards a note of an octave whose period is 0 (11, 12
+// and 15 shift the whole table away): the search for the nearest semitone once spun for ever
+// there, on the audio thread.
+S3mBuildResult BuildGlissandoSong(int octave) {
+  S3mWriter writer;
+  writer.SetSongName("glissando");
+  writer.EnableChannels(1);
+  const int wave = writer.AddInstrument(Wave(false, true, 64));
+  const int pattern = writer.AddPattern();
+  writer.SetEvent(pattern, 0, 0,
+                  Event(S3mNote(4, 0), static_cast<std::uint8_t>(wave), 64, 'S', 0x11));
+  writer.SetEvent(pattern, 1, 0, Event(S3mNote(octave, 0), 0, kEmptyVolume, 'G', 0xFF));
+  writer.SetOrders({static_cast<std::uint8_t>(pattern)});
+  return writer.Build();
+}
+
+bool WriteGlissandoModules(const fs::path& dir) {
+  for (const int octave : {11, 12, 15}) {
+    const S3mBuildResult glissando = BuildGlissandoSong(octave);
+    if (!glissando.Ok() ||
+        !WriteBytes(dir / ("glissando-to-octave-" + std::to_string(octave) + ".s3m"),
+                    glissando.bytes)) {
+      std::fprintf(stderr, "orvesta-fuzz-seeds: glissando: %s\n", glissando.error.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
 bool WriteDamagedModules(const fs::path& dir) {
   const S3mBuildResult edges = BuildEdgeSong();
   const S3mBuildResult base = BuildSeedSong({"damaged", 4, 125, false, true, false});
@@ -351,6 +380,7 @@ int main(int argc, char** argv) {
     fs::create_directories(dir / target, error);
   }
   const bool written = WriteModules(dir / "module") && WriteDamagedModules(dir / "module") &&
+                       WriteGlissandoModules(dir / "module") &&
                        WriteScreens(dir / "crunched_screen") &&
                        WriteTerminalInputs(dir / "terminal_input");
   if (!written) {

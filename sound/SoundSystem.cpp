@@ -1,25 +1,48 @@
 #include "sound/SoundSystem.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "sound/Player.h"
 #include "sound/device/AudioDevice.h"
 #include "sound/s3m/S3mReader.h"
 #include "sound/st3/SongFlow.h"
 
 namespace orvesta::sound {
+namespace {
+
+// What a device's thread may go on rendering for good (a player whose tick never came back,
+// and the module it reads) is never freed: it is kept here, reachable, to the end of the run.
+void KeepForGood(std::shared_ptr<const void> kept) {
+  static auto& keptForGood = *new std::vector<std::shared_ptr<const void>>;
+  keptForGood.push_back(std::move(kept));
+}
+
+}  // namespace
 
 struct SoundSystem::Impl {
   device::AudioDeviceFactory deviceFactory;
   std::unique_ptr<device::AudioDevice> device;
   std::unique_ptr<Player> player;
   const s3m::Module* playingModule = nullptr;
+  std::vector<const s3m::Module*> stuckModules;  // read by players kept for good
   st3::RuleChoice rules = st3::RuleChoice::kAsWritten;
 
-  void Stop() {
+  // False when the device's thread did not let go of the player: it is kept for good, and
+  // the device plays nothing more.
+  bool Stop() {
+    bool letGo = true;
     if (device) {
       device->Attach(nullptr);
+      if (device->SourceStuck() && player) {
+        KeepForGood(std::shared_ptr<const Player>(std::move(player)));
+        if (playingModule != nullptr) stuckModules.push_back(playingModule);
+        letGo = false;
+      }
     }
     player.reset();
     playingModule = nullptr;
+    return letGo;
   }
   std::uint64_t FramesPlayed() const { return device ? device->FramesPlayed() : 0; }
 };
@@ -180,14 +203,19 @@ std::optional<std::uint64_t> SoundSystem::MicrosecondsUntilTickAfterChangeHeard(
 }
 
 SoundError SoundSystem::StopModule(const s3m::Module& /*module*/) {
-  impl_->Stop();
-  return SoundError::kOk;
+  // A player that never came back from its tick has taken the device with it: the sound is
+  // gone as if the card had failed, and the program ends the way it ends for that.
+  return impl_->Stop() ? SoundError::kOk : SoundError::kHardwareFailure;
 }
 
 SoundError SoundSystem::FreeModule(std::unique_ptr<s3m::Module>& module) {
   // A module still playing is stopped first: the player reads its patterns.
   if (module && impl_->playingModule == module.get()) {
     impl_->Stop();
+  }
+  if (module && std::find(impl_->stuckModules.begin(), impl_->stuckModules.end(), module.get()) !=
+                    impl_->stuckModules.end()) {
+    KeepForGood(std::shared_ptr<const s3m::Module>(std::move(module)));
   }
   module.reset();
   return SoundError::kOk;

@@ -75,6 +75,9 @@ class SoundSystem {
   // shows no more than `alike` looks at may rest through them.
   std::optional<std::uint64_t> MicrosecondsUntilChangeHeard(StatusAlike alike) const;
   std::optional<std::uint64_t> MicrosecondsUntilTickAfterChangeHeard(StatusAlike alike) const;
+  // kHardwareFailure when the device's thread does not let go of the player within a bound
+  // (a tick that never ends): the player and its module are then kept for good, since that
+  // thread may still read them, and the device plays nothing more.
   SoundError StopModule(const s3m::Module& module);
   SoundError FreeModule(std::unique_ptr<s3m::Module>& module);
   SoundError SoundClose();

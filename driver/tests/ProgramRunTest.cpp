@@ -9,9 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,11 +37,17 @@ struct Setting {
   std::string value;  // set in the program's environment
 };
 
+// What the user does once the terminal shows a text: keys typed, signals sent.
+struct Action {
+  std::string shown;                    // empty: nothing is done
+  std::function<void(pid_t, int)> act;  // the program's process and the terminal
+};
+
 // Runs build/orvesta with the arguments on an 80x50 pseudo-terminal. The bound only keeps a
 // broken program from hanging the suite. With `breakOn`, Ctrl-C is typed once standard error
-// holds that text.
+// holds that text; with an `action`, it is done once the terminal has shown its text.
 Finished RunProgram(const std::vector<std::string>& arguments, const std::vector<Setting>& settings,
-                    const std::string& breakOn = {}) {
+                    const std::string& breakOn = {}, const Action& action = {}) {
   int errors[2];
   if (pipe2(errors, O_CLOEXEC) != 0) return {};
   winsize size{};
@@ -64,6 +72,8 @@ Finished RunProgram(const std::vector<std::string>& arguments, const std::vector
   Finished finished;
   bool errorsOpen = true;
   bool terminalOpen = true;
+  bool acted = action.shown.empty();
+  std::string shown;  // the terminal's output until the action
   char buffer[4096];
   for (int round = 0; round < 6000 && (errorsOpen || terminalOpen); ++round) {
     pollfd ends[2] = {{errors[0], POLLIN, 0}, {master, POLLIN, 0}};
@@ -73,7 +83,17 @@ Finished RunProgram(const std::vector<std::string>& arguments, const std::vector
       if (count > 0) finished.errors.append(buffer, static_cast<std::size_t>(count));
       errorsOpen = count > 0;
     }
-    if (ends[1].revents != 0) terminalOpen = read(master, buffer, sizeof buffer) > 0;
+    if (ends[1].revents != 0) {
+      const ssize_t count = read(master, buffer, sizeof buffer);
+      terminalOpen = count > 0;
+      if (!acted && count > 0) {
+        shown.append(buffer, static_cast<std::size_t>(count));
+        if (shown.find(action.shown) != std::string::npos) {
+          acted = true;
+          action.act(child, master);
+        }
+      }
+    }
     if (!breakOn.empty() && !finished.brokeWhileRunning &&
         finished.errors.find(breakOn) != std::string::npos && terminalOpen) {
       finished.brokeWhileRunning = write(master, "\x03", 1) == 1;
@@ -213,6 +233,61 @@ TEST(ProgramRunTest, NoSoundCardLeavesStandardErrorEmpty) {
                   {"XDG_RUNTIME_DIR", scratch.Path().string()}});
   EXPECT_EQ(run.status, 0) << "the song ended by itself";
   EXPECT_EQ(run.errors, "");
+}
+
+// Glissando on, then a slide towards a note of octave 11, whose period is 0: the search for
+// the nearest semitone once spun there for ever on the audio thread, and the program with it.
+void WriteGlissandoSong(const fs::path& path) {
+  sound::s3m::S3mWriter writer;
+  writer.SetSongName("glissando");
+  writer.EnableChannels(1);
+  sound::s3m::S3mInstrument instrument;
+  instrument.name = "tone";
+  instrument.data = {0, 40, 80, 40, 0, -40, -80, -40};
+  instrument.loop = true;
+  instrument.loopEnd = 8;
+  writer.AddInstrument(instrument);
+  writer.AddPattern();
+  writer.SetOrders({0});
+  writer.SetEvent(0, 0, 0,
+                  {0, sound::s3m::S3mNote(4, 0), 1, 64, sound::s3m::S3mCommand('S'), 0x11});
+  writer.SetEvent(0, 1, 0,
+                  {0, sound::s3m::S3mNote(11, 0), 0, sound::s3m::kEmptyVolume,
+                   sound::s3m::S3mCommand('G'), 0xFF});
+  const sound::s3m::S3mBuildResult built = writer.Build();
+  ASSERT_TRUE(built.Ok()) << built.error;
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(built.bytes.data()),
+             static_cast<std::streamsize>(built.bytes.size()));
+}
+
+// The song plays (its name is on the player screen), and every way out ends the program by
+// itself: the fade of one Esc and the stop of two, the break key, SIGTERM.
+TEST(ProgramRunTest, ASlideTowardsPeriodZeroEndsEveryWayOut) {
+  testsupport::ScratchFolder scratch("program-run");
+  const fs::path song = scratch.Path() / "glissando.s3m";
+  WriteGlissandoSong(song);
+  const auto type = [](std::string keys) {
+    return [keys](pid_t, int terminal) {
+      ASSERT_EQ(write(terminal, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    };
+  };
+  struct Case {
+    const char* what;
+    std::function<void(pid_t, int)> act;
+    int status;
+  };
+  const Case cases[] = {
+      {"Esc", type("\x1b"), 0},
+      {"Esc twice", type("\x1b\x1b"), 0},
+      {"Ctrl-C", type("\x03"), 255},
+      {"SIGTERM", [](pid_t child, int) { kill(child, SIGTERM); }, 143},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Finished run = RunProgram({"--terminal", song.string()}, {}, {}, {"glissando", c.act});
+    EXPECT_EQ(run.status, c.status) << "-1: the program did not end by itself";
+  }
 }
 
 }  // namespace

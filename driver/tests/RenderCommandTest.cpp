@@ -1,11 +1,19 @@
 // `orvesta --render` run as a user runs it: the program writes the sound file, libsndfile
 // reads it back, and it must hold exactly the frames the song renders to.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -54,6 +62,26 @@ std::vector<std::uint8_t> SongBytes() {
   return writer.Build().bytes;
 }
 
+// A song of silence `positions` patterns long at the slowest speed and tempo: 3,693 s for
+// three, which the render cuts at its hour.
+std::vector<std::uint8_t> LongSongBytes(int positions) {
+  sound::s3m::S3mWriter writer;
+  writer.SetSongName("long");
+  writer.SetInitialSpeed(254);
+  writer.SetInitialTempo(33);
+  writer.EnableChannels(1);
+  writer.AddPattern();
+  writer.SetOrders(std::vector<std::uint8_t>(static_cast<std::size_t>(positions), 0));
+  return writer.Build().bytes;
+}
+constexpr std::int64_t kLongSongTickFrames = 44100 * 5 / (2 * 33);
+
+void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+}
+
 // What the song renders to, straight from the renderer.
 std::vector<std::int16_t> RenderedDirectly(
     const std::vector<std::uint8_t>& bytes,
@@ -94,9 +122,11 @@ SoundFileRead ReadSoundFile(const fs::path& path) {
   read.format = info.format;
   read.rate = info.samplerate;
   read.channels = info.channels;
-  read.frames.resize(static_cast<std::size_t>(info.frames * info.channels));
-  read.frames.resize(
-      static_cast<std::size_t>(sf_readf_short(file, read.frames.data(), info.frames) * 2));
+  // A stream's header leaves the length open: read to the end.
+  std::vector<std::int16_t> chunk(2 * 65536);
+  for (sf_count_t got; (got = sf_readf_short(file, chunk.data(), 65536)) > 0;) {
+    read.frames.insert(read.frames.end(), chunk.begin(), chunk.begin() + 2 * got);
+  }
   sf_close(file);
   return read;
 }
@@ -130,6 +160,76 @@ class RenderCommandTest : public ::testing::Test {
   }
 
   std::string Path(const std::string& name) const { return (scratch_.Path() / name).string(); }
+
+  // The program started with `arguments`, standard input empty, standard output and error
+  // into the descriptors given (closed here in this process).
+  pid_t Start(const std::vector<std::string>& arguments, int out, int err) {
+    const std::string program = (fs::path(ORVESTA_BINARY_DIR) / "orvesta").string();
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+      const int nothing = ::open("/dev/null", O_RDWR);
+      ::dup2(nothing, STDIN_FILENO);
+      ::dup2(out >= 0 ? out : nothing, STDOUT_FILENO);
+      ::dup2(err >= 0 ? err : nothing, STDERR_FILENO);
+      ::signal(SIGPIPE, SIG_DFL);
+      ::execv(argv[0], argv.data());
+      _exit(127);
+    }
+    if (out >= 0) ::close(out);
+    if (err >= 0 && err != out) ::close(err);
+    return child;
+  }
+
+  struct Ended {
+    int status = 0;
+    long peakKilobytes = 0;  // the most memory the process held at once
+  };
+  static Ended Wait(pid_t child) {
+    Ended ended;
+    rusage usage{};
+    EXPECT_EQ(::wait4(child, &ended.status, 0, &usage), child);
+    ended.peakKilobytes = usage.ru_maxrss;
+    return ended;
+  }
+
+  // Every byte the descriptor gives until its end, then closed.
+  static std::string ReadAll(int fd) {
+    std::string bytes;
+    char buffer[65536];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) != 0;) {
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) break;
+      bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return bytes;
+  }
+
+  // The first `count` bytes the descriptor gives (fewer at its end).
+  static std::string ReadSome(int fd, std::size_t count) {
+    std::string bytes(count, '\0');
+    std::size_t read = 0;
+    for (ssize_t got; read < count && (got = ::read(fd, bytes.data() + read, count - read)) != 0;) {
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) break;
+      read += static_cast<std::size_t>(got);
+    }
+    bytes.resize(read);
+    return bytes;
+  }
+
+  std::vector<std::string> FolderEntries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(scratch_.Path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
 
   testsupport::ScratchFolder scratch_{"render"};
   std::string song_;
@@ -226,10 +326,184 @@ TEST_F(RenderCommandTest, ASongThatGoesOnTooLongIsCutWithANote) {
   EXPECT_EQ(
       RunRender({.module = song_, .output = output, .problems = &problems, .longestSeconds = 1}),
       0);
-  EXPECT_EQ(problems.str(), song_ + ": the song does not end; its first 1 s are written\n");
+  EXPECT_EQ(problems.str(), song_ +
+                                ": the song is still playing after 1 s (it may loop for ever): "
+                                "the first 1 s are written\n");
   const SoundFileRead read = ReadSoundFile(output);
   // Whole ticks, up to the first that reaches a second.
   EXPECT_EQ(read.frames.size(), 2U * ((44100 + kTickFrames - 1) / kTickFrames) * kTickFrames);
+}
+
+}  // namespace
+}  // namespace orvesta::driver
+
+namespace orvesta::driver {
+namespace {
+
+TEST_F(RenderCommandTest, AnOutputThatIsTheModuleIsRefusedAndTheModuleKept) {
+  const std::string original = ReadText(song_);
+  fs::create_symlink(song_, Path("link.wav"));
+  fs::create_hard_link(song_, Path("hard.wav"));
+  struct Case {
+    const char* name;
+    std::string output;
+    std::string tail;
+  };
+  const Case cases[] = {
+      {"the same name", song_, "> /dev/null"},
+      {"a symbolic link to it", Path("link.wav"), "> /dev/null"},
+      {"a hard link to it", Path("hard.wav"), "> /dev/null"},
+      {"standard output appended to it", "-", ">> " + song_},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run("--render " + c.output + " " + song_, c.tail), 1) << c.name;
+    EXPECT_NE(errors_.find(": is the module being rendered (" + song_ + ")"), std::string::npos)
+        << c.name << ": " << errors_;
+    EXPECT_TRUE(ReadText(song_) == original) << c.name << ": the module changed";
+  }
+  EXPECT_TRUE(fs::is_symlink(Path("link.wav")));
+}
+
+TEST_F(RenderCommandTest, ALinkToAnotherFileKeepsItsLinkAndTheFileGetsTheSound) {
+  std::ofstream(Path("target.wav")) << "old sound";
+  fs::permissions(Path("target.wav"), fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink(Path("target.wav"), Path("link.wav"));
+  ASSERT_EQ(Run("--render " + Path("link.wav") + " " + song_), 0) << errors_;
+  EXPECT_TRUE(fs::is_symlink(Path("link.wav")));
+  EXPECT_EQ(ReadSoundFile(Path("target.wav")).frames.size(), 2U * kSongFrames);
+  EXPECT_EQ(fs::status(Path("target.wav")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(FolderEntries(),
+            (std::vector<std::string>{"errors.txt", "link.wav", "song.s3m", "target.wav"}));
+}
+
+// The render is ended while it writes (its first block has gone into the folder): the file
+// that was there is left as it was, and an ending signal takes the half-written part away
+// with it. A kill leaves its part, which the next render of that name clears.
+TEST_F(RenderCommandTest, AnInterruptedRenderLeavesTheOldFileAsItWas) {
+  const std::string longSong = Path("long.s3m");
+  WriteBytes(longSong, LongSongBytes(3));
+  for (const char* name : {"old.wav", "old.flac"}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
+      SCOPED_TRACE(std::string(name) + " " + strsignal(signal));
+      std::ofstream(Path(name)) << "old sound";
+      const std::vector<std::string> before = FolderEntries();
+      const int watch = inotify_init1(IN_CLOEXEC);
+      ASSERT_GE(watch, 0);
+      ASSERT_GE(inotify_add_watch(watch, scratch_.Path().c_str(), IN_MODIFY), 0);
+      const pid_t child = Start({"--render", Path(name), longSong}, -1, -1);
+      // The first write into the folder (before the mend, into the old file itself).
+      alignas(inotify_event) char events[4096];
+      ASSERT_GT(::read(watch, events, sizeof events), 0);
+      ::close(watch);
+      ASSERT_EQ(::kill(child, signal), 0);
+      const Ended ended = Wait(child);
+      ASSERT_TRUE(WIFSIGNALED(ended.status)) << ended.status;
+      EXPECT_EQ(WTERMSIG(ended.status), signal);
+      EXPECT_EQ(ReadText(Path(name)), "old sound");
+      std::vector<std::string> expected = before;
+      if (signal == SIGKILL) {
+        expected.push_back("." + std::string(name) + ".part-" + std::to_string(child));
+        std::sort(expected.begin(), expected.end());
+      }
+      EXPECT_EQ(FolderEntries(), expected);
+    }
+    // The part the kill left is cleared by the next render of the name.
+    ASSERT_EQ(Run("--render " + Path(name) + " " + song_), 0) << errors_;
+    EXPECT_EQ(ReadSoundFile(Path(name)).frames.size(), 2U * kSongFrames);
+    for (const std::string& entry : FolderEntries()) {
+      EXPECT_EQ(entry.find(".part-"), std::string::npos) << entry;
+    }
+  }
+}
+
+// A pipe gets the sound as the song renders, never the whole song held first: an hour's
+// WAV (635 MB) passes through a process that holds a small part of it.
+TEST_F(RenderCommandTest, APipeIsStreamedInBoundedMemory) {
+  const std::string longSong = Path("long.s3m");
+  WriteBytes(longSong, LongSongBytes(3));
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
+  const pid_t child = Start({"--render", "-", longSong}, pipeEnds[1], -1);
+  const std::string bytes = ReadAll(pipeEnds[0]);
+  const Ended ended = Wait(child);
+  ASSERT_TRUE(WIFEXITED(ended.status)) << ended.status;
+  EXPECT_EQ(WEXITSTATUS(ended.status), 0);
+  const std::int64_t frames =
+      ((3600 * 44100 + kLongSongTickFrames - 1) / kLongSongTickFrames) * kLongSongTickFrames;
+  ASSERT_EQ(static_cast<std::int64_t>(bytes.size()), 44 + 4 * frames);
+  // The lengths a stream cannot know, as other tools write them.
+  EXPECT_EQ(bytes.substr(0, 12), std::string("RIFF\xFF\xFF\xFF\xFFWAVE", 12));
+  EXPECT_EQ(bytes.substr(36, 8), std::string("data\xFF\xFF\xFF\xFF", 8));
+  EXPECT_LT(ended.peakKilobytes * 1024, static_cast<long>(bytes.size() / 4))
+      << "peak " << ended.peakKilobytes << " KB";
+}
+
+// A reader that stops early (`| head -c 100`) ends the render at its next write, quietly
+// and by SIGPIPE as any program in a pipeline ends, which shells report as status 141.
+TEST_F(RenderCommandTest, APipeClosedEarlyEndsTheRenderAtOnce) {
+  const std::string longSong = Path("long.s3m");
+  WriteBytes(longSong, LongSongBytes(3));
+  for (const char* output : {"-", "piped.flac"}) {
+    SCOPED_TRACE(output);
+    int pipeEnds[2];
+    int errorEnds[2];
+    ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(errorEnds, O_CLOEXEC), 0);
+    std::vector<std::string> arguments{"--render", output, longSong};
+    if (output != std::string("-")) {
+      ASSERT_EQ(::mkfifo(Path(output).c_str(), 0600), 0);
+      arguments[1] = Path(output);
+    }
+    const pid_t child =
+        Start(arguments, output == std::string("-") ? pipeEnds[1] : -1, errorEnds[1]);
+    int reader = pipeEnds[0];
+    if (output != std::string("-")) {
+      ::close(pipeEnds[0]);
+      ::close(pipeEnds[1]);
+      reader = ::open(Path(output).c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(reader, 0);
+    }
+    EXPECT_EQ(ReadSome(reader, 100).size(), 100U);
+    ::close(reader);
+    const Ended ended = Wait(child);
+    ASSERT_TRUE(WIFSIGNALED(ended.status)) << ended.status;
+    EXPECT_EQ(WTERMSIG(ended.status), SIGPIPE);
+    // Before its end: an hour's WAV held whole would be 635 MB.
+    EXPECT_LT(ended.peakKilobytes, 160 * 1024);
+    const std::string errors = ReadAll(errorEnds[0]);
+    EXPECT_TRUE(errors.empty() ||
+                errors.find("waiting for a program to read it") != std::string::npos)
+        << errors;
+  }
+}
+
+// A FIFO is a pipe with a name: the render waits for its reader (and says so), then streams.
+TEST_F(RenderCommandTest, AFifoWaitsForItsReaderAndIsStreamed) {
+  for (const char* name : {"fifo.wav", "fifo.flac"}) {
+    SCOPED_TRACE(name);
+    const std::string fifo = Path(name);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    int errorEnds[2];
+    ASSERT_EQ(::pipe2(errorEnds, O_CLOEXEC), 0);
+    const pid_t child = Start({"--render", fifo, song_}, -1, errorEnds[1]);
+    // The note comes before the wait, so nothing here reads the FIFO before it is written.
+    const std::string note = "orvesta: " + fifo + ": waiting for a program to read it\n";
+    EXPECT_EQ(ReadSome(errorEnds[0], note.size()), note);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const std::string bytes = ReadAll(reader);
+    const Ended ended = Wait(child);
+    ASSERT_TRUE(WIFEXITED(ended.status)) << ended.status;
+    EXPECT_EQ(WEXITSTATUS(ended.status), 0);
+    EXPECT_EQ(ReadAll(errorEnds[0]), "");
+    const fs::path copy = Path(std::string("copy-") + name);
+    std::ofstream(copy, std::ios::binary) << bytes;
+    const SoundFileRead read = ReadSoundFile(copy);
+    ASSERT_TRUE(read.opened);
+    EXPECT_EQ(read.frames, RenderedDirectly(SongBytes()));
+    EXPECT_TRUE(fs::is_fifo(fifo));
+  }
 }
 
 }  // namespace

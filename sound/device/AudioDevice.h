@@ -3,6 +3,7 @@
 // own thread and says how far the listener has got. The player keys its status records to that
 // count, so the screen follows what is heard rather than what has been mixed.
 
+#include <chrono>
 #include <cstdint>
 
 #include "sound/OutputFormat.h"
@@ -17,6 +18,11 @@ class AudioSource {
   virtual void RenderAudio(std::int16_t* samples, int frames) = 0;
 };
 
+// How long a device waits for its thread to let go of a source (Attach) or to end (Close):
+// far longer than a render of its buffer takes, short enough that a key or signal that ends
+// the program is answered within a second whatever the source does.
+inline constexpr std::chrono::milliseconds kLetGoBound{250};
+
 class AudioDevice {
  public:
   virtual ~AudioDevice() = default;
@@ -26,8 +32,12 @@ class AudioDevice {
   // Stops output and lets go of the source. Safe to call twice.
   virtual void Close() = 0;
   // Null detaches. When this returns the previous source is no longer called, and the count of
-  // frames played starts again from 0 for the new one.
+  // frames played starts again from 0 for the new one; unless SourceStuck says otherwise.
   virtual void Attach(AudioSource* source) = 0;
+  // True once a source has not let go within kLetGoBound (its render does not come back): it
+  // stays in use on the device's thread for good, so its owner must never free it, and the
+  // device plays nothing more.
+  virtual bool SourceStuck() const { return false; }
   // Frames of the attached source whose sound has reached the listener.
   virtual std::uint64_t FramesPlayed() const = 0;
   // Whether FramesPlayed moves on with the wall clock now. A device that learns what was

@@ -22,3 +22,10 @@ orvesta_add_test(NAME bounded_call_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/BoundedCallTest.cpp
   LIBRARIES orvesta_sound
   LABELS audio-thread)
+
+if(NOT ORVESTA_WEB)
+  orvesta_add_test(NAME stuck_source_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/StuckSourceTest.cpp
+    LIBRARIES orvesta_sound
+    LABELS audio-thread)
+endif()

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 #include "sound/HeardClock.h"
@@ -15,9 +16,11 @@ namespace {
 // 6144 frames (139 ms). What is shown follows the frames heard whatever the size, so the buffer
 // only sets how soon a key reaches the sound. Each time PulseAudio asks for more, SDL's thread
 // wakes twice, and at 2048 frames those wake-ups cost more processor than all the mixing; at
-// 6144 they come about 23 times a second. The sound server then holds about 70 ms, so a key
-// is heard some 140 ms later on average: still sooner than in xmp and openmpt123, whose
-// servers hold 180 and 200 ms. (SDL takes any number of frames, not only powers of two.)
+// 6144 they come about 23 times a second. SDL asks for the whole buffer at once, so a key
+// waits up to a buffer for the next ask, then for the 70-90 ms the sound server holds: a
+// next-order key is heard 75-220 ms later (median about 140). 2048 frames would make that
+// 25-80 ms at twice the processor time of the whole player, the wake-ups again. (SDL takes
+// any number of frames, not only powers of two.)
 constexpr int kBufferFrames = 6144;
 
 // How long an open or close may take before the device is given up. A sound server that
@@ -46,13 +49,15 @@ void Callback(void* userdata, Uint8* stream, int length) {
   auto& output = *static_cast<SdlAudioDevice::Output*>(userdata);
   const int frames = length / static_cast<int>(sizeof(std::int16_t) * kOutputChannels);
   output.lastWakeNanos = NowNanos();
-  if (output.source == nullptr) {
+  output.callbacks.fetch_add(1);
+  if (AudioSource* source = output.source.load(); source != nullptr) {
+    source->RenderAudio(reinterpret_cast<std::int16_t*>(stream), frames);
+    output.framesConsumed += static_cast<std::uint64_t>(frames);
+    output.lastCallbackNanos = NowNanos();
+  } else {
     std::memset(stream, 0, static_cast<std::size_t>(length));
-    return;
   }
-  output.source->RenderAudio(reinterpret_cast<std::int16_t*>(stream), frames);
-  output.framesConsumed += static_cast<std::uint64_t>(frames);
-  output.lastCallbackNanos = NowNanos();
+  output.callbacks.fetch_add(1);
 }
 
 struct Opened {
@@ -120,7 +125,7 @@ void SdlAudioDevice::Close() {
   }
   Attach(nullptr);
   const SDL_AudioDeviceID device = std::exchange(device_, 0);
-  const bool stuck = NowNanos() - output_->lastWakeNanos.load() > kStuckAfterNanos;
+  const bool stuck = sourceStuck_ || NowNanos() - output_->lastWakeNanos.load() > kStuckAfterNanos;
   const BoundedCaller::Outcome outcome =
       SdlAudioCalls().Call([device, output = output_] { CloseOutput(device); }, {},
                            stuck ? std::chrono::milliseconds{0} : kAnswerBound);
@@ -131,18 +136,23 @@ void SdlAudioDevice::Close() {
 }
 
 void SdlAudioDevice::Attach(AudioSource* source) {
-  // The lock is held only while the callback runs, which never waits, so taking it is safe
-  // even when the back end below has stopped answering.
-  if (device_ != 0) {
-    SDL_LockAudioDevice(device_);
+  // Not SDL's device lock: SDL holds it for the whole callback, so a source whose render
+  // never comes back would hold the program with it. The callback counts itself in and out
+  // instead, and a callback that started before the old source was taken away is waited for
+  // at most the bound.
+  output_->source = nullptr;
+  const std::uint64_t callbacks = output_->callbacks.load();
+  if (!sourceStuck_ && callbacks % 2 == 1) {
+    const auto until = std::chrono::steady_clock::now() + kLetGoBound;
+    while (output_->callbacks.load() == callbacks && !sourceStuck_) {
+      sourceStuck_ = std::chrono::steady_clock::now() >= until;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }
-  output_->source = source;
   output_->framesConsumed = 0;
   output_->lastCallbackNanos = NowNanos();
   lastReported_ = 0;
-  if (device_ != 0) {
-    SDL_UnlockAudioDevice(device_);
-  }
+  output_->source = source;
 }
 
 // SDL does not say how much is still queued in front of the listener: the estimate comes from

@@ -28,6 +28,7 @@ class SdlAudioDevice : public AudioDevice {
   SoundError Open() override;
   void Close() override;
   void Attach(AudioSource* source) override;
+  bool SourceStuck() const override { return sourceStuck_; }
   std::uint64_t FramesPlayed() const override;
   bool FramesPlayedMoving() const override;
   const char* Name() const override { return "sdl"; }
@@ -35,7 +36,9 @@ class SdlAudioDevice : public AudioDevice {
   // What SDL's audio thread reaches through the callback. The calls that open and close the
   // device hold it too, so it outlives a device whose close was given up on.
   struct Output {
-    AudioSource* source = nullptr;  // guarded by SDL's device lock
+    std::atomic<AudioSource*> source{nullptr};
+    // Odd while a callback runs: Attach waits for it to be even again, or to move on.
+    std::atomic<std::uint64_t> callbacks{0};
     std::atomic<int> bufferFrames{0};
     std::atomic<std::uint64_t> framesConsumed{0};
     std::atomic<std::int64_t> lastCallbackNanos{0};
@@ -49,6 +52,7 @@ class SdlAudioDevice : public AudioDevice {
 
   std::shared_ptr<Output> output_ = std::make_shared<Output>();
   SDL_AudioDeviceID device_ = 0;
+  bool sourceStuck_ = false;
   mutable std::atomic<std::uint64_t> lastReported_{0};
 };
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <vector>
 
 namespace orvesta::sound::device {
 namespace {
@@ -18,6 +17,46 @@ std::uint64_t NowNanos() {
                                         .count());
 }
 
+void RenderDue(SilentAudioDevice::Shared& shared) {
+  AudioSource* source = shared.source.load();
+  if (source == nullptr) return;
+  const std::uint64_t elapsed = NowNanos() - shared.attachedAtNanos.load();
+  const std::uint64_t dueFrames = elapsed * kSampleRate / 1'000'000'000ULL;
+  while (shared.framesPlayed.load() < dueFrames) {
+    const int frames = static_cast<int>(
+        std::min<std::uint64_t>(kChunkFrames, dueFrames - shared.framesPlayed.load()));
+    source->RenderAudio(shared.scratch.data(), frames);
+    shared.framesPlayed += static_cast<std::uint64_t>(frames);
+  }
+}
+
+void Run(const std::shared_ptr<SilentAudioDevice::Shared>& shared) {
+  std::unique_lock lock(shared->mutex);
+  while (!shared->stopping) {
+    shared->wake.wait_for(lock, kWakeInterval);
+    if (shared->stopping) break;
+    lock.unlock();
+    shared->renders.fetch_add(1);
+    RenderDue(*shared);
+    shared->renders.fetch_add(1);
+    lock.lock();
+  }
+  shared->ended = true;
+  lock.unlock();
+  shared->wake.notify_all();
+}
+
+// Waits at most the bound for `done`, in short sleeps: what it waits for never signals.
+template <typename Done>
+bool WaitAtMost(std::chrono::milliseconds bound, Done done) {
+  const auto until = std::chrono::steady_clock::now() + bound;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
 }  // namespace
 
 SilentAudioDevice::~SilentAudioDevice() {
@@ -28,51 +67,39 @@ SoundError SilentAudioDevice::Open() {
   if (thread_.joinable()) {
     return SoundError::kOk;
   }
-  stopping_ = false;
-  scratch_.assign(kChunkFrames * kOutputChannels, 0);
-  thread_ = std::thread([this] { Run(); });
+  shared_ = std::make_shared<Shared>();
+  shared_->scratch.assign(kChunkFrames * kOutputChannels, 0);
+  stuck_ = false;
+  thread_ = std::thread([shared = shared_] { Run(shared); });
   return SoundError::kOk;
 }
 
 void SilentAudioDevice::Close() {
+  if (!thread_.joinable()) return;
+  shared_->source = nullptr;
   {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-    source_ = nullptr;
+    std::lock_guard lock(shared_->mutex);
+    shared_->stopping = true;
   }
-  wake_.notify_all();
-  if (thread_.joinable()) {
+  shared_->wake.notify_all();
+  // A thread stuck in a render never comes back: it is left, with what it holds.
+  if (!stuck_ && WaitAtMost(kLetGoBound, [&] { return shared_->ended.load(); })) {
     thread_.join();
+  } else {
+    thread_.detach();
   }
 }
 
 void SilentAudioDevice::Attach(AudioSource* source) {
-  std::lock_guard lock(mutex_);
-  source_ = source;
-  attachedAtNanos_ = NowNanos();
-  framesPlayed_ = 0;
-}
-
-void SilentAudioDevice::Run() {
-  std::unique_lock lock(mutex_);
-  while (!stopping_) {
-    wake_.wait_for(lock, kWakeInterval);
-    if (stopping_ || source_ == nullptr) {
-      continue;
-    }
-    const std::uint64_t elapsed = NowNanos() - attachedAtNanos_;
-    RenderDue(elapsed * kSampleRate / 1'000'000'000ULL);
+  shared_->source = nullptr;
+  // A render that began before the line above may still be using the old source.
+  const std::uint64_t renders = shared_->renders.load();
+  if (!stuck_ && renders % 2 == 1) {
+    stuck_ = !WaitAtMost(kLetGoBound, [&] { return shared_->renders.load() != renders; });
   }
-}
-
-// Runs with the mutex held, so Attach waits until the source is no longer in use.
-void SilentAudioDevice::RenderDue(std::uint64_t dueFrames) {
-  while (framesPlayed_.load() < dueFrames) {
-    const int frames =
-        static_cast<int>(std::min<std::uint64_t>(kChunkFrames, dueFrames - framesPlayed_.load()));
-    source_->RenderAudio(scratch_.data(), frames);
-    framesPlayed_ += static_cast<std::uint64_t>(frames);
-  }
+  shared_->attachedAtNanos = NowNanos();
+  shared_->framesPlayed = 0;
+  shared_->source = source;
 }
 
 }  // namespace orvesta::sound::device

@@ -255,8 +255,10 @@ void Mixer::MixVoice(Voice& voice, std::int32_t* mix, int frames, Tail& tail) co
     voice.playing = !voice.stopping;
     return;
   }
+  // Every pass mixes at least one frame (the position lies before the end once the loop is
+  // wrapped), so there are never more passes than frames.
   int done = 0;
-  while (done < frames && voice.playing) {
+  for (int passes = 0; done < frames && voice.playing && passes < frames; ++passes) {
     if (voice.position >= end) {
       if (!sample.looped) {
         voice.playing = false;

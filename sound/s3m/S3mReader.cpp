@@ -261,7 +261,13 @@ SoundError ReadPattern(const Bytes& file, std::size_t pointer, std::size_t index
   // Trackers disagree on whether the packed length counts its own two bytes, so the data may
   // run two bytes past it (never past the file); the length itself must lie inside the file.
   const std::size_t length = file.Get16(start);
-  if (length < 2 || !file.Holds(start, length)) {
+  if (length < 2) {
+    return Damaged(reason, SoundError::kInvalidPatternData,
+                   "the packed length of pattern " + std::to_string(index) + " (" +
+                       std::to_string(length) + (length == 1 ? " byte" : " bytes") +
+                       ") is shorter than the length itself");
+  }
+  if (!file.Holds(start, length)) {
     return Damaged(reason, SoundError::kInvalidPatternData,
                    "the packed length of pattern " + std::to_string(index) + " (" +
                        std::to_string(length) + " bytes) runs past the end of the file");

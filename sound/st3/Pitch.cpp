@@ -55,13 +55,9 @@ int NotePeriod(std::uint8_t note, int c2spd) {
 }
 
 std::uint8_t TransposedNote(std::uint8_t note, int semitones) {
-  int octave = note & 0xF0;
-  int semitone = (note & 0x0F) + semitones;
-  while (semitone >= 12) {
-    semitone -= 12;
-    octave += 16;
-  }
-  return static_cast<std::uint8_t>((octave | semitone) & 0xFF);
+  const int semitone = (note & 0x0F) + semitones;
+  const int octave = (note & 0xF0) + 16 * (semitone / 12);
+  return static_cast<std::uint8_t>((octave | (semitone % 12)) & 0xFF);
 }
 
 int NearestSemitonePeriod(int period, int c2spd) {
@@ -71,10 +67,16 @@ int NearestSemitonePeriod(int period, int c2spd) {
     return period;
   }
   const int unscaled = static_cast<int>(atMiddleC / kMiddleCSpeed);
+  // A period of 0 (a slide towards a note of an octave whose shift leaves nothing) lies below
+  // every boundary: there is no semitone to round it to.
+  if (unscaled == 0) {
+    return period;
+  }
+  // The boundary between B of one octave and C of the next, halved per octave; at most the
+  // table's sixteen octaves, whatever the period.
   int octave = 0;
-  // The boundary between B of one octave and C of the next.
-  for (int boundary = (kOctavePeriods[12] + kOctavePeriods[11]) >> 1; boundary >= unscaled;
-       boundary >>= 1) {
+  for (int boundary = (kOctavePeriods[12] + kOctavePeriods[11]) >> 1;
+       octave < 15 && boundary >= unscaled; boundary >>= 1) {
     ++octave;
   }
   int nearest = 0;

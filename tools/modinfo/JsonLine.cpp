@@ -24,9 +24,9 @@ std::size_t Utf8CharacterLength(std::string_view text) {
   return length;
 }
 
-void AppendEscape(std::string& out, unsigned char byte) {
+void AppendEscape(std::string& out, unsigned int code) {
   char escape[8];
-  std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+  std::snprintf(escape, sizeof escape, "\\u%04x", code);
   out += escape;
 }
 
@@ -67,9 +67,11 @@ std::string JsonString(std::string_view text) {
         } else if (length != 0) {
           out.append(text.substr(0, length));
         } else {
-          // Not UTF-8 (a file name in another encoding): the byte read as Latin-1, so the line
-          // stays valid JSON and the name can still be told apart.
-          AppendEscape(out, byte);
+          // Not UTF-8 (a file name in another encoding): the byte as the lone surrogate
+          // U+DC00 + byte, as file-system names are carried through Unicode elsewhere
+          // ("surrogateescape"). No UTF-8 text holds a surrogate, so every name has a string
+          // of its own, and the bytes come back from it (Python's os.fsencode does it).
+          AppendEscape(out, 0xDC00u + byte);
           length = 1;
         }
     }

@@ -12,7 +12,8 @@ namespace orvesta::tools {
 class JsonLine {
  public:
   // Quotes, backslashes and control characters are escaped, and so is every byte that is not
-  // part of well-formed UTF-8 (as \u00XX, the byte read as Latin-1).
+  // part of well-formed UTF-8 (as \udcXX, the lone surrogate U+DC00 + byte, so that two
+  // different byte strings never give the same JSON string).
   JsonLine& Add(std::string_view key, std::string_view text);
   JsonLine& Add(std::string_view key, const char* text) { return Add(key, std::string_view(text)); }
   JsonLine& Add(std::string_view key, std::int64_t number);

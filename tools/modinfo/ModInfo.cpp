@@ -4,6 +4,7 @@
 
 #include "frontend/Cp437.h"
 #include "frontend/Utf8.h"
+#include "frontend/VisibleText.h"
 #include "sound/SoundError.h"
 #include "sound/SoundSystem.h"
 #include "sound/st3/SongSettings.h"
@@ -33,7 +34,7 @@ int PrintFacts(std::span<const std::string> files, std::ostream& out, std::ostre
     std::unique_ptr<sound::s3m::Module> module;
     std::string problem;
     if (LoadModuleAsTheDiskDoes(file, module, problem) != sound::SoundError::kOk) {
-      err << problem << '\n';
+      err << frontend::VisibleText(problem) << '\n';
       status = 1;
       continue;
     }
@@ -120,7 +121,7 @@ int RunModInfo(std::span<const std::string> arguments, std::ostream& out, std::o
     if (arguments.empty()) {
       err << kProgram << ": give the module files to read\n";
     } else {
-      err << kProgram << ": unknown argument '" << arguments[0] << "'\n";
+      err << kProgram << ": unknown argument '" << frontend::VisibleText(arguments[0]) << "'\n";
     }
     err << "Try '" << kProgram << " --help' for more information.\n";
     return 2;

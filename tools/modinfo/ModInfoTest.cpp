@@ -29,13 +29,15 @@ TEST(JsonLine, EscapesWhatJsonCannotHoldAsIs) {
       {"\xc3\xa9", "\"\xc3\xa9\""},       // UTF-8 passes through
       {"\xc2\x9b[2J", R"("\u009b[2J")"},  // but a C1 control does not
       {"\xf0\x9f\x8e\xb5", "\"\xf0\x9f\x8e\xb5\""},
-      // Bytes of another encoding, each read as Latin-1: a cut-off, overlong and surrogate
-      // form, a stray continuation byte and bytes no UTF-8 has.
-      {"caf\xe9.s3m", R"("caf\u00e9.s3m")"},
-      {"\xc3", R"("\u00c3")"},
-      {"\xc0\xaf", R"("\u00c0\u00af")"},
-      {"\xed\xa0\x80", R"("\u00ed\u00a0\u0080")"},
-      {"\x80\xff", R"("\u0080\u00ff")"},
+      // Bytes of another encoding, each as the lone surrogate U+DC00 + byte, which no UTF-8
+      // text gives: a cut-off, overlong and surrogate form, a stray continuation byte and
+      // bytes no UTF-8 has. "caf\xe9" is not "caf\xc3\xa9", nor 0x9B the C1 control U+009B.
+      {"caf\xe9.s3m", R"("caf\udce9.s3m")"},
+      {"\xc3", R"("\udcc3")"},
+      {"\xc0\xaf", R"("\udcc0\udcaf")"},
+      {"\xed\xa0\x80", R"("\udced\udca0\udc80")"},
+      {"\x80\xff", R"("\udc80\udcff")"},
+      {"\x9b[2J", R"("\udc9b[2J")"},
   };
   for (const Case& c : cases) EXPECT_EQ(JsonString(c.text), c.json);
 }
@@ -115,6 +117,20 @@ TEST_F(ModInfoFiles, OneLinePerFileAndErrorsForTheBadOnes) {
   EXPECT_EQ(err.str(), "orvesta-modinfo: " + bad + ": not an S3M module\norvesta-modinfo: " +
                            missing + ": no such file\norvesta-modinfo: " + damaged +
                            ": damaged S3M module: the order list has no pattern to play\n");
+}
+
+// A name is outside text: on its way to a terminal its control bytes are shown, as the
+// program itself shows them, never obeyed.
+TEST_F(ModInfoFiles, RefusedNamesHaveTheirControlBytesShown) {
+  const std::string name = (folder_ / "\x1b]0;owned\x07\x1b[2J.s3m").string();
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{name}, std::vector<std::string>{"--status", name}}) {
+    SCOPED_TRACE(arguments.front());
+    std::ostringstream out, err;
+    EXPECT_EQ(RunModInfo(arguments, out, err), 1);
+    EXPECT_EQ(err.str(), "orvesta-modinfo: " + folder_.string() +
+                             "/\\033]0;owned\\007\\033[2J.s3m: no such file\n");
+  }
 }
 
 // A file saved by another tracker names it, and the rules of its own it is played by.

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "frontend/VisibleText.h"
 #include "sound/Player.h"
 #include "sound/device/ManualAudioDevice.h"
 #include "tools/modinfo/JsonLine.h"
@@ -12,8 +13,6 @@ namespace {
 
 // A tick lasts at least 432 frames (tempo 255), so steps this short never pass one over.
 constexpr int kStepFrames = 64;
-// A song that never comes back to its start still ends: thirty minutes of song time.
-constexpr std::uint64_t kMaxFrames = 30ULL * 60 * sound::kSampleRate;
 
 std::string ChannelJson(const sound::ChannelStatus& channel, std::int16_t panning) {
   return JsonLine()
@@ -51,17 +50,21 @@ std::string PlayerStatusJson(const sound::PlayerStatus& status,
       .Text();
 }
 
-int DumpStatus(const std::filesystem::path& file, std::ostream& out, std::ostream& err) {
+int DumpStatus(const std::filesystem::path& file, std::ostream& out, std::ostream& err,
+               int longestMinutes) {
+  const std::uint64_t longestFrames =
+      static_cast<std::uint64_t>(longestMinutes) * 60 * sound::kSampleRate;
   std::unique_ptr<sound::s3m::Module> module;
   std::string problem;
   if (LoadModuleAsTheDiskDoes(file, module, problem) != sound::SoundError::kOk) {
-    err << problem << '\n';
+    err << frontend::VisibleText(problem) << '\n';
     return 1;
   }
   std::unique_ptr<sound::Player> player;
   if (const sound::SoundError error = sound::Player::Create(*module, player);
       error != sound::SoundError::kOk) {
-    err << "orvesta-modinfo: " << file.string() << ": " << sound::SoundErrorLine(error) << '\n';
+    err << "orvesta-modinfo: " << frontend::VisibleText(file.string()) << ": "
+        << sound::SoundErrorLine(error) << '\n';
     return 1;
   }
   sound::device::ManualAudioDevice device;
@@ -71,7 +74,7 @@ int DumpStatus(const std::filesystem::path& file, std::ostream& out, std::ostrea
   std::array<std::int16_t, sound::kMaxChannels> panning{};
   std::uint64_t lastTick = 0;
   // Output that can no longer be written ends the run early; the caller reports it.
-  while (status.loopCount < 1 && device.FramesPlayed() < kMaxFrames && out) {
+  while (status.loopCount < 1 && device.FramesPlayed() < longestFrames && out) {
     device.Advance(kStepFrames);
     const std::uint64_t tick = player->ReadStatus(device.FramesPlayed(), status);
     if (tick == lastTick) {
@@ -84,6 +87,12 @@ int DumpStatus(const std::filesystem::path& file, std::ostream& out, std::ostrea
     out << PlayerStatusJson(status, panning) << "\n";
   }
   device.Close();
+  // Cut, not ended: whoever reads the lines must not take them for the whole song.
+  if (status.loopCount < 1 && out) {
+    err << "orvesta-modinfo: " << frontend::VisibleText(file.string())
+        << ": the song is still playing after " << longestMinutes
+        << " minutes (it may loop for ever): its status stops there\n";
+  }
   return 0;
 }
 

@@ -14,7 +14,10 @@ namespace orvesta::tools {
 std::string PlayerStatusJson(const sound::PlayerStatus& status,
                              const std::array<std::int16_t, sound::kMaxChannels>& panning);
 
-// Returns 0, or 1 (with "MIDAS Error: ..." on err) when the module does not load.
-int DumpStatus(const std::filesystem::path& file, std::ostream& out, std::ostream& err);
+// Returns 0, or 1 (with "MIDAS Error: ..." on err) when the module does not load. A song that
+// has not come back to its start after `longestMinutes` of song time is cut there, with a
+// note on err.
+int DumpStatus(const std::filesystem::path& file, std::ostream& out, std::ostream& err,
+               int longestMinutes = 30);
 
 }  // namespace orvesta::tools

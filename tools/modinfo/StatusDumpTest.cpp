@@ -15,6 +15,7 @@
 #include "sound/tests/PlayerFixture.h"
 #include "testsupport/SharedModules.h"
 #include "tools/modinfo/ModInfo.h"
+#include "tools/modinfo/StatusDump.h"
 
 namespace orvesta::tools {
 namespace {
@@ -41,7 +42,8 @@ TEST(ModInfoStatus, PrintsEveryTickUntilTheSongComesBackToItsStart) {
   const std::vector<std::string> arguments = {"--status", file};
   ASSERT_EQ(RunModInfo(arguments, out, err), 0) << err.str();
   const std::vector<std::string> lines = Lines(out.str());
-  ASSERT_EQ(lines.size(), 130u) << "2 silent ticks, then 64 rows of 2 ticks";
+  ASSERT_EQ(lines.size(), 131u)
+      << "2 silent ticks, 64 rows of 2 ticks, then the song gone past its end";
   EXPECT_EQ(lines.front(),
             "{\"channelCount\":2,\"newRow\":0,\"speed\":2,\"tempo\":125,\"position\":0,"
             "\"pattern\":0,\"row\":0,\"loopCount\":0,\"channels\":["
@@ -57,6 +59,7 @@ TEST(ModInfoStatus, PrintsEveryTickUntilTheSongComesBackToItsStart) {
             "\"infoByte\":0,\"volumeBar\":0,\"commandName\":\"\",\"panning\":-64},"
             "{\"rowFlags\":225,\"note\":64,\"instrument\":1,\"volume\":40,\"command\":24,"
             "\"infoByte\":128,\"volumeBar\":40,\"commandName\":\"Set Panning\",\"panning\":64}]}");
+  EXPECT_NE(lines[129].find("\"row\":63,\"loopCount\":0"), std::string::npos) << lines[129];
   EXPECT_NE(lines.back().find("\"row\":63,\"loopCount\":1"), std::string::npos) << lines.back();
   EXPECT_NE(lines[3].find("\"newRow\":0"), std::string::npos);
 }
@@ -83,6 +86,26 @@ TEST(ModInfoStatus, AFileThatDoesNotPlayGivesTheSoundError) {
     EXPECT_EQ(err.str(), "orvesta-modinfo: " + c.file + ": " + c.error + "\n");
     EXPECT_EQ(out.str(), "");
   }
+}
+
+// A song longer than the bound (one pattern at speed 254, tempo 33: 20 minutes) is cut there,
+// and the cut is said: the lines are not the whole song.
+TEST(ModInfoStatus, ASongCutAtTheBoundSaysSo) {
+  sound::s3m::S3mWriter writer = sound::testing::BasicSong(1);
+  writer.SetInitialSpeed(254);
+  writer.SetInitialTempo(33);
+  const sound::s3m::S3mBuildResult built = writer.Build();
+  ASSERT_TRUE(built.Ok()) << built.error;
+  const std::string file = sound::testing::WriteModuleFile(built.bytes, "modinfo-long").string();
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(DumpStatus(file, out, err, 1), 0);
+  EXPECT_EQ(err.str(), "orvesta-modinfo: " + file +
+                           ": the song is still playing after 1 minutes (it may loop for "
+                           "ever): its status stops there\n");
+  const std::vector<std::string> lines = Lines(out.str());
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().find("\"loopCount\":0"), std::string::npos);
 }
 
 using Flow = std::vector<std::pair<int, int>>;  // (position, row), a row once per pass

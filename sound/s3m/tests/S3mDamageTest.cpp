@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "sound/s3m/S3mReader.h"
@@ -156,6 +157,26 @@ TEST(S3mDamage, PointersAndLengthsOutsideTheFile) {
     SoundError error;
     Read(bytes, error);
     EXPECT_EQ(error, c.expected) << c.what;
+  }
+}
+
+TEST(S3mDamage, APatternLengthTooShortIsNamedForWhatItIs) {
+  struct Case {
+    std::uint16_t length;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {0, "the packed length of pattern 0 (0 bytes) is shorter than the length itself"},
+      {1, "the packed length of pattern 0 (1 byte) is shorter than the length itself"},
+      {0xFFFF, "the packed length of pattern 0 (65535 bytes) runs past the end of the file"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> bytes = SmallModule();
+    Put16(bytes, Get16(bytes, SmallLayout::kPatternPointers) * 16u, c.length);
+    Module module;
+    std::string reason;
+    EXPECT_EQ(ReadS3m(bytes, module, reason), SoundError::kInvalidPatternData) << c.length;
+    EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
   }
 }
 

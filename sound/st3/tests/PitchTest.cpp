@@ -48,6 +48,8 @@ TEST(Pitch, FrequencyAndTranspositionAndSemitones) {
   EXPECT_EQ(NearestSemitonePeriod(1700, 8363), 1712);
   EXPECT_EQ(NearestSemitonePeriod(1630, 8363), 1616);
   EXPECT_EQ(NearestSemitonePeriod(860, 16726), 856);
+  // A slide towards a note of octave 11, 12 or 15 reaches period 0, which has no semitone.
+  EXPECT_EQ(NearestSemitonePeriod(0, 8363), 0);
 }
 
 TEST(Pitch, FinetunesAndLimits) {
