@@ -11,6 +11,20 @@ constexpr std::array<int, kMelodicChannels> kModulator = {0, 1, 2, 8, 9, 10, 16,
 constexpr int kCarrierOffset = 3;
 constexpr int kKeyOnBit = 0x20;
 constexpr int kWaveformSelectEnable = 0x20;
+// The chip runs as an OPL3, so that the four waveforms beyond the OPL2's, which OpenMPT lets
+// an instrument choose, sound as written, and a channel can sound on one side only.
+constexpr int kOpl3Enable = 0x105;
+constexpr int kLeftOutput = 0x10;
+constexpr int kRightOutput = 0x20;
+
+// An OPL3 channel sounds left, right or on both: the middle third of the panning is both.
+int Outputs(int panning) {
+  if (panning == kCentre) return kLeftOutput | kRightOutput;
+  int outputs = 0;
+  if (panning <= 21) outputs |= kLeftOutput;
+  if (panning >= -21) outputs |= kRightOutput;
+  return outputs;
+}
 // The chip's frames reach 16 bits at full scale for one loud channel; against a sample at
 // full scale and full volume this is the level the reference player gives them (measured on
 // the FM test cases: the median window level of our render against its).
@@ -22,13 +36,14 @@ constexpr std::int32_t kIdleOutput = 32;  // 60 dB below full scale
 
 }  // namespace
 
-Synth::Synth(Emulator emulator) : chip_(emulator), frames_(Chip::kMaxFrames) {
+Synth::Synth(Emulator emulator) : chip_(emulator), frames_(2 * Chip::kMaxFrames) {
   Reset();
 }
 
 void Synth::Reset() {
   chip_.Reset();
   chip_.Write(0x01, kWaveformSelectEnable);
+  chip_.Write(kOpl3Enable, 1);
   channels_ = {};
   used_ = false;
   lastTickSilent_ = false;
@@ -68,6 +83,10 @@ void Synth::WriteLevel(int channel, const State& state) {
   chip_.Write(0x40 + modulator + kCarrierOffset, ScaledLevel(patch[3], state.level));
 }
 
+void Synth::WriteConnection(int channel, const State& state) {
+  chip_.Write(0xC0 + channel, Outputs(state.panning) | ((*state.patch)[10] & 0x0F));
+}
+
 void Synth::WriteKey(int channel, const State& state) {
   chip_.Write(0xA0 + channel, state.frequencyBits & 0xFF);
   chip_.Write(0xB0 + channel, (state.keyOn ? kKeyOnBit : 0) | (state.frequencyBits >> 8));
@@ -94,12 +113,17 @@ void Synth::Control(int channel, const FmControl& control) {
       chip_.Write(0x20 + at, patch[static_cast<std::size_t>(op)]);
       chip_.Write(0x60 + at, patch[static_cast<std::size_t>(4 + op)]);
       chip_.Write(0x80 + at, patch[static_cast<std::size_t>(6 + op)]);
-      chip_.Write(0xE0 + at, patch[static_cast<std::size_t>(8 + op)] & 3);
+      chip_.Write(0xE0 + at, patch[static_cast<std::size_t>(8 + op)] & 7);
     }
-    chip_.Write(0xC0 + channel, patch[10] & 0x0F);
+    state.panning = control.panning;
+    WriteConnection(channel, state);
     state.level = -1;
   }
   if (state.patch == nullptr) return;
+  if (control.panning != state.panning) {
+    state.panning = control.panning;
+    WriteConnection(channel, state);
+  }
   if (control.level != state.level) {
     state.level = control.level;
     WriteLevel(channel, state);
@@ -116,14 +140,11 @@ void Synth::MixInto(std::int16_t* out, int frames) {
   frames = std::clamp(frames, 0, Chip::kMaxFrames);
   chip_.Render(frames_.data(), frames);
   std::int32_t loudest = 0;
-  for (int i = 0; i < frames; ++i) {
+  for (int i = 0; i < 2 * frames; ++i) {
     const std::int32_t chip = frames_[static_cast<std::size_t>(i)];
     loudest = std::max(loudest, chip < 0 ? -chip : chip);
     const std::int32_t value = (chip * kGain) >> kGainBits;
-    for (int side = 0; side < 2; ++side) {
-      std::int16_t& sample = out[2 * i + side];
-      sample = static_cast<std::int16_t>(std::clamp(sample + value, -32768, 32767));
-    }
+    out[i] = static_cast<std::int16_t>(std::clamp(out[i] + value, -32768, 32767));
   }
   lastTickSilent_ = loudest <= kIdleOutput;
 }

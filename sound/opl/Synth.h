@@ -22,8 +22,8 @@ class Synth {
   void Reset();
   // The control of FM channel 0..8 for the tick about to be rendered.
   void Control(int channel, const FmControl& control);
-  // Adds the chip's next `frames` frames (at most Chip::kMaxFrames) to interleaved stereo,
-  // on both sides alike: Scream Tracker 3's AdLib channels sit in the middle.
+  // Adds the chip's next `frames` frames (at most Chip::kMaxFrames) to interleaved stereo:
+  // in the middle, as Scream Tracker 3's AdLib channels sit, unless a control pans them.
   void MixInto(std::int16_t* out, int frames);
   // Some FM note has started since the last Reset: until then the chip is not run at all.
   bool Used() const { return used_; }
@@ -43,9 +43,11 @@ class Synth {
     bool keyOn = false;
     int frequencyBits = 0;
     int level = -1;  // -1: not yet written
+    int panning = kCentre;
   };
   void WriteLevel(int channel, const State& state);
   void WriteKey(int channel, const State& state);
+  void WriteConnection(int channel, const State& state);
 
   Chip chip_;
   std::array<State, kMelodicChannels> channels_{};

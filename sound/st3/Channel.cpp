@@ -794,6 +794,7 @@ opl::FmControl Channel::Fm(const SongContext& song) {
   // release still sounds, as a listener hears it in the reference players.
   if (!keyedOff_) level = level * programVolume_ / 64;
   control.level = level;
+  if (song.behaviours.fmPanning && soundPanning_ != kSurround) control.panning = soundPanning_;
   return control;
 }
 

@@ -97,6 +97,7 @@ void DecideWriterBehaviours(const Writer& writer, Behaviours& behaviours) {
     case Tracker::kOpenMpt:
       behaviours.separateMemories = writer.version < kOpenMptSharedMemory;
       behaviours.alwaysStereo = true;
+      behaviours.fmPanning = true;
       break;
     default:
       break;
@@ -154,6 +155,7 @@ std::vector<std::string> BehaviourNames(const Behaviours& behaviours) {
       {behaviours.volumeColumnPanning, "volumeColumnPanning"},
       {behaviours.globalVolumeSlide, "globalVolumeSlide"},
       {behaviours.alwaysStereo, "alwaysStereo"},
+      {behaviours.fmPanning, "fmPanning"},
   };
   std::vector<std::string> names;
   for (const auto& [on, name] : named) {
