@@ -137,6 +137,21 @@ TEST(FmChannelPitch, APitchKeptInHertzIsTunedAlike) {
   EXPECT_GT(run.Rules().Fm(0).frequency, 262.0);
 }
 
+// OpenMPT pans its files' AdLib channels as an OPL3 can; Scream Tracker 3's stay in the middle.
+TEST(FmChannelPanning, FollowsThePanningInOpenMptsFilesOnly) {
+  s3m::S3mWriter writer = FmSong();
+  writer.SetEvent(0, 0, 0, Event(kC4, 1, 63, 'S', 0x80));
+  writer.SetEvent(0, 1, 0, Event(s3m::kEmptyNote, 0, s3m::kEmptyVolume, 'X', 0x70));
+  SongRun st3(writer);
+  SongRun openMpt(writer, -1, 0x5128);
+  for (SongRun* run : {&st3, &openMpt}) run->Tick();
+  EXPECT_EQ(st3.Rules().Fm(0).panning, opl::kCentre);
+  EXPECT_EQ(openMpt.Rules().Fm(0).panning, -64);
+  for (SongRun* run : {&st3, &openMpt}) run->Ticks(3);
+  EXPECT_EQ(st3.Rules().Fm(0).panning, opl::kCentre);
+  EXPECT_EQ(openMpt.Rules().Fm(0).panning, 0x70 - 64);
+}
+
 TEST(FmChannelPitch, AnAdlibInstrumentOnAPcmChannelPlaysNothing) {
   s3m::S3mWriter writer = FmSong();
   writer.SetEvent(0, 0, 1, Event(kC4, 1, 63, 0, 0));
