@@ -10,6 +10,16 @@ namespace orvesta::sound::opl {
 // The twelve register bytes of an AdLib instrument as the S3M format stores them.
 using Patch = std::array<std::uint8_t, 12>;
 
+// FM channels 0..8 are the chip's melodic channels, 9..13 the drums of its rhythm mode.
+inline constexpr int kMelodicChannels = 9;
+inline constexpr int kDrumChannels = 5;
+inline constexpr int kFmChannels = kMelodicChannels + kDrumChannels;
+inline constexpr int kBassDrum = 9;
+inline constexpr int kSnare = 10;
+inline constexpr int kTom = 11;
+inline constexpr int kCymbal = 12;
+inline constexpr int kHiHat = 13;
+
 // A panning that sounds on both sides, whatever the panning rule.
 inline constexpr int kCentre = 0;
 

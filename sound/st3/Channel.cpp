@@ -47,7 +47,7 @@ int RetriggerVolume(int volume, int kind) {
 Channel::Channel(std::uint8_t setting, PeriodLimits limits, std::int16_t shownPanning,
                  int soundPanning, const Behaviours& behaviours)
     : pcm_(setting < 16),
-      fm_(setting >= 16 && setting <= 24),
+      fm_(setting >= 16 && setting <= 29),
       fmChannel_(setting - 16),
       limits_(limits),
       separateMemories_(behaviours.separateMemories),
@@ -112,8 +112,10 @@ void Channel::PlayNote(SongContext& song, bool voiceActive) {
     if (number <= static_cast<int>(module.instruments.size())) {
       const s3m::InstrumentInfo& info = module.instruments[static_cast<std::size_t>(number - 1)];
       if (fm_) {
-        // An AdLib melody channel plays AdLib melody instruments only.
-        if (info.type == 2) {
+        // An AdLib melody channel plays AdLib melody instruments only, a drum channel its own
+        // drum's (bass drum 3 on the first, ... hi-hat 7 on the fifth).
+        const int type = fmChannel_ < opl::kMelodicChannels ? 2 : fmChannel_ - 6;
+        if (info.type == type) {
           c2spd_ = static_cast<int>(info.c2spd & 0xFFFF);
           baseVolume_ = Held(info.volume);
           SetVolume(baseVolume_);
