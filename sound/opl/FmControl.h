@@ -29,7 +29,7 @@ struct FmControl {
   bool keyOn = false;            // the key is held; released, the note dies away by its envelope
   double frequency = 0.0;        // the note's pitch in Hz; 0 leaves the pitch as it was
   int level = 0;                 // 0..63, every volume applied; 63 plays the patch as it is
-  int panning = kCentre;         // -64..64 left to right: OpenMPT's files pan FM channels
+  int panning = kCentre;         // -64..64 left to right
 };
 
 }  // namespace orvesta::sound::opl

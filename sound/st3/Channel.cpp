@@ -796,7 +796,8 @@ opl::FmControl Channel::Fm(const SongContext& song) {
   // release still sounds, as a listener hears it in the reference players.
   if (!keyedOff_) level = level * programVolume_ / 64;
   control.level = level;
-  if (song.behaviours.fmPanning && soundPanning_ != kSurround) control.panning = soundPanning_;
+  // As an OPL3 pans, and as the reference players pan AdLib channels in every file.
+  if (soundPanning_ != kSurround) control.panning = soundPanning_;
   return control;
 }
 

@@ -53,8 +53,6 @@ struct Behaviours {
   bool globalVolumeSlide = false;
   // The mix is stereo whatever the header's stereo flag says.
   bool alwaysStereo = false;
-  // AdLib channels follow the panning as an OPL3's channels can: left, both sides or right.
-  bool fmPanning = false;
 
   bool operator==(const Behaviours&) const = default;
 };

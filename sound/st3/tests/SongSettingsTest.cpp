@@ -179,11 +179,11 @@ TEST(SongSettings, EachWriterPlaysByItsOwnRules) {
        with({"separateMemories", "offsetOnlyOnItsRow", "pitchSlidesFromTheNote"})},
       {"OpenMPT 1.19", 0x5119, 0,
        with({"separateMemories", "offsetOnlyOnItsRow", "pitchSlidesFromTheNote"},
-            {"alwaysStereo", "fmPanning"})},
+            {"alwaysStereo"})},
       {"OpenMPT 1.26", 0x5126, 0,
-       with({"offsetOnlyOnItsRow", "pitchSlidesFromTheNote"}, {"alwaysStereo", "fmPanning"})},
-      {"OpenMPT 1.27", 0x5127, 0, with({"offsetOnlyOnItsRow"}, {"alwaysStereo", "fmPanning"})},
-      {"OpenMPT 1.28", 0x5128, 0, with({}, {"alwaysStereo", "fmPanning"})},
+       with({"offsetOnlyOnItsRow", "pitchSlidesFromTheNote"}, {"alwaysStereo"})},
+      {"OpenMPT 1.27", 0x5127, 0, with({"offsetOnlyOnItsRow"}, {"alwaysStereo"})},
+      {"OpenMPT 1.28", 0x5128, 0, with({}, {"alwaysStereo"})},
       {"another tracker", 0x7100, 0, with({})},
   };
   const Names kept = {"loopStartMovesOnAtEnd"};
