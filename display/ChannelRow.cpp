@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 #include "display/PlayerScreenFields.h"
@@ -81,9 +82,9 @@ void DrawChannelGroup(screen::TextLayer& text, int firstShown, int channelCount)
   for (int place = channelCount - firstShown; place < kChannelRowCount; ++place) {
     if (place < 0) continue;
     const int row = field::kChannelNumber.row + place;
-    for (const ScreenField& place : field::kChannelFields) {
-      if (place.column == field::kVolumeBar.column) continue;
-      FillDots(text, place, row);
+    for (const ScreenField& channelField : field::kChannelFields) {
+      if (channelField.column == field::kVolumeBar.column) continue;
+      FillDots(text, channelField, row);
     }
     for (int cell = 1; cell <= field::kVolumeBar.width; ++cell) {
       text.PutCell(field::kVolumeBar.column + cell - 1, row, kDotGlyph, BarColour(cell));
@@ -104,9 +105,41 @@ void DrawChannelGroup(screen::TextLayer& text, int firstShown, int channelCount)
   text.WriteText(marker);
 }
 
+int ChannelTableRows(int channelCount, int rowsShowable) {
+  if (channelCount <= kChannelRowCount) return kChannelRowCount;
+  const int rowsNeeded = kPlayerScreenRows + channelCount - kChannelRowCount;
+  return rowsNeeded <= rowsShowable && rowsNeeded <= screen::kTextMemoryRows ? channelCount
+                                                                             : kChannelRowCount;
+}
+
+void GrowChannelTable(screen::VgaText& vga, int tableRows) {
+  const int added =
+      std::clamp(tableRows - kChannelRowCount, 0, screen::kTextMemoryRows - kPlayerScreenRows);
+  if (added == 0) return;
+  // 0-based rows: the table's last row, and the first row under it.
+  const int lastRow = field::kChannelNumber.row - 1 + kChannelRowCount - 1;
+  const int below = lastRow + 1;
+  const auto rowAt = [&vga](int row) {
+    return vga.textMemory.data() + static_cast<std::size_t>(row) * screen::kRowBytes;
+  };
+  std::memmove(rowAt(below + added), rowAt(below),
+               static_cast<std::size_t>(kPlayerScreenRows - below) * screen::kRowBytes);
+  for (int k = 0; k < added; ++k) {
+    const int row = below + k;
+    std::memcpy(rowAt(row), rowAt(lastRow), screen::kRowBytes);
+    // The image numbers its rows; the number keeps the colour the image gives it.
+    const std::string number =
+        FormatTwoDigits(static_cast<std::uint16_t>(kChannelRowCount + k + 1));
+    for (std::size_t d = 0; d < number.size(); ++d) {
+      vga.CharacterAt(field::kChannelNumber.column - 1 + static_cast<int>(d), row) =
+          static_cast<std::uint8_t>(number[d]);
+    }
+  }
+}
+
 void DrawChannelRow(screen::TextLayer& text, int channelIndex, const ChannelRowData& channel,
-                    const NoteNames& noteNames, int firstShown) {
-  if (channelIndex < firstShown || channelIndex >= firstShown + kChannelRowCount) return;
+                    const NoteNames& noteNames, int firstShown, int tableRows) {
+  if (channelIndex < firstShown || channelIndex >= firstShown + tableRows) return;
   const int row = field::kChannelNumber.row + channelIndex - firstShown;
   const bool active = IsChannelActive(channel);
   const bool keyOff = channel.note == kKeyOffNote;

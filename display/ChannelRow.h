@@ -8,6 +8,7 @@
 
 #include "display/Formatting.h"
 #include "screen/TextLayer.h"
+#include "screen/VgaText.h"
 
 namespace orvesta::display {
 
@@ -29,10 +30,24 @@ int LitBarCells(std::uint8_t volumeBar);
 // Sounding or running a command, and not released.
 bool IsChannelActive(const ChannelRowData& channel);
 
-// Draws the row of channel index i (row i + 4 - firstShown). Indexes outside the 16 rows from
-// firstShown on draw nothing: they would overwrite the table's frame and the information panel.
+// Draws the row of channel index i (row i + 4 - firstShown). Indexes outside the table's rows
+// from firstShown on draw nothing: they would overwrite its frame and the information panel.
 void DrawChannelRow(screen::TextLayer& text, int channelIndex, const ChannelRowData& channel,
-                    const NoteNames& noteNames, int firstShown = 0);
+                    const NoteNames& noteNames, int firstShown = 0,
+                    int tableRows = kChannelRowCount);
+
+// The rows of the player screen as the image has them: the channel table's 16 among them.
+inline constexpr int kPlayerScreenRows = 50;
+
+// The rows the channel table has for a song of `channelCount` channels on a display that can
+// show `rowsShowable` rows: one a channel where a song of more than 16 has the room for all of
+// them, the page growing by the rows added; otherwise the image's 16.
+int ChannelTableRows(int channelCount, int rowsShowable);
+
+// Grows the painted player screen's table to `tableRows` rows (more than 16) on a page of
+// kPlayerScreenRows + the rows added: what the image has under the table moves down by them,
+// and each added row is drawn as the image draws the table's rows, with its channel's number.
+void GrowChannelTable(screen::VgaText& vga, int tableRows);
 
 // A song of more than 16 channels shows them 16 at a time, Tab turning to the next group. The
 // table's rows from channelCount - firstShown on have no channel: every field dots. The bottom

@@ -17,8 +17,11 @@ struct PlayClocks {
 
 // Starts the clocks at `now` and shows the time of day; the image's OO:OO stands for the time
 // played until the second first changes.
-void StartClocks(screen::TextLayer& text, PlayClocks& clocks, const screen::TimeOfDay& now);
-// Called every pass with the pass's reading of the time of day.
-void UpdateClocks(screen::TextLayer& text, PlayClocks& clocks, const screen::TimeOfDay& now);
+void StartClocks(screen::TextLayer& text, PlayClocks& clocks, const screen::TimeOfDay& now,
+                 int lowerBy = 0);
+// Called every pass with the pass's reading of the time of day. `lowerBy`: the rows the channel
+// table above has grown by.
+void UpdateClocks(screen::TextLayer& text, PlayClocks& clocks, const screen::TimeOfDay& now,
+                  int lowerBy = 0);
 
 }  // namespace orvesta::display

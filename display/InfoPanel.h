@@ -2,7 +2,7 @@
 // The information panel below the channel table: the song's facts, drawn once when it starts,
 // and the values that change while it plays (order position, pattern, row, speed, tempo, flash
 // levels, master volume and the date). Only the bracketed fields are written; the labels and
-// brackets are the screen image's.
+// brackets are the screen image's. `lowerBy`: the rows the channel table above has grown by.
 
 #include <cstdint>
 #include <span>
@@ -25,15 +25,15 @@ struct SongFacts {
 // Entries of instrumentUsed that are 1, over exactly instrumentCount entries.
 std::uint16_t CountSamplesUsed(std::span<const std::uint8_t> instrumentUsed, int instrumentCount);
 
-void DrawSongFacts(screen::TextLayer& text, const SongFacts& facts);
+void DrawSongFacts(screen::TextLayer& text, const SongFacts& facts, int lowerBy = 0);
 
 struct PanelValues {
   std::uint16_t position = 0, pattern = 0, row = 0, speed = 0, tempo = 0;
   std::uint8_t flashRed = 0, flashGreen = 0, flashBlue = 0;
 };
 
-void DrawPanelValues(screen::TextLayer& text, const PanelValues& values);
-void DrawDate(screen::TextLayer& text, const screen::CalendarDate& date);
-void DrawMasterVolume(screen::TextLayer& text, std::uint8_t masterVolume);
+void DrawPanelValues(screen::TextLayer& text, const PanelValues& values, int lowerBy = 0);
+void DrawDate(screen::TextLayer& text, const screen::CalendarDate& date, int lowerBy = 0);
+void DrawMasterVolume(screen::TextLayer& text, std::uint8_t masterVolume, int lowerBy = 0);
 
 }  // namespace orvesta::display

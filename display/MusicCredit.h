@@ -12,8 +12,9 @@ namespace orvesta::display {
 
 inline constexpr int kMusicCreditLines = 4;  // "Music By" and the composers' lines
 
-// Blanks the credit's lines inside the box, leaving its frame as the image draws it.
-void ClearMusicCredit(screen::TextLayer& text);
+// Blanks the credit's lines inside the box, leaving its frame as the image draws it. `lowerBy`
+// here and below: the rows the channel table above has grown by.
+void ClearMusicCredit(screen::TextLayer& text, int lowerBy = 0);
 
 inline constexpr int kComposerBannerLines = 6;
 
@@ -21,6 +22,6 @@ inline constexpr int kComposerBannerLines = 6;
 // bottom frame drawn whole where the letters reached into it, and writes `songName` (the
 // module's own) in the middle of the banner, as the screen shows a name: white, with dots for
 // its blanks. An empty name leaves the banner empty.
-void ReplaceComposerBanner(screen::TextLayer& text, std::string_view songName);
+void ReplaceComposerBanner(screen::TextLayer& text, std::string_view songName, int lowerBy = 0);
 
 }  // namespace orvesta::display

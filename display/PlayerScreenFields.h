@@ -87,9 +87,11 @@ inline constexpr std::array kChannelFields{kChannelNumber, kInstrument, kSampleN
 
 }  // namespace field
 
-// The cursor at the field's first cell, in the field's colour.
-inline void MoveToField(screen::TextLayer& text, const ScreenField& place) {
-  text.SetCursor(place.column, place.row);
+// The cursor at the field's first cell, in the field's colour. `lowerBy`: for a field under the
+// channel table, the rows the table has grown by (see ChannelRow.h), 0 on the screen as the
+// image has it.
+inline void MoveToField(screen::TextLayer& text, const ScreenField& place, int lowerBy = 0) {
+  text.SetCursor(place.column, place.row + lowerBy);
   text.SetTextColour(place.colour);
 }
 

@@ -11,8 +11,9 @@ constexpr std::uint8_t kKeyF1 = screen::scan::kF1;
 constexpr std::uint8_t kKeyF8 = screen::scan::kF1 + 7;
 
 // The word is its field's label: white when it names the current state, else light grey.
-void DrawMarkerWord(screen::TextLayer& text, const display::ScreenField& word, bool current) {
-  text.SetCursor(word.column, word.row);
+void DrawMarkerWord(screen::TextLayer& text, const display::ScreenField& word, bool current,
+                    int lowerBy) {
+  text.SetCursor(word.column, word.row + lowerBy);
   text.SetTextColour(current ? word.colour : display::kIdleColour);
   text.WriteText(word.label);
 }
@@ -87,9 +88,9 @@ bool HandleFlashKey(BassDrumFlash& flash, std::uint8_t key) {
   return true;
 }
 
-void DrawFlashMarker(screen::TextLayer& text, bool flashEnabled) {
-  DrawMarkerWord(text, display::field::kFlashOn, flashEnabled);
-  DrawMarkerWord(text, display::field::kFlashOff, !flashEnabled);
+void DrawFlashMarker(screen::TextLayer& text, bool flashEnabled, int lowerBy) {
+  DrawMarkerWord(text, display::field::kFlashOn, flashEnabled, lowerBy);
+  DrawMarkerWord(text, display::field::kFlashOff, !flashEnabled, lowerBy);
 }
 
 }  // namespace orvesta::driver

@@ -37,7 +37,8 @@ void FlashTest(screen::TextLayer& text, const BassDrumFlash& flash,
 bool HandleFlashKey(BassDrumFlash& flash, std::uint8_t key);
 bool IsFlashToggleKey(std::uint8_t key);
 
-// The On/Off marker: the word of the current state white, the other light grey.
-void DrawFlashMarker(screen::TextLayer& text, bool flashEnabled);
+// The On/Off marker: the word of the current state white, the other light grey. `lowerBy`: the
+// rows the channel table above it has grown by.
+void DrawFlashMarker(screen::TextLayer& text, bool flashEnabled, int lowerBy = 0);
 
 }  // namespace orvesta::driver

@@ -60,8 +60,8 @@ KeyResult HandlePlaybackKey(PlaybackState& state, std::uint8_t key, const SongLi
       state.fadeRequested = true;
       break;
     case kKeyTab:
-      if (state.status.channelCount > display::kChannelRowCount) {
-        const int next = state.firstChannelShown + display::kChannelRowCount;
+      if (state.status.channelCount > state.tableRows) {
+        const int next = state.firstChannelShown + state.tableRows;
         state.firstChannelShown = next < state.status.channelCount ? next : 0;
         result.redrawChannelGroup = true;
       }

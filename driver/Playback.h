@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "display/ChannelRow.h"
 #include "display/Clocks.h"
 #include "display/CommentPanel.h"
 #include "driver/Flash.h"
@@ -33,6 +34,11 @@ struct PlaybackState {
   BassDrumFlash flash;
   // The first channel the table shows: 0, or 16 for the second group of a song of more.
   int firstChannelShown = 0;
+  // The channel table's rows: the image's 16, or every channel of a song of more where the
+  // display had the room for them when it started. All under the table lies lower by the rows
+  // added.
+  int tableRows = display::kChannelRowCount;
+  int RowsAdded() const { return tableRows - display::kChannelRowCount; }
 };
 
 // What the song needs beyond the module for the keys to respect their limits.
@@ -54,7 +60,8 @@ struct KeyResult {
 // The playback key table. Scan codes of extended keys arrive as characters of their own and
 // are compared like them, so "P", "H", "M", "K" and ";" to "B" act as the arrows and F1..F8.
 // The first Esc starts the fade; one during the fade asks for the stop at once. Tab turns the
-// channel table to the next 16 channels of a song that has more (and does nothing otherwise).
+// channel table to the next 16 channels of a song that has more than it shows (and does nothing
+// otherwise).
 KeyResult HandlePlaybackKey(PlaybackState& state, std::uint8_t key, const SongLimits& limits,
                             bool& abortRequested);
 

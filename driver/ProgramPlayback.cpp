@@ -141,18 +141,27 @@ void Program::StartPlayback(const PlaybackSong& song) {
     CheckSound(sound_.LoadModule(song.file, playback_.module));
   }
 
+  const sound::s3m::Module& module = *playback_.module;
+  // Decided once, as the song starts: a display that shrinks while it plays shows what it
+  // shows of any page too tall for it, and the next song is laid out for the new size.
+  playback_.tableRows = display::ChannelTableRows(
+      std::min<int>(module.channelCount, sound::kMaxChannels), text_.Front().RowsShowable());
+  const int lowerBy = playback_.RowsAdded();
   text_.ZeroTextMemory();
-  text_.SetTextMode50();
+  if (lowerBy > 0) {
+    text_.SetTextMode8x8(display::kPlayerScreenRows + lowerBy);
+  } else {
+    text_.SetTextMode50();
+  }
   text_.HideCursor();
   screen::PaintCrunchedScreen(vga_, screen::PlayerScreen);
+  display::GrowChannelTable(vga_, playback_.tableRows);
   if (!song.creditsTheDisksComposers) {
-    display::ClearMusicCredit(text_);
-    const sound::s3m::Module& loaded = *playback_.module;
+    display::ClearMusicCredit(text_, lowerBy);
     display::ReplaceComposerBanner(
-        text_, std::string_view(loaded.songName.data(), loaded.songName.size()));
+        text_, std::string_view(module.songName.data(), module.songName.size()), lowerBy);
   }
-  display::DrawCommentLines(text_, song.commentLines, playback_.commentOffset);
-  const sound::s3m::Module& module = *playback_.module;
+  display::DrawCommentLines(text_, song.commentLines, playback_.commentOffset, lowerBy);
   display::DrawSongFacts(
       text_,
       {.songName = std::string_view(module.songName.data(), module.songName.size()),
@@ -160,10 +169,11 @@ void Program::StartPlayback(const PlaybackSong& song) {
        .patternCount = module.patternCount,
        .samplesUsed = display::CountSamplesUsed(module.instrumentUsed, module.instrumentCount),
        .composer = song.composer,
-       .fileName = playback_.loadName});
-  display::StartClocks(text_, playback_.clocks, text_.ClockSource().Now());
+       .fileName = playback_.loadName},
+      lowerBy);
+  display::StartClocks(text_, playback_.clocks, text_.ClockSource().Now(), lowerBy);
   // A song of more channels than the table has rows says so from the start.
-  if (module.channelCount > display::kChannelRowCount) {
+  if (module.channelCount > playback_.tableRows) {
     display::DrawChannelGroup(text_, 0, module.channelCount);
   }
   CheckSound(sound_.PlayModule(module, 0));
@@ -179,19 +189,21 @@ void Program::RunPlaybackPass(const PlaybackSong& song, const SongLimits& limits
   }
   const sound::PlayerStatus& status = playback_.status;
   const BassDrumFlash& flash = playback_.flash;
-  display::DrawPanelValues(text_, {.position = status.position,
-                                   .pattern = status.pattern,
-                                   .row = status.row,
-                                   .speed = status.speed,
-                                   .tempo = status.tempo,
-                                   .flashRed = flash.flashRed,
-                                   .flashGreen = flash.flashGreen,
-                                   .flashBlue = flash.flashBlue});
+  display::DrawPanelValues(text_,
+                           {.position = status.position,
+                            .pattern = status.pattern,
+                            .row = status.row,
+                            .speed = status.speed,
+                            .tempo = status.tempo,
+                            .flashRed = flash.flashRed,
+                            .flashGreen = flash.flashGreen,
+                            .flashBlue = flash.flashBlue},
+                           playback_.RowsAdded());
   playback_.panelStatus = status;
-  display::DrawDate(text_, text_.ClockSource().Today());
-  display::UpdateClocks(text_, playback_.clocks, text_.ClockSource().Now());
+  display::DrawDate(text_, text_.ClockSource().Today(), playback_.RowsAdded());
+  display::UpdateClocks(text_, playback_.clocks, text_.ClockSource().Now(), playback_.RowsAdded());
   RunEndingStep();
-  display::DrawMasterVolume(text_, playback_.masterVolume);
+  display::DrawMasterVolume(text_, playback_.masterVolume, playback_.RowsAdded());
 }
 
 void Program::DrawChannels(const PlaybackSong& song) {
@@ -208,8 +220,7 @@ void Program::DrawChannels(const PlaybackSong& song) {
     FlashTest(text_, playback_.flash, channel);
     // Only the group of channels the table shows is drawn; the others' rows would overwrite
     // its frame and the information panel.
-    if (i < playback_.firstChannelShown ||
-        i >= playback_.firstChannelShown + display::kChannelRowCount) {
+    if (i < playback_.firstChannelShown || i >= playback_.firstChannelShown + playback_.tableRows) {
       continue;
     }
     std::int16_t panning = 0;
@@ -222,7 +233,7 @@ void Program::DrawChannels(const PlaybackSong& song) {
                              .commandName = channel.commandName,
                              .sampleName = song.SampleName(channel.instrument),
                              .panning = panning},
-                            noteNames_, playback_.firstChannelShown);
+                            noteNames_, playback_.firstChannelShown, playback_.tableRows);
   }
 }
 
@@ -230,10 +241,12 @@ void Program::HandlePlaybackKeyPress(const PlaybackSong& song, const SongLimits&
   const KeyResult result = HandlePlaybackKey(playback_, lastKey_, limits, abortRequested_);
   if (result.sendMasterVolume) sound_.SetMasterVolume(playback_.masterVolume);
   if (result.redrawComment) {
-    display::DrawCommentLines(text_, song.commentLines, playback_.commentOffset);
+    display::DrawCommentLines(text_, song.commentLines, playback_.commentOffset,
+                              playback_.RowsAdded());
   }
   if (result.jumpToPosition) sound_.SetPlayPosition(*result.jumpToPosition);
-  if (result.redrawFlashMarker) DrawFlashMarker(text_, playback_.flash.flashEnabled);
+  if (result.redrawFlashMarker)
+    DrawFlashMarker(text_, playback_.flash.flashEnabled, playback_.RowsAdded());
   if (result.redrawChannelGroup) {
     display::DrawChannelGroup(text_, playback_.firstChannelShown, playback_.status.channelCount);
   }

@@ -86,11 +86,12 @@ int RunRender(const RenderRequest& request) {
   bool cut = false;
   while (written) {
     const int frames = renderer->RenderTick(block.data() + 2 * blockFrames, status);
-    // The song ends with the tick before the first one whose loop count is 1: that one is
-    // left out.
-    cut = !renderer->SongEnded() && songFrames >= longestFrames;
-    const bool ended = renderer->SongEnded() || cut;
-    if (!ended) {
+    // The song ends with the first tick whose loop count is 1, its last tick, which is heard
+    // in full as the reference players render it.
+    const bool last = renderer->SongEnded();
+    cut = !last && songFrames >= longestFrames;
+    const bool ended = last || cut;
+    if (!cut) {
       blockFrames += frames;
       songFrames += frames;
       bar.Show(status.status.position);

@@ -31,10 +31,14 @@ class HeadlessFrontEnd final : public screen::FrontEnd {
   // Called after every presented frame with the state as shown; tests record what they need.
   std::function<void(const screen::VgaText&)> onPresent;
 
+  // The rows it says it can show; as a display of the standard 50 unless a test says more.
+  int rowsShowable = kStandardRows;
+
   void PumpEvents(screen::VgaText& vga) override;
   void Present(const screen::VgaText& vga) override;
   void Idle(std::uint64_t timeoutMicroseconds) override;
   void EmitConsoleLine(std::string_view text, bool isError) override;
+  int RowsShowable() override { return rowsShowable; }
 
   int FramesPresented() const { return framesPresented_; }
   int IdleCalls() const { return idleCalls_; }

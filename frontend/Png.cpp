@@ -27,7 +27,7 @@ std::vector<png_bytep> RowPointers(std::vector<std::uint8_t>& rgba, int width = 
 }  // namespace
 
 bool WritePng(const std::filesystem::path& path, const Frame& frame) {
-  return WritePngImage(path, Frame::kWidth, Frame::kHeight, frame.rgba);
+  return WritePngImage(path, Frame::kWidth, frame.height, frame.rgba);
 }
 
 bool WritePngImage(const std::filesystem::path& path, int width, int height,

@@ -66,7 +66,7 @@ void DrawCell(const screen::VgaText& vga, const Cp437Font& font, int cellHeight,
   const std::uint8_t* glyph = font.Glyph(code);
   const int top = row * cellHeight;
   const int left = column * kCellWidth;
-  for (int line = 0; line < cellHeight && top + line < Frame::kHeight; ++line) {
+  for (int line = 0; line < cellHeight && top + line < frame.height; ++line) {
     const std::uint8_t bits = line < font.height ? glyph[line] : 0;
     const bool cursorLine = line >= cursor.first && line <= cursor.last;
     for (int x = 0; x < 8; ++x) {
@@ -91,7 +91,8 @@ Rgba TextColour(const screen::VgaText& vga, int colour) {
 }
 
 void RenderFrame(const screen::VgaText& vga, std::uint64_t frameNumber, Frame& frame) {
-  frame.rgba.assign(static_cast<std::size_t>(Frame::kWidth) * Frame::kHeight * 4, 0);
+  frame.height = FrameHeightOf(vga);
+  frame.rgba.assign(static_cast<std::size_t>(Frame::kWidth) * frame.height * 4, 0);
   for (std::size_t at = 3; at < frame.rgba.size(); at += 4) frame.rgba[at] = 255;
   for (int row = 0; row < RenderedRows(vga); ++row) {
     RenderCells(vga, frameNumber, row, 0, screen::kColumns, frame);
@@ -103,9 +104,14 @@ int CellHeightOf(const screen::VgaText& vga) {
   return std::clamp(vga.fontHeight, 1, 32);
 }
 
+int FrameHeightOf(const screen::VgaText& vga) {
+  const int rows = std::clamp(vga.rows, 0, screen::kTextMemoryRows);
+  return std::max(Frame::kHeight, rows * CellHeightOf(vga));
+}
+
 int RenderedRows(const screen::VgaText& vga) {
   const int cellHeight = CellHeightOf(vga);
-  return std::clamp(vga.rows, 0, (Frame::kHeight + cellHeight - 1) / cellHeight);
+  return std::clamp(vga.rows, 0, (FrameHeightOf(vga) + cellHeight - 1) / cellHeight);
 }
 
 void RenderCells(const screen::VgaText& vga, std::uint64_t frameNumber, int row, int firstColumn,

@@ -21,10 +21,12 @@ struct Rgba {
 };
 
 // A rendered frame: 720x400 pixels, 4 bytes each in the order red, green, blue, alpha (SDL's
-// RGBA32 and libpng's RGBA both take this layout as it is).
+// RGBA32 and libpng's RGBA both take this layout as it is). A page of more than 50 rows of the
+// 8x8 font is drawn taller, 8 lines a row, with the same cells.
 struct Frame {
   static constexpr int kWidth = 720;
   static constexpr int kHeight = 400;
+  int height = kHeight;
   std::vector<std::uint8_t> rgba = std::vector<std::uint8_t>(kWidth * kHeight * 4, 0);
 
   Rgba Pixel(int x, int y) const {
@@ -60,8 +62,10 @@ Frame RenderFrame(const screen::VgaText& vga, std::uint64_t frameNumber = 0);
 // those.
 void RenderCells(const screen::VgaText& vga, std::uint64_t frameNumber, int row, int firstColumn,
                  int endColumn, Frame& frame);
-// The pixel height of a cell as drawn, and the rows of the page that fit the 400 lines.
+// The pixel height of a cell as drawn, the lines of the frame (400, or more for a page taller
+// than that) and the rows of the page that fit them.
 int CellHeightOf(const screen::VgaText& vga);
+int FrameHeightOf(const screen::VgaText& vga);
 int RenderedRows(const screen::VgaText& vga);
 
 }  // namespace orvesta::frontend

@@ -66,12 +66,13 @@ void SharpScaler::Reaches(const std::vector<Tap>& taps, int sourceSize, std::vec
   }
 }
 
-void SharpScaler::SetSize(int width, int height) {
-  if (width == Width() && height == Height()) return;
+void SharpScaler::SetSize(int width, int height, int sourceHeight) {
+  if (width == Width() && height == Height() && sourceHeight == sourceHeight_) return;
+  sourceHeight_ = sourceHeight;
   columns_ = Taps(width, Frame::kWidth);
-  lines_ = Taps(height, Frame::kHeight);
+  lines_ = Taps(height, sourceHeight_);
   Reaches(columns_, Frame::kWidth, firstColumnReached_, lastColumnReached_);
-  Reaches(lines_, Frame::kHeight, firstLineReached_, lastLineReached_);
+  Reaches(lines_, sourceHeight_, firstLineReached_, lastLineReached_);
   upper_.assign(static_cast<std::size_t>(std::max(width, 0)), 0);
   lower_.assign(static_cast<std::size_t>(std::max(width, 0)), 0);
 }
@@ -79,8 +80,8 @@ void SharpScaler::SetSize(int width, int height) {
 PixelRect SharpScaler::Reach(const PixelRect& source) const {
   const int x0 = std::clamp(source.x, 0, Frame::kWidth);
   const int x1 = std::clamp(source.x + source.width, 0, Frame::kWidth);
-  const int y0 = std::clamp(source.y, 0, Frame::kHeight);
-  const int y1 = std::clamp(source.y + source.height, 0, Frame::kHeight);
+  const int y0 = std::clamp(source.y, 0, sourceHeight_);
+  const int y1 = std::clamp(source.y + source.height, 0, sourceHeight_);
   if (x0 >= x1 || y0 >= y1 || Width() == 0 || Height() == 0) return {};
   // A source pixel's reach can be empty when the output is smaller than the source; the
   // neighbours' reaches bound it then.
@@ -109,6 +110,7 @@ void SharpScaler::ScaleRow(const Frame& frame, int sourceLine, int firstColumn, 
 
 PixelRect SharpScaler::Scale(const Frame& frame, const PixelRect& source, std::uint32_t* out,
                              int pitch) {
+  if (frame.height != sourceHeight_) return {};
   const PixelRect reach = Reach(source);
   const int endColumn = reach.x + reach.width;
   // Output lines from the same source lines share the scaling across; it is done once.

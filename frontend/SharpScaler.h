@@ -22,8 +22,9 @@ struct PixelRect {
 
 class SharpScaler {
  public:
-  // The size of the picture to scale into.
-  void SetSize(int width, int height);
+  // The size of the picture to scale into, from frames of `sourceHeight` lines.
+  void SetSize(int width, int height, int sourceHeight = Frame::kHeight);
+  int SourceHeight() const { return sourceHeight_; }
   int Width() const { return static_cast<int>(columns_.size()); }
   int Height() const { return static_cast<int>(lines_.size()); }
 
@@ -32,7 +33,7 @@ class SharpScaler {
 
   // Writes the output pixels that `source` reaches (as Reach gives them) into `out`, a
   // Width() x Height() picture of 0x00RRGGBB pixels whose rows are `pitch` pixels apart.
-  // Returns the rectangle written.
+  // Returns the rectangle written; nothing for a frame of another height than SetSize's.
   PixelRect Scale(const Frame& frame, const PixelRect& source, std::uint32_t* out, int pitch);
 
  private:
@@ -50,6 +51,7 @@ class SharpScaler {
   void ScaleRow(const Frame& frame, int sourceLine, int firstColumn, int endColumn,
                 std::vector<std::uint32_t>& row) const;
 
+  int sourceHeight_ = Frame::kHeight;
   std::vector<Tap> columns_;
   std::vector<Tap> lines_;
   std::vector<int> firstColumnReached_, lastColumnReached_;

@@ -70,7 +70,18 @@ TerminalFrontEnd::TerminalFrontEnd(int inputFd, int outputFd, TerminalOptions op
     : guard_(inputFd, outputFd, options.guard),
       inputFd_(inputFd),
       outputFd_(outputFd),
-      painter_(options.colours) {}
+      painter_(options.colours) {
+  // The Linux console takes neither question and would print the first one's characters.
+  if (options.probePalette && options.colours != TerminalColours::k16) {
+    // Entry kPaletteSlotBase's colour (OSC 4), the terminal's name and version (XTVERSION),
+    // then the primary device attributes, which come back last from every terminal: an
+    // answer to either question before them tells that the palette may be redefined.
+    const std::string probe =
+        "\x1b]4;" + std::to_string(kPaletteSlotBase) + ";?\x1b\\\x1b[>0q\x1b[c";
+    WriteFrame(outputFd_, probe);
+    probing_ = true;
+  }
+}
 
 void TerminalFrontEnd::PumpEvents(screen::VgaText& vga) {
   // Ctrl-C typed arrives as a byte; SIGINT is the break key sent from outside.
@@ -113,7 +124,16 @@ void TerminalFrontEnd::ReadInput(screen::VgaText& vga) {
 void TerminalFrontEnd::Deliver(const std::vector<TerminalInputEvent>& events,
                                screen::VgaText& vga) {
   for (const TerminalInputEvent& event : events) {
-    if (event.isBreak) {
+    if (event.report != TerminalReport::kNone) {
+      if (!probing_) continue;
+      if (event.report == TerminalReport::kDeviceAttributes) {
+        probing_ = false;
+      } else if (!painter_.UsesPaletteSlots()) {
+        guard_.GiveBackPaletteSlots(PaletteSlotsReset());
+        painter_.UsePaletteSlots();
+        shownFrame_.Forget();
+      }
+    } else if (event.isBreak) {
       vga.breakRequested = true;
     } else {
       vga.keyboard.push_back(event.key);
@@ -148,6 +168,13 @@ TerminalSize TerminalFrontEnd::QuerySize(int rowsNeeded) {
   }
   // A terminal that does not tell its size is taken to be the size we need.
   return toldSize_.value_or(TerminalSize{screen::kColumns, rowsNeeded});
+}
+
+int TerminalFrontEnd::RowsShowable() {
+  // A terminal that does not tell its size is given the standard page, which it is asked for.
+  const TerminalSize size = QuerySize(kStandardRows);
+  if (size.columns < screen::kColumns) return 0;
+  return size.rows;
 }
 
 // Appends the request to the frame, so it goes out with it.

@@ -17,6 +17,9 @@ namespace orvesta::frontend {
 
 struct TerminalOptions {
   TerminalColours colours = TerminalColours::kTrueColour;
+  // Ask the terminal whether its palette can be redefined (see TerminalPainter), and draw
+  // through palette entries when it answers that it can.
+  bool probePalette = true;
   TerminalGuardOptions guard{};
 };
 
@@ -34,6 +37,8 @@ class TerminalFrontEnd final : public screen::FrontEnd {
   void Present(const screen::VgaText& vga) override;
   void Idle(std::uint64_t timeoutMicroseconds) override;
   void EmitConsoleLine(std::string_view text, bool isError) override;
+  // Its rows as it last told them, when it is 80 columns wide or more.
+  int RowsShowable() override;
 
  private:
   void ReadInput(screen::VgaText& vga);
@@ -56,6 +61,9 @@ class TerminalFrontEnd final : public screen::FrontEnd {
   std::optional<TerminalSize> toldSize_;
   std::string frame_;
   int rowsAskedFor_ = 0;
+  // The palette question is out; its answers count until the terminal's device attributes,
+  // which every terminal sends, come back after them.
+  bool probing_ = false;
 };
 
 // The front end on standard input and output, or null with the reason in `whyNot` when they

@@ -59,6 +59,9 @@ void WriteAll(int fd, std::string_view text) {
 void RestoreModes(TerminalGuard::SignalState& state) {
   if (state.restored.exchange(true)) return;
   WriteAll(state.outputFd, kLeaveSequence);
+  if (const std::size_t length = state.paletteSequenceLength.load(); length != 0) {
+    WriteAll(state.outputFd, state.paletteSequence, length);
+  }
   if (const std::size_t length = state.sizeSequenceLength.load(); length != 0) {
     winsize size{};
     if (ioctl(state.outputFd, TIOCGWINSZ, &size) == 0 &&
@@ -205,6 +208,12 @@ void TerminalGuard::RememberSizeRequest(int originalColumns, int originalRows, i
   if (length > 0 && static_cast<std::size_t>(length) < sizeof state_.sizeSequence) {
     state_.sizeSequenceLength.store(static_cast<std::size_t>(length));
   }
+}
+
+void TerminalGuard::GiveBackPaletteSlots(std::string_view reset) {
+  if (reset.size() >= sizeof state_.paletteSequence) return;
+  std::memcpy(state_.paletteSequence, reset.data(), reset.size());
+  state_.paletteSequenceLength.store(reset.size());
 }
 
 bool TerminalGuard::TakeInterrupt() {

@@ -45,6 +45,10 @@ class TerminalGuard {
   void RememberSizeRequest(int originalColumns, int originalRows, int requestedColumns,
                            int requestedRows);
 
+  // Sends `reset` (at most 63 bytes) to the terminal whenever it is given back: the palette
+  // entries the program redefined go back to the terminal's own colours.
+  void GiveBackPaletteSlots(std::string_view reset);
+
   // True when a SIGINT arrived since the last call. A second SIGINT while the first has not
   // been taken means the program no longer listens: the handler restores and ends it.
   bool TakeInterrupt();
@@ -74,6 +78,8 @@ class TerminalGuard {
     bool haveSavedModes = false;
     char sizeSequence[32] = {};
     std::atomic<std::size_t> sizeSequenceLength{0};
+    char paletteSequence[64] = {};
+    std::atomic<std::size_t> paletteSequenceLength{0};
     std::atomic<int> requestedColumns{0};
     std::atomic<int> requestedRows{0};
     std::atomic<bool> restored{false};

@@ -11,6 +11,10 @@ constexpr std::uint8_t kEscByte = 0x1B;
 constexpr std::uint8_t kCtrlC = 0x03;
 // Enough for "1;5" and friends; anything longer is no key we know.
 constexpr std::size_t kMaxParameterBytes = 16;
+// Enough for the answers asked for ("4;16;rgb:ffff/ffff/ffff", ">|tmux 3.3a"); a longer
+// control string is consumed and dropped.
+constexpr std::size_t kMaxStringBytes = 48;
+constexpr std::uint8_t kBel = 0x07;
 
 TerminalInputEvent Extended(std::uint8_t scanCode) {
   return {screen::Key{0, scanCode}, false};
@@ -102,6 +106,23 @@ bool IsFinal(std::uint8_t byte) {
   return byte >= 0x40 && byte <= 0x7E;
 }
 
+// "tmux 3.3a" and later; tmux before 3.3 does not answer XTVERSION at all.
+bool IsTmuxWithPalette(std::string_view version) {
+  constexpr std::string_view kName = "tmux ";
+  if (version.substr(0, kName.size()) != kName) return false;
+  version.remove_prefix(kName.size());
+  int major = 0;
+  int minor = 0;
+  const char* end = version.data() + version.size();
+  const auto majorRead = std::from_chars(version.data(), end, major);
+  if (majorRead.ec != std::errc{} || majorRead.ptr == end || *majorRead.ptr != '.') {
+    // "tmux next-3.4" and the like: a build from the source, newer than any release.
+    return version.substr(0, 5) == "next-";
+  }
+  std::from_chars(majorRead.ptr + 1, end, minor);
+  return major > 3 || (major == 3 && minor >= 3);
+}
+
 }  // namespace
 
 std::vector<TerminalInputEvent> TerminalInputDecoder::Feed(std::string_view bytes,
@@ -151,6 +172,9 @@ void TerminalInputDecoder::Consume(std::uint8_t byte, std::vector<TerminalInputE
       return ConsumeSs3(byte, events);
     case State::kUtf8:
       return ConsumeUtf8(byte, events);
+    case State::kString:
+    case State::kStringEscape:
+      return ConsumeString(byte, events);
   }
 }
 
@@ -186,6 +210,11 @@ void TerminalInputDecoder::ConsumeEscape(std::uint8_t byte,
     state_ = State::kCsi;
   } else if (byte == 'O') {
     state_ = State::kSs3;
+  } else if (byte == ']' || byte == 'P') {
+    // A terminal's answer in a control string (OSC or DCS), up to BEL or ST. Alt-] and Alt-P
+    // typed are lost with it, as any Alt key is.
+    stringKind_ = static_cast<char>(byte);
+    state_ = State::kString;
   } else if (byte == kEscByte) {
     // Esc pressed twice: the first is a key, the second may start a sequence.
     events.push_back(Character(27, screen::scan::kEsc));
@@ -222,7 +251,12 @@ void TerminalInputDecoder::ConsumeCsi(std::uint8_t byte, std::vector<TerminalInp
 
 void TerminalInputDecoder::FinishCsi(std::uint8_t final, std::vector<TerminalInputEvent>& events) {
   // Private forms (CSI ? ..., CSI < ..., CSI > ...) are terminal reports, not keys.
-  if (!parameters_.empty() && parameters_.front() >= 0x3C) return;
+  if (!parameters_.empty() && parameters_.front() >= 0x3C) {
+    if (parameters_.front() == '?' && final == 'c') {
+      events.push_back({screen::Key{}, false, TerminalReport::kDeviceAttributes});
+    }
+    return;
+  }
   int first = 0;
   const char* begin = parameters_.data();
   const char* end = begin + parameters_.size();
@@ -291,6 +325,47 @@ void TerminalInputDecoder::ConsumeUtf8(std::uint8_t byte, std::vector<TerminalIn
   // Characters code page 437 lacks are dropped; so is a mapping to 0, which would read as
   // the first half of an extended key.
   if (cp437 > 0 && cp437 <= 0xFF) events.push_back(Character(static_cast<std::uint8_t>(cp437)));
+}
+
+void TerminalInputDecoder::ConsumeString(std::uint8_t byte,
+                                         std::vector<TerminalInputEvent>& events) {
+  if (state_ == State::kStringEscape) {
+    // ESC \ ends the string; an ESC with anything else broke it off and starts afresh.
+    if (byte == '\\') {
+      FinishString(events);
+      Reset();
+    } else {
+      Reset();
+      StartSequence(State::kEscape);
+      ConsumeEscape(byte, events);
+    }
+    return;
+  }
+  if (byte == kEscByte) {
+    state_ = State::kStringEscape;
+  } else if (byte == kBel) {
+    FinishString(events);
+    Reset();
+  } else if (byte < 0x20) {
+    Reset();
+    ConsumeGround(byte, events);
+  } else if (parameters_.size() < kMaxStringBytes) {
+    parameters_.push_back(static_cast<char>(byte));
+  } else {
+    overlong_ = true;
+  }
+}
+
+void TerminalInputDecoder::FinishString(std::vector<TerminalInputEvent>& events) {
+  if (overlong_) return;
+  const std::string_view text = parameters_;
+  TerminalReport report = TerminalReport::kNone;
+  if (stringKind_ == ']' && text.substr(0, 2) == "4;" && text.find(";rgb:") != text.npos) {
+    report = TerminalReport::kPaletteEntry;
+  } else if (stringKind_ == 'P' && text.substr(0, 2) == ">|" && IsTmuxWithPalette(text.substr(2))) {
+    report = TerminalReport::kTmuxWithPalette;
+  }
+  if (report != TerminalReport::kNone) events.push_back({screen::Key{}, false, report});
 }
 
 }  // namespace orvesta::frontend

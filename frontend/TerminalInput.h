@@ -18,9 +18,18 @@ namespace orvesta::frontend {
 // Time since any fixed origin; only differences matter.
 using TerminalTime = std::chrono::microseconds;
 
+// Answers of the terminal to what the front end asked it, told apart from keys.
+enum class TerminalReport {
+  kNone,
+  kPaletteEntry,      // OSC 4 ; index ; colour: a palette entry's colour
+  kTmuxWithPalette,   // XTVERSION naming tmux 3.3 or later, which takes OSC 4 for its pane
+  kDeviceAttributes,  // CSI ? ... c: every terminal answers this, so it ends a probe
+};
+
 struct TerminalInputEvent {
   screen::Key key{};
-  bool isBreak = false;  // Ctrl-C: the break key, not a character
+  bool isBreak = false;                           // Ctrl-C: the break key, not a character
+  TerminalReport report = TerminalReport::kNone;  // not a key at all when set
   friend bool operator==(const TerminalInputEvent&, const TerminalInputEvent&) = default;
 };
 
@@ -42,7 +51,7 @@ class TerminalInputDecoder {
   std::optional<TerminalTime> Deadline() const;
 
  private:
-  enum class State { kGround, kEscape, kCsi, kLinuxFunction, kSs3, kUtf8 };
+  enum class State { kGround, kEscape, kCsi, kLinuxFunction, kSs3, kUtf8, kString, kStringEscape };
 
   void Consume(std::uint8_t byte, std::vector<TerminalInputEvent>& events);
   void ConsumeGround(std::uint8_t byte, std::vector<TerminalInputEvent>& events);
@@ -51,6 +60,8 @@ class TerminalInputDecoder {
   void ConsumeLinuxFunction(std::uint8_t byte, std::vector<TerminalInputEvent>& events);
   void ConsumeSs3(std::uint8_t byte, std::vector<TerminalInputEvent>& events);
   void ConsumeUtf8(std::uint8_t byte, std::vector<TerminalInputEvent>& events);
+  void ConsumeString(std::uint8_t byte, std::vector<TerminalInputEvent>& events);
+  void FinishString(std::vector<TerminalInputEvent>& events);
   void FinishCsi(std::uint8_t final, std::vector<TerminalInputEvent>& events);
   void StartSequence(State state);
   void Reset();
@@ -60,6 +71,7 @@ class TerminalInputDecoder {
   TerminalTime sequenceStart_{};
   std::string parameters_;  // parameter and intermediate bytes of a CSI or SS3 sequence
   bool overlong_ = false;   // too many parameter bytes: the sequence is consumed and dropped
+  char stringKind_ = 0;     // ']' (OSC) or 'P' (DCS) while in a control string
   char32_t codePoint_ = 0;
   int continuationBytes_ = 0;
   char32_t minimumCodePoint_ = 0;

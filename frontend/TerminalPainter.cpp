@@ -93,6 +93,23 @@ int NearestXtermColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue) 
   return 16 + 36 * r + 6 * g + b;
 }
 
+std::string_view PaletteSlotsReset() {
+  static const std::string reset = [] {
+    std::string sequence = "\x1b]104";
+    for (int slot = kPaletteSlotBase; slot < kPaletteSlotBase + kPaletteSlots; ++slot) {
+      sequence += ';';
+      AppendNumber(sequence, slot);
+    }
+    return sequence + "\x1b\\";
+  }();
+  return reset;
+}
+
+void TerminalPainter::UsePaletteSlots() {
+  paletteSlots_ = true;
+  Invalidate();
+}
+
 void TerminalPainter::Paint(const screen::VgaText& vga, TerminalSize size, std::string& out) {
   const int rows = std::clamp(vga.rows, 1, screen::kTextMemoryRows);
   if (size.columns < screen::kColumns || size.rows < rows) {
@@ -112,13 +129,47 @@ void TerminalPainter::Paint(const screen::VgaText& vga, TerminalSize size, std::
     top_ = (size.rows - rows) / 2;
     shownCells_.assign(static_cast<std::size_t>(rows) * screen::kColumns, Cell{});
   }
-  const PaletteKey palette{vga.attributeRegisters, vga.dacGeneration, vga.flashPending,
-                           vga.flashPending ? vga.flashColour : screen::DacColour{}};
-  const bool everyCell = layoutChanged || palette != shownPalette_;
   shown_ = Shown::kPage;
   shownSize_ = size;
   shownRows_ = rows;
-  shownPalette_ = palette;
+
+  std::array<std::uint32_t, 16> rgb{};
+  Inks foregroundInks{};
+  Inks backgroundInks{};
+  for (int colour = 0; colour < 16; ++colour) {
+    rgb[colour] = Packed(TextColour(vga, colour));
+    const auto red = static_cast<std::uint8_t>(rgb[colour] >> 16);
+    const auto green = static_cast<std::uint8_t>(rgb[colour] >> 8);
+    const auto blue = static_cast<std::uint8_t>(rgb[colour]);
+    if (paletteSlots_) {
+      foregroundInks[colour] = static_cast<Ink>(kPaletteSlotBase + colour);
+    } else if (colours_ == TerminalColours::kTrueColour) {
+      foregroundInks[colour] = rgb[colour];
+    } else if (colours_ == TerminalColours::k256) {
+      foregroundInks[colour] = static_cast<Ink>(NearestXtermColour(red, green, blue));
+    } else {
+      foregroundInks[colour] = static_cast<Ink>(NearestConsoleColour(red, green, blue, false));
+      backgroundInks[colour] = static_cast<Ink>(NearestConsoleColour(red, green, blue, true));
+      continue;
+    }
+    backgroundInks[colour] = foregroundInks[colour];
+  }
+  if (paletteSlots_) DefineSlots(rgb, out);
+  // A cell looks different when its character or attribute changed, or when one of its two
+  // colours is now sent as something else. Bit c of the masks: colour c changed.
+  unsigned foregroundChanged = 0;
+  unsigned backgroundChanged = 0;
+  for (int colour = 0; colour < 16; ++colour) {
+    if (foregroundInks[colour] != shownForegroundInks_[colour]) foregroundChanged |= 1U << colour;
+    // Bit 7 of the attribute blinks: a background has 8 colours.
+    if (colour < 8 && backgroundInks[colour] != shownBackgroundInks_[colour]) {
+      backgroundChanged |= 1U << colour;
+    }
+  }
+  shownForegroundInks_ = foregroundInks;
+  shownBackgroundInks_ = backgroundInks;
+  const bool everyCell = layoutChanged;
+  const bool someColourChanged = (foregroundChanged | backgroundChanged) != 0;
 
   // The shown cells are kept in the page's own layout, so an unchanged row (nearly all of
   // them, on a pass) is passed over with one comparison.
@@ -126,11 +177,16 @@ void TerminalPainter::Paint(const screen::VgaText& vga, TerminalSize size, std::
   for (int row = 0; row < rows; ++row) {
     const std::uint8_t* page = vga.textMemory.data() + screen::VgaText::CellOffset(0, row);
     Cell* shownRow = shownCells_.data() + static_cast<std::size_t>(row) * screen::kColumns;
-    if (!everyCell && std::memcmp(page, shownRow, screen::kRowBytes) == 0) continue;
+    if (!everyCell && !someColourChanged && std::memcmp(page, shownRow, screen::kRowBytes) == 0) {
+      continue;
+    }
     for (int column = 0; column < screen::kColumns; ++column) {
       const Cell cell{page[column * 2], page[column * 2 + 1]};
-      if (!everyCell && cell == shownRow[column]) continue;
-      PaintCell(vga, column, row, out);
+      const bool looksAlike = cell == shownRow[column] &&
+                              (foregroundChanged & (1U << (cell.attribute & 0x0F))) == 0 &&
+                              (backgroundChanged & (1U << ((cell.attribute >> 4) & 7))) == 0;
+      if (!everyCell && looksAlike) continue;
+      PaintCell(vga, foregroundInks, backgroundInks, column, row, out);
       shownRow[column] = cell;
     }
   }
@@ -140,6 +196,25 @@ void TerminalPainter::Paint(const screen::VgaText& vga, TerminalSize size, std::
   } else {
     out += kEndFrame;
   }
+}
+
+void TerminalPainter::DefineSlots(const std::array<std::uint32_t, 16>& rgb, std::string& out) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (int colour = 0; colour < 16; ++colour) {
+    if (slotsKnown_ && slotRgb_[colour] == rgb[colour]) continue;
+    out += "\x1b]4;";
+    AppendNumber(out, kPaletteSlotBase + colour);
+    out += ";rgb:";
+    for (int shift = 16; shift >= 0; shift -= 8) {
+      const unsigned level = (rgb[colour] >> shift) & 0xFFU;
+      out += kHex[level >> 4];
+      out += kHex[level & 0x0F];
+      if (shift != 0) out += '/';
+    }
+    out += "\x1b\\";
+  }
+  slotRgb_ = rgb;
+  slotsKnown_ = true;
 }
 
 void TerminalPainter::PaintNotice(const screen::VgaText& vga, TerminalSize size, std::string& out) {
@@ -166,11 +241,12 @@ void TerminalPainter::PaintNotice(const screen::VgaText& vga, TerminalSize size,
   }
 }
 
-void TerminalPainter::PaintCell(const screen::VgaText& vga, int column, int row, std::string& out) {
+void TerminalPainter::PaintCell(const screen::VgaText& vga, const Inks& foregroundInks,
+                                const Inks& backgroundInks, int column, int row, std::string& out) {
   MoveTo(left_ + column, top_ + row, out);
   const std::uint8_t attribute = vga.AttributeAt(column, row);
   // Bit 7 is blink, as the VGA text modes have it by default, so the background has 8 colours.
-  SetPen(Packed(TextColour(vga, attribute & 0x0F)), Packed(TextColour(vga, (attribute >> 4) & 7)),
+  SetPen(foregroundInks[attribute & 0x0F], backgroundInks[(attribute >> 4) & 7],
          (attribute & 0x80) != 0, out);
   char32_t glyph = Cp437ToUnicode(vga.CharacterAt(column, row));
   if (glyph < 0x20) glyph = U' ';  // character 0 is a blank cell, never a control code
@@ -195,8 +271,7 @@ void TerminalPainter::MoveTo(int column, int row, std::string& out) {
   cursorRow_ = row;
 }
 
-void TerminalPainter::SetPen(std::uint32_t foreground, std::uint32_t background, bool blink,
-                             std::string& out) {
+void TerminalPainter::SetPen(Ink foreground, Ink background, bool blink, std::string& out) {
   if (pen_.known && pen_.foreground == foreground && pen_.background == background &&
       pen_.blink == blink) {
     return;
@@ -227,27 +302,24 @@ void TerminalPainter::SetPen(std::uint32_t foreground, std::uint32_t background,
   pen_ = Pen{true, foreground, background, blink};
 }
 
-void TerminalPainter::AppendColour(bool isBackground, std::uint32_t rgb, std::string& out) const {
-  const auto red = static_cast<std::uint8_t>(rgb >> 16);
-  const auto green = static_cast<std::uint8_t>(rgb >> 8);
-  const auto blue = static_cast<std::uint8_t>(rgb);
-  if (colours_ == TerminalColours::k16) {
-    const int colour = NearestConsoleColour(red, green, blue, isBackground);
+void TerminalPainter::AppendColour(bool isBackground, Ink ink, std::string& out) const {
+  if (!paletteSlots_ && colours_ == TerminalColours::k16) {
+    const int colour = static_cast<int>(ink);
     AppendNumber(out, isBackground ? 40 + colour : colour < 8 ? 30 + colour : 90 + colour - 8);
     return;
   }
   out += isBackground ? "48;" : "38;";
-  if (colours_ == TerminalColours::kTrueColour) {
-    out += "2;";
-    AppendNumber(out, red);
-    out += ';';
-    AppendNumber(out, green);
-    out += ';';
-    AppendNumber(out, blue);
-  } else {
+  if (paletteSlots_ || colours_ == TerminalColours::k256) {
     out += "5;";
-    AppendNumber(out, NearestXtermColour(red, green, blue));
+    AppendNumber(out, static_cast<int>(ink));
+    return;
   }
+  out += "2;";
+  AppendNumber(out, static_cast<int>((ink >> 16) & 0xFF));
+  out += ';';
+  AppendNumber(out, static_cast<int>((ink >> 8) & 0xFF));
+  out += ';';
+  AppendNumber(out, static_cast<int>(ink & 0xFF));
 }
 
 }  // namespace orvesta::frontend

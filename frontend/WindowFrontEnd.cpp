@@ -1,6 +1,7 @@
 #include "frontend/WindowFrontEnd.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <optional>
@@ -35,12 +36,16 @@ void FitInitialSize(int& width, int& height) {
   height = std::max(height, kMinimumHeight);
 }
 
-SDL_Rect LetterboxRect(int outputWidth, int outputHeight) {
+// A frame taller than 400 lines (a page of more than 50 rows) keeps the shape of its cells: it
+// is as much taller than 4:3 as it has more lines.
+SDL_Rect LetterboxRect(int outputWidth, int outputHeight, int frameHeight) {
+  const int aspectWidth = kAspectWidth * Frame::kHeight;
+  const int aspectHeight = kAspectHeight * frameHeight;
   SDL_Rect rect{0, 0, outputWidth, outputHeight};
-  if (outputWidth * kAspectHeight > outputHeight * kAspectWidth) {
-    rect.w = outputHeight * kAspectWidth / kAspectHeight;
+  if (std::int64_t{outputWidth} * aspectHeight > std::int64_t{outputHeight} * aspectWidth) {
+    rect.w = static_cast<int>(std::int64_t{outputHeight} * aspectWidth / aspectHeight);
   } else {
-    rect.h = outputWidth * kAspectHeight / kAspectWidth;
+    rect.h = static_cast<int>(std::int64_t{outputWidth} * aspectHeight / aspectWidth);
   }
   rect.x = (outputWidth - rect.w) / 2;
   rect.y = (outputHeight - rect.h) / 2;
@@ -195,7 +200,7 @@ SDL_Rect WindowFrontEnd::ScreenRect() const {
   int width = 0, height = 0;
   // In real pixels, also on high-DPI displays: the window's surface has this size.
   SDL_GetWindowSizeInPixels(window_, &width, &height);
-  return LetterboxRect(width, height);
+  return LetterboxRect(width, height, frame_.height);
 }
 
 std::uint64_t WindowFrontEnd::DisplayFrameNumber() const {
@@ -210,13 +215,14 @@ SDL_Surface* WindowFrontEnd::PrepareSurfaces(bool& fresh) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return nullptr;
   fresh = surface != drawnSurface_ || surface->w != drawnWidth_ || surface->h != drawnHeight_;
-  const SDL_Rect rect = LetterboxRect(surface->w, surface->h);
-  if (!scaled_ || scaled_->w != rect.w || scaled_->h != rect.h) {
+  const SDL_Rect rect = LetterboxRect(surface->w, surface->h, frame_.height);
+  if (!scaled_ || scaled_->w != rect.w || scaled_->h != rect.h ||
+      scaler_.SourceHeight() != frame_.height) {
     if (scaled_) SDL_FreeSurface(scaled_);
     scaled_ = SDL_CreateRGBSurfaceWithFormat(0, std::max(rect.w, 1), std::max(rect.h, 1), 32,
                                              SDL_PIXELFORMAT_XRGB8888);
     if (!scaled_) return nullptr;
-    scaler_.SetSize(rect.w, rect.h);
+    scaler_.SetSize(rect.w, rect.h, frame_.height);
     fresh = true;
   }
   return surface;
@@ -224,7 +230,7 @@ SDL_Surface* WindowFrontEnd::PrepareSurfaces(bool& fresh) {
 
 void WindowFrontEnd::CopyToWindow(SDL_Surface* surface, const PixelRect& scaled) {
   if (scaled.width <= 0 || scaled.height <= 0) return;
-  const SDL_Rect rect = LetterboxRect(surface->w, surface->h);
+  const SDL_Rect rect = LetterboxRect(surface->w, surface->h, frame_.height);
   SDL_Rect from{scaled.x, scaled.y, scaled.width, scaled.height};
   SDL_Rect to{rect.x + scaled.x, rect.y + scaled.y, scaled.width, scaled.height};
   updated_.push_back(to);
@@ -241,7 +247,7 @@ void WindowFrontEnd::DrawLastFrame() {
   updated_.clear();
   SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
   const PixelRect scaled =
-      scaler_.Scale(frame_, {0, 0, Frame::kWidth, Frame::kHeight},
+      scaler_.Scale(frame_, {0, 0, Frame::kWidth, frame_.height},
                     static_cast<std::uint32_t*>(scaled_->pixels), scaled_->pitch / 4);
   CopyToWindow(surface, scaled);
   SDL_UpdateWindowSurface(window_);
@@ -287,11 +293,36 @@ void WindowFrontEnd::Present(const screen::VgaText& vga) {
     shown_ = true;
   }
   if (shownFrame_.EverythingChanged()) {
+    const int heightBefore = frame_.height;
     RenderFrame(vga, frameNumber, frame_);
+    if (frame_.height != heightBefore) GrowToFrame(heightBefore);
     DrawLastFrame();
   } else {
     DrawChangedCells(vga, frameNumber);
   }
+}
+
+void WindowFrontEnd::GrowToFrame(int heightBefore) {
+  // A window the user has made full screen or maximised keeps its size; the picture is
+  // letterboxed in it. Otherwise the window grows (or shrinks back) with the frame, so the
+  // cells stay the size they were, as far as the display has the room.
+  if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) != 0) return;
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  if (heightBefore == Frame::kHeight) heightBeforeGrowth_ = height;
+  // Back to the standard page: the height it had before, even where the display cut the growth.
+  if (frame_.height == Frame::kHeight && heightBeforeGrowth_ != 0) {
+    if (heightBeforeGrowth_ != height) SDL_SetWindowSize(window_, width, heightBeforeGrowth_);
+    heightBeforeGrowth_ = 0;
+    return;
+  }
+  int wanted = static_cast<int>(std::int64_t{height} * frame_.height / heightBefore);
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &usable) == 0) {
+    wanted = std::min(wanted, usable.h * 9 / 10);
+  }
+  wanted = std::max(wanted, kMinimumHeight);
+  if (wanted != height) SDL_SetWindowSize(window_, width, wanted);
 }
 
 std::optional<WindowCapture> WindowFrontEnd::ReadBackScreen() {

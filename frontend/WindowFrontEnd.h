@@ -43,15 +43,19 @@ class WindowFrontEnd final : public screen::FrontEnd {
   void Present(const screen::VgaText& vga) override;
   void Idle(std::uint64_t timeoutMicroseconds) override;
   void EmitConsoleLine(std::string_view text, bool isError) override;
+  // A window takes any page: it grows with a taller one, or letterboxes it.
+  int RowsShowable() override { return screen::kTextMemoryRows; }
 
   bool IsShown() const { return shown_; }
   bool IsFullScreen() const;
-  // The rectangle of the window's drawable (in pixels) the 720x400 frame is scaled into.
+  // The rectangle of the window's drawable (in pixels) the 720x400 frame (or a taller one) is
+  // scaled into.
   SDL_Rect ScreenRect() const;
   // Frames rendered and presented; an unchanged frame is neither.
   int FramesDrawn() const { return framesDrawn_; }
   // The last frame handed to the window, as rendered.
   const Frame& LastFrame() const { return frame_; }
+  SDL_Window* Window() const { return window_; }
   // Draws the last frame again and reads the window's pixels back (for tests; slow).
   std::optional<WindowCapture> ReadBackScreen();
 
@@ -61,6 +65,7 @@ class WindowFrontEnd final : public screen::FrontEnd {
   void HandleKeyDown(const SDL_KeyboardEvent& event, screen::VgaText& vga);
   void HandleTextInput(const char* text, screen::VgaText& vga);
   void ToggleFullScreen();
+  void GrowToFrame(int heightBefore);
   void DrawLastFrame();
   void DrawChangedCells(const screen::VgaText& vga, std::uint64_t frameNumber);
   SDL_Surface* PrepareSurfaces(bool& fresh);
@@ -85,6 +90,8 @@ class WindowFrontEnd final : public screen::FrontEnd {
   Frame frame_;
   screen::ShownFrame shownFrame_{true};
   int framesDrawn_ = 0;
+  // The window's height before a taller page grew it, 0 while it shows a standard one.
+  int heightBeforeGrowth_ = 0;
 };
 
 }  // namespace orvesta::frontend

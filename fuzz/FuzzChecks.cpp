@@ -169,8 +169,11 @@ void CheckCrunchedScreen(std::span<const std::uint8_t> bytes) {
 
 void CheckEvents(const std::vector<frontend::TerminalInputEvent>& events, std::size_t& eventCount) {
   for (const frontend::TerminalInputEvent& event : events) {
-    if (event.isBreak) {
-      Require(event.key.character == 0 && event.key.scanCode == 0, "a break carries no key");
+    if (event.isBreak || event.report != frontend::TerminalReport::kNone) {
+      Require(event.key.character == 0 && event.key.scanCode == 0,
+              "a break or a terminal's answer carries no key");
+      Require(!(event.isBreak && event.report != frontend::TerminalReport::kNone),
+              "a break is no answer");
     } else {
       // A key (0, 0) would be read as an extended key whose scan code is 0.
       Require(event.key.character != 0 || event.key.scanCode != 0, "every key has a code");

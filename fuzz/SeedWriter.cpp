@@ -16,7 +16,7 @@
 
 namespace {
 
-using namespace orvesta::sound;
+using namespace orvesta::sound::s3m;
 namespace fs = std::filesystem;
 
 bool WriteBytes(const fs::path& path, std::span<const std::uint8_t> bytes) {

@@ -26,6 +26,12 @@ class FrontEnd {
   // missed by resting that long. Waking early is harmless; the loop polls again.
   virtual void Idle(std::uint64_t timeoutMicroseconds) = 0;
 
+  // The most rows of 80 columns it can show at once. A taller page than 50 rows is used only
+  // where this allows it; one that is no longer shown whole is the front end's to deal with
+  // (as any page that does not fit).
+  virtual int RowsShowable() { return kStandardRows; }
+  static constexpr int kStandardRows = 50;
+
   // A line the program ends with (farewell, missing file, sound error, break mark), in code
   // page 437 without its line end. It stays visible after the program has gone.
   virtual void EmitConsoleLine(std::string_view text, bool isError) = 0;

@@ -78,13 +78,18 @@ void TextLayer::SetTextMode25() {
 }
 
 void TextLayer::SetTextMode50() {
+  SetTextMode8x8(50);
+}
+
+void TextLayer::SetTextMode8x8(int rows) {
+  rows = std::clamp(rows, 50, kTextMemoryRows);  // 204 at most: the BIOS row byte holds it
   // Mode 3 with the keep-memory bit: defaults come back, the cells stay.
   ResetToMode3Defaults(vga_);
   // Loading the 8x8 font reprograms the display for 50 rows and sets the cursor shape that
   // fits an 8-line cell.
-  vga_.rows = 50;
+  vga_.rows = rows;
   vga_.fontHeight = 8;
-  vga_.biosRowsMinusOne = 49;
+  vga_.biosRowsMinusOne = static_cast<std::uint8_t>(rows - 1);
   vga_.cursorStart = 0x06;
   vga_.cursorEnd = 0x07;
 }

@@ -40,6 +40,10 @@ class TextLayer {
 
   void SetTextMode25();
   void SetTextMode50();
+  // The 8x8 font on a display programmed for more rows than the BIOS's 50 (as many as text
+  // memory holds at most): the player screen of a song whose channels need a taller table,
+  // where the front end can show it. 50 is SetTextMode50.
+  void SetTextMode8x8(int rows);
   void HideCursor();
   void RestoreCursor();
   void SetCursor(int column, int row);  // 1-based

@@ -46,6 +46,13 @@ Player::Player(const s3m::Module& module, std::unique_ptr<TickRenderer> renderer
 Player::~Player() = default;
 
 void Player::RenderAudio(std::int16_t* samples, int frames) {
+  // A jump asked for since the last call is heard from the first frame of this one: the rest
+  // of the tick rendered before it is dropped. Waiting for the tick's end would add up to a
+  // tick to the time a key takes to be heard, and as much again to how unevenly it is heard.
+  if (playedSamples_ < tickSampleCount_ &&
+      static_cast<std::uint32_t>(jump_.load(std::memory_order_acquire) >> 32) != jumpsTaken_) {
+    playedSamples_ = tickSampleCount_;
+  }
   std::size_t wanted = static_cast<std::size_t>(std::max(frames, 0)) * kOutputChannels;
   while (wanted > 0) {
     if (playedSamples_ >= tickSampleCount_) {

@@ -129,7 +129,7 @@ TickRenderer::VoiceState TickRenderer::Voice(int channel) const {
   }
   const mix::VoiceControl& voice = state_->voices[static_cast<std::size_t>(channel)];
   const bool active = state_->mixer.VoiceActive(channel);
-  return {active ? voice.frequency : 0.0, active ? voice.volume : 0, active};
+  return {active ? voice.frequency : 0.0, active ? voice.volume : 0.0, active};
 }
 
 TickRenderer::FmState TickRenderer::Fm(int channel) const {

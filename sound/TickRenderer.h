@@ -30,7 +30,7 @@ class TickRenderer {
   // What a channel's voice was given for the tick rendered last.
   struct VoiceState {
     double frequency = 0.0;  // sample frames a second; 0 while silent
-    int volume = 0;          // 0..64 as mixed, every volume applied
+    double volume = 0.0;     // 0..64 as mixed, every volume applied
     bool active = false;     // the mixer still plays a sample on it
   };
 

@@ -88,10 +88,19 @@ std::vector<double> LoudnessEnvelope(std::span<const std::int16_t> stereo) {
 
 LoudnessComparison CompareLoudness(std::span<const std::int16_t> ours,
                                    std::span<const std::int16_t> theirs, int maxShiftFrames) {
-  const std::vector<double> ourBlocks = BlockPowers(ours);
   const std::vector<double> theirBlocks = BlockPowers(theirs);
-  const int windows = WindowCount(std::max(ourBlocks.size(), theirBlocks.size()));
-  const std::vector<double> theirLevels = Envelope(theirBlocks, 0, windows);
+  return CompareLoudness(ours, Envelope(theirBlocks, 0, WindowCount(theirBlocks.size())),
+                         maxShiftFrames);
+}
+
+LoudnessComparison CompareLoudness(std::span<const std::int16_t> ours,
+                                   const std::vector<double>& theirEnvelope, int maxShiftFrames) {
+  const std::vector<double> ourBlocks = BlockPowers(ours);
+  const int windows =
+      std::max(WindowCount(ourBlocks.size()), static_cast<int>(theirEnvelope.size()));
+  // Past its end the shorter render is silence.
+  std::vector<double> theirLevels = theirEnvelope;
+  theirLevels.resize(static_cast<std::size_t>(windows), kNothingDb);
   const int maxShift = maxShiftFrames / kShiftBlockFrames;
   LoudnessComparison best;
   bool any = false;

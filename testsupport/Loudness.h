@@ -46,6 +46,11 @@ std::vector<double> LoudnessEnvelope(std::span<const std::int16_t> stereo);
 // one with the most agreeing windows (the smallest shift among equals).
 LoudnessComparison CompareLoudness(std::span<const std::int16_t> ours,
                                    std::span<const std::int16_t> theirs, int maxShiftFrames = 441);
+// The same against a reference kept only as its envelope (test data from a reference player
+// that is not linked, one level a window).
+LoudnessComparison CompareLoudness(std::span<const std::int16_t> ours,
+                                   const std::vector<double>& theirLevels,
+                                   int maxShiftFrames = 441);
 
 inline double WindowSeconds(int window) {
   return window * double(kWindowFrames) / sound::kSampleRate;

@@ -1,9 +1,12 @@
 #include "testsupport/ReferenceCheck.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 
 #include "sound/s3m/S3mReader.h"
@@ -106,6 +109,24 @@ void Compare(ReferenceCheck& check) {
     const auto gap = std::abs(check.ours.flow[i].frame - check.theirs.flow[i].frame);
     check.rowDriftSeconds = std::max(check.rowDriftSeconds, static_cast<double>(gap) / kRenderRate);
   }
+}
+
+std::string HoldToKeptReference(const std::string& moduleFileName, ReferenceCheck& check) {
+  const std::filesystem::path file(moduleFileName);
+  std::string extension = file.extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  // A module's file only, not one of its channels played alone.
+  if (extension != ".s3m") return "";
+  const std::string name = file.stem().string() + ".libopenmpt-0.9.txt";
+  std::ifstream in(std::filesystem::path(ORVESTA_REFERENCE_DATA) / name);
+  std::vector<double> levels;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line[0] != '#') levels.push_back(std::strtod(line.c_str(), nullptr));
+  }
+  if (levels.empty()) return "";
+  check.loudness = CompareLoudness(check.ours.samples, levels);
+  return name;
 }
 
 std::string SummaryLine(const std::string& name, const ReferenceCheck& check) {

@@ -54,6 +54,12 @@ bool CheckAgainstReference(std::span<const std::uint8_t> fileBytes, ReferenceChe
 // Compares the two renders as they stand: the loudness, the flows and the drift between them.
 void Compare(ReferenceCheck& check);
 
+// Where Debian's libopenmpt is known to play a module wrong, the loudness of a newer one is
+// kept as test data (testsupport/tests/data/NAME.libopenmpt-0.9.txt for module file NAME
+// without its extension; one level a line, # for comments). Holds the check's loudness to it
+// instead and names the file; the empty text when none is kept for the module.
+std::string HoldToKeptReference(const std::string& moduleFileName, ReferenceCheck& check);
+
 // For a song whose end our rules place earlier than the reference's (which plays on past an
 // end marker): the reference cut to our length and our number of rows, then compared again.
 void CutReferenceToOurs(ReferenceCheck& check);

@@ -40,6 +40,16 @@ EM_JS(char*, orvesta_play_choice, (), {
   stringToUTF8(text, buffer, size);
   return buffer;
 });
+EM_JS(char*, orvesta_start_hint, (), {
+  const text = Module.page.startHint();
+  const size = lengthBytesUTF8(text) + 1;
+  const buffer = _malloc(size);
+  stringToUTF8(text, buffer, size);
+  return buffer;
+});
+EM_JS(void, orvesta_demo_songs_composed, (const char* folder), {
+  Module.page.demoSongsComposed(UTF8ToString(folder));
+});
 EM_JS(void, orvesta_open_sound, (), {
   Module.page.sound.open();
 });
@@ -94,6 +104,17 @@ void ShowProgramEnded(int status) {
 
 bool SoundAllowed() {
   return orvesta_sound_allowed() != 0;
+}
+
+std::string StartHint() {
+  char* text = orvesta_start_hint();
+  std::string hint(text);
+  std::free(text);
+  return hint;
+}
+
+void DemoSongsComposed(const std::string& folder) {
+  orvesta_demo_songs_composed(folder.c_str());
 }
 
 PlayChoice CurrentPlayChoice() {

@@ -34,6 +34,12 @@ void ClearConsoleLines();
 // The program has ended with `status`; the page asks for a key to start again.
 void ShowProgramEnded(int status);
 
+// What the start prompt asks of the listener: a key or a click, or on a touch device a tap.
+std::string StartHint();
+
+// The demo songs have been composed into `folder`: the page keeps them for the next visit.
+void DemoSongsComposed(const std::string& folder);
+
 // The browser has let the page start its sound (after a key or a click, where it asks for one).
 bool SoundAllowed();
 

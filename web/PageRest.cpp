@@ -6,12 +6,16 @@
 
 #include "web/PageBridge.h"
 
+// The page's rest: a timer, ended early by the listener's input when asked. While it runs the
+// program's stack is unwound (Asyncify) and the page does nothing at all.
+// clang-format off
+EM_ASYNC_JS(void, orvesta_rest, (double milliseconds, int endOnInput), {
+  await Module.page.rest(milliseconds, endOnInput !== 0);
+});
+// clang-format on
+
 namespace orvesta::web {
 namespace {
-
-// The longest the sound goes without a top-up while the program rests: far below what the
-// page keeps queued, so a browser that wakes the page late still finds sound to play.
-constexpr std::uint64_t kSliceMicroseconds = 10'000;
 
 std::uint64_t Now() {
   return static_cast<std::uint64_t>(emscripten_get_now() * 1000.0);
@@ -27,9 +31,12 @@ void RestInPage(SoundFeed& sound, std::uint64_t microseconds, bool endOnInput) {
     sound.TopUp();
     if (endOnInput && PageInputWaiting()) return;
     const std::uint64_t now = Now();
-    const std::uint64_t slice = std::min(deadline > now ? deadline - now : 0, kSliceMicroseconds);
+    // One wake-up for the whole rest unless the sound needs more before it ends: every
+    // wake-up costs the page a turn of its event loop and the unwinding of the stack.
+    const std::uint64_t slice =
+        std::min(deadline > now ? deadline - now : 0, sound.MicrosecondsUntilTopUp());
     // Rounded up: waking a little late costs nothing, waking early costs another turn.
-    emscripten_sleep(static_cast<unsigned>((slice + 999) / 1000));
+    orvesta_rest(static_cast<double>((slice + 999) / 1000), endOnInput ? 1 : 0);
     if (Now() >= deadline) {
       sound.TopUp();
       return;

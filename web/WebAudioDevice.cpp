@@ -8,13 +8,24 @@ namespace {
 // How far ahead of the listener the page is kept: more than the longest stretch the program
 // works without resting (loading a song, composing a screen), less than a delay anyone would
 // notice between a key and its sound.
-constexpr std::uint64_t kFramesAhead = sound::kSampleRate / 4;
+constexpr std::uint64_t kFramesAhead = sound::kSampleRate * 3 / 10;
 constexpr int kChunkFrames = 1024;
+// A rest ends for a top-up while this much is still queued: a browser that wakes the page late
+// (a busy tab, a slow frame) still finds sound to play.
+constexpr std::uint64_t kFramesLowWater = sound::kSampleRate / 5;
 
 }  // namespace
 
 void SoundFeed::TopUp() {
   if (device_) device_->TopUp();
+}
+
+bool SoundFeed::Playing() const {
+  return device_ != nullptr && device_->Attached();
+}
+
+std::uint64_t SoundFeed::MicrosecondsUntilTopUp() const {
+  return device_ ? device_->MicrosecondsUntilTopUp() : UINT64_MAX;
 }
 
 WebAudioDevice::WebAudioDevice(SoundFeed& feed)
@@ -49,10 +60,21 @@ std::uint64_t WebAudioDevice::FramesPlayed() const {
 
 void WebAudioDevice::TopUp() {
   if (!source_) return;
-  for (std::uint64_t queued = SoundFramesQueued(); queued < kFramesAhead; queued += kChunkFrames) {
+  // Only once the queue is down to its low water, then up to the full amount at once: a few
+  // larger top-ups cost the page fewer turns and messages than one chunk at every rest.
+  std::uint64_t queued = SoundFramesQueued();
+  if (queued > kFramesLowWater) return;
+  for (; queued < kFramesAhead; queued += kChunkFrames) {
     source_->RenderAudio(chunk_.data(), kChunkFrames);
     QueueSound(chunk_.data(), kChunkFrames);
   }
+}
+
+std::uint64_t WebAudioDevice::MicrosecondsUntilTopUp() const {
+  if (!source_) return UINT64_MAX;
+  const std::uint64_t queued = SoundFramesQueued();
+  if (queued <= kFramesLowWater) return 0;
+  return (queued - kFramesLowWater) * 1'000'000 / sound::kSampleRate;
 }
 
 }  // namespace orvesta::web

@@ -17,6 +17,11 @@ class SoundFeed {
  public:
   // Renders up to the amount the page should have queued ahead; nothing without a device.
   void TopUp();
+  // How long the page can rest before the sound needs topping up again; without a device, as
+  // long as it likes.
+  std::uint64_t MicrosecondsUntilTopUp() const;
+  // A song's sound is being fed.
+  bool Playing() const;
 
  private:
   friend class WebAudioDevice;
@@ -35,6 +40,8 @@ class WebAudioDevice final : public sound::device::AudioDevice {
   const char* Name() const override { return "webaudio"; }
 
   void TopUp();
+  std::uint64_t MicrosecondsUntilTopUp() const;
+  bool Attached() const { return source_ != nullptr; }
 
  private:
   SoundFeed& feed_;

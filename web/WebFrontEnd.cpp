@@ -1,5 +1,6 @@
 #include "web/WebFrontEnd.h"
 
+#include <algorithm>
 #include <csignal>
 #include <string>
 
@@ -10,6 +11,11 @@
 #include "web/PageRest.h"
 
 namespace orvesta::web {
+namespace {
+
+constexpr std::uint64_t kLongestPageRestMicroseconds = 2'000'000;
+
+}  // namespace
 
 void WebFrontEnd::PumpEvents(screen::VgaText& vga) {
   for (PageInput input = TakePageInput(); input.kind != PageInput::Kind::kNone;
@@ -53,6 +59,7 @@ void WebFrontEnd::Present(const screen::VgaText& vga) {
   const std::uint64_t frameNumber = DisplayFrameNumber();
   // The canvas keeps its picture, so a frame that would look the same costs nothing.
   if (!shownFrame_.Update(vga, frameNumber) && drawn_) return;
+  quietRests_ = 0;
   if (!drawn_ || shownFrame_.EverythingChanged()) {
     frontend::RenderFrame(vga, frameNumber, frame_);
     DrawPicture(frame_.rgba.data(), 0, 0, frontend::Frame::kWidth, frontend::Frame::kHeight);
@@ -68,6 +75,17 @@ void WebFrontEnd::Present(const screen::VgaText& vga) {
 }
 
 void WebFrontEnd::Idle(std::uint64_t timeoutMicroseconds) {
+  // The longest rest the text layer gives, again and again with nothing drawn in between and
+  // no sound to feed: the program waits for a key and nothing it shows changes (the song menu
+  // left alone). Each such rest doubles, up to a limit; the page ends a rest at the listener's
+  // first input, so a key is read as soon as ever.
+  if (timeoutMicroseconds >= screen::kLongestRestMicroseconds && !sound_.Playing()) {
+    timeoutMicroseconds = std::min(kLongestPageRestMicroseconds,
+                                   screen::kLongestRestMicroseconds << std::min(quietRests_, 8));
+    ++quietRests_;
+  } else {
+    quietRests_ = 0;
+  }
   RestInPage(sound_, timeoutMicroseconds, true);
 }
 

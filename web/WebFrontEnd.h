@@ -33,6 +33,7 @@ class WebFrontEnd final : public screen::FrontEnd {
   frontend::Frame frame_;
   bool drawn_ = false;
   bool newChoice_ = false;
+  int quietRests_ = 0;  // the longest rests in a row with nothing drawn
   std::chrono::steady_clock::time_point openedAt_ = std::chrono::steady_clock::now();
 };
 

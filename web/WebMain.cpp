@@ -25,7 +25,11 @@ using namespace orvesta;
 
 // In the page's memory file system, written once per page load.
 const std::filesystem::path kDemoFolder = "/demo-songs";
-constexpr std::uint64_t kWaitSliceMicroseconds = 20'000;
+// The start prompt's rests: short enough for the cursor to blink on time (the listener's first
+// key or tap ends a rest at once).
+constexpr std::uint64_t kPromptRestMicroseconds = 50'000;
+// After the end, only the listener's input starts the disk again, and it ends the rest at once.
+constexpr std::uint64_t kEndedRestMicroseconds = 1'000'000;
 
 void WriteText(screen::VgaText& vga, int row, std::string_view text, std::uint8_t attribute) {
   for (std::size_t column = 0; column < text.size(); ++column) {
@@ -38,7 +42,7 @@ void WriteText(screen::VgaText& vga, int row, std::string_view text, std::uint8_
 screen::VgaText StartPrompt() {
   screen::VgaText vga;
   WriteText(vga, 0, "Orvesta", 0x0F);
-  WriteText(vga, 2, "Press a key or click to start.", 0x07);
+  WriteText(vga, 2, web::StartHint(), 0x07);
   vga.cursorRow = 3;
   return vga;
 }
@@ -57,6 +61,7 @@ bool PrepareDemoSongs() {
     out.write(reinterpret_cast<const char*>(song.bytes.data()),
               static_cast<std::streamsize>(song.bytes.size()));
   }
+  web::DemoSongsComposed(kDemoFolder);
   return true;
 }
 
@@ -69,7 +74,7 @@ void ShowStartPrompt(web::SoundFeed& sound, const screen::VgaText& prompt) {
   web::RestInPage(sound, 0, false);
   PrepareDemoSongs();
   while (!web::SoundAllowed()) {
-    web::RestInPage(sound, kWaitSliceMicroseconds, false);
+    web::RestInPage(sound, kPromptRestMicroseconds, false);
     frontEnd.Present(prompt);  // the cursor blinks while the prompt waits
   }
 }
@@ -147,7 +152,7 @@ RunResult RunProgram(web::SoundFeed& sound, screen::Clock& clock,
 // the disk again.
 void WaitForRestart(web::SoundFeed& sound) {
   for (;;) {
-    web::RestInPage(sound, kWaitSliceMicroseconds, true);
+    web::RestInPage(sound, kEndedRestMicroseconds, true);
     const web::PageInput input = web::TakePageInput();
     if (input.kind == web::PageInput::Kind::kKey || input.kind == web::PageInput::Kind::kNewChoice)
       return;

@@ -20,7 +20,7 @@ add_test(NAME web_build
 set_tests_properties(web_build PROPERTIES
   LABELS web FIXTURES_SETUP web_page SKIP_RETURN_CODE 77 TIMEOUT 900)
 
-foreach(case IN ITEMS menu keys sound damaged_file no_sound)
+foreach(case IN ITEMS menu keys sound damaged_file no_sound touch rotation full_screen storage)
   add_test(NAME web_page_${case}
     COMMAND ${ORVESTA_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/tests/page_tests.py ${case}
             --page ${orvesta_web_folder}

@@ -13,6 +13,7 @@ class OrvestaOutput extends AudioWorkletProcessor {
     this.consumed = 0;
     this.underruns = 0;
     this.quanta = 0;
+    this.unreported = false;
     this.recordFrames = 0;
     this.recording = null;
     this.port.onmessage = (event) => this.receive(event.data);
@@ -27,6 +28,8 @@ class OrvestaOutput extends AudioWorkletProcessor {
         this.playing = message.playing;
         this.fed = false;
         this.consumed = 0;
+        this.quanta = 0;
+        this.unreported = true;  // the page hears of the new generation at once
         this.recording = null;
         if (this.playing && this.recordFrames > 0) {
           this.recording = { left: new Float32Array(this.recordFrames),
@@ -70,8 +73,10 @@ class OrvestaOutput extends AudioWorkletProcessor {
     this.consumed += filled;
     const underrun = this.playing && this.fed && filled < frames;
     if (underrun) this.underruns++;
-    // Reported every few quanta; the page estimates the frames heard in between.
-    if (++this.quanta % 4 === 0 || underrun) {
+    // Reported every 16 quanta (46 ms) while a song plays: each message wakes the page, which
+    // estimates the frames heard in between from the context's clock.
+    if ((this.playing && ++this.quanta % 16 === 0) || underrun || this.unreported) {
+      this.unreported = false;
       this.port.postMessage({ type: 'heard', generation: this.generation, consumed: this.consumed,
                               frame: currentFrame + frames, underruns: this.underruns });
     }

@@ -212,5 +212,57 @@ TEST_F(ChannelRowTest, ChannelsBeyondTheSixteenthDrawNothing) {
   }
 }
 
+TEST(ChannelTableRows, EveryChannelOnlyWhereThePageHasTheRoom) {
+  struct Case {
+    int channels;
+    int rowsShowable;
+    int tableRows;
+  };
+  for (const Case& c : {
+           Case{4, 200, 16},                    // the image's table, whatever the room
+           Case{16, 200, 16},                   // a full table needs no more
+           Case{17, 51, 17},                    // one row added
+           Case{17, 50, 16},                    // no room for it: the groups
+           Case{20, 54, 20}, Case{32, 66, 32},  // the most a song has
+           Case{32, 65, 16}, Case{20, 0, 16},   // a terminal too narrow to show anything
+       }) {
+    EXPECT_EQ(ChannelTableRows(c.channels, c.rowsShowable), c.tableRows)
+        << c.channels << " channels, " << c.rowsShowable << " rows";
+  }
+}
+
+TEST_F(ChannelRowTest, AGrownTableMovesTheImageUnderItDownAndDrawsItsRowsAsTheImageDoes) {
+  text.SetTextMode8x8(54);
+  GrowChannelTable(vga, 20);
+  const auto imageRow = [this](int row) {  // 1-based
+    return std::string(image.begin() + (row - 1) * screen::kRowBytes,
+                       image.begin() + row * screen::kRowBytes);
+  };
+  const auto pageRow = [this](int row) {
+    return std::string(vga.textMemory.begin() + (row - 1) * screen::kRowBytes,
+                       vga.textMemory.begin() + row * screen::kRowBytes);
+  };
+  for (int row = 1; row <= 19; ++row) EXPECT_EQ(pageRow(row), imageRow(row)) << "row " << row;
+  for (int row = 20; row <= 50; ++row) {
+    EXPECT_EQ(pageRow(row + 4), imageRow(row)) << "image row " << row;
+  }
+  const std::array<std::string, 4> numbers = {"17", "18", "19", "2O"};
+  for (int k = 0; k < 4; ++k) {
+    std::string expected = imageRow(19);
+    expected[2 * 2] = numbers[static_cast<std::size_t>(k)][0];  // columns 3 and 4
+    expected[3 * 2] = numbers[static_cast<std::size_t>(k)][1];
+    EXPECT_EQ(pageRow(20 + k), expected) << "added row " << k + 1;
+  }
+
+  // The last channel's row is drawn in the added rows; the frame under them stays.
+  const ChannelRowData busy{.note = 0x45, .instrument = 1, .volume = 63, .sampleName = "Kick"};
+  DrawChannelRow(text, 19, busy, noteNames, 0, 20);
+  DrawChannelRow(text, 20, busy, noteNames, 0, 20);
+  EXPECT_EQ(Cells(1, 23, 24),
+            "|\xF9"
+            "2O\xF9|O1|Kick__________|");
+  EXPECT_EQ(pageRow(24), imageRow(20)) << "no 21st channel in a table of 20";
+}
+
 }  // namespace
 }  // namespace orvesta::display

@@ -111,6 +111,7 @@ class PlaybackTest : public ::testing::Test {
     nextStep_ = 0;
     idles_ = 0;
     frontEnd_ = std::make_unique<frontend::HeadlessFrontEnd>();
+    frontEnd_->rowsShowable = rowsShowable_;
     frontEnd_->onIdle = [this] { OnIdle(); };
     frontEnd_->onPresent = [this](const screen::VgaText& vga) {
       if (onFrame) onFrame(vga);
@@ -180,12 +181,12 @@ class PlaybackTest : public ::testing::Test {
            Screen().AttributeAt(40, menuRow - 1) == 0x70 && program_->Sound().Device() == nullptr;
   }
   bool InMenu() const { return InMenuAt(program_->SelectedRow()); }
-  // The player screen with a song playing whose first row has been heard.
   // The player screen with a song playing and at least one whole pass drawn (the master
-  // volume is the pass's last field).
+  // volume is the pass's last field; it lies lower by the rows a grown channel table added).
   bool Playing() const {
-    return Screen().rows == 50 && program_->Sound().Device() != nullptr &&
-           Screen().CharacterAt(59, 21) != kDot;
+    const int lowerBy = Playback().RowsAdded();
+    return Screen().rows == 50 + lowerBy && program_->Sound().Device() != nullptr &&
+           Screen().CharacterAt(59, 21 + lowerBy) != kDot;
   }
   // Every key pushed so far has been read.
   bool KeysTaken() const { return Screen().keyboard.empty() && !Screen().scanCodePending; }
@@ -219,6 +220,8 @@ class PlaybackTest : public ::testing::Test {
   // Files named to play instead of the disk, and what the program says about those it skips.
   std::vector<std::string> playFiles_;
   std::size_t keptModuleBytes_ = kKeptModuleBytes;
+  // The rows the front end says it can show.
+  int rowsShowable_ = screen::FrontEnd::kStandardRows;
   std::ostringstream problems_;
   screen::ManualClock clock_;
   std::unique_ptr<frontend::HeadlessFrontEnd> frontEnd_;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "driver/tests/PlaybackHarness.h"
+#include "screen/CrunchedScreen.h"
 
 namespace orvesta::driver {
 namespace {
@@ -64,36 +65,75 @@ TEST_F(PlaybackTest, TheStartShowsTheLoadingMessageThenTheSongOnThePlayerScreen)
             0);
 }
 
+// Up to 16 channels the table is the image's, whatever the room. A song of more shows every
+// channel where the front end can show the page grown by the rows added, everything under the
+// table that much lower; without the room it shows 16 at a time, Tab turning the groups.
 TEST_F(PlaybackTest, ChannelRowsForExactlyTheSongsChannels) {
   struct Case {
     int channels;
-    int rowsDrawn;
-    std::string frameBelow;  // the table's bottom frame: as the image has it up to 16 channels
+    int rowsShowable;
+    int tableRows;
+    std::string marker;  // on the table's bottom frame, when it pages
+    int firstShownAfterTab;
   };
+  constexpr std::uint8_t kTab = 9;
   const std::string frame = "|" + std::string(78, '-') + "|";
-  const std::string marker = " Channels O1-16 of 2O (Tab: 17-2O) ";
-  for (const Case& c :
-       {Case{4, 4, frame},
-        Case{20, 16, frame.substr(0, 2) + marker + frame.substr(2 + marker.size())}}) {
-    SCOPED_TRACE(c.channels);
+  const std::string paging20 = " Channels O1-16 of 2O (Tab: 17-2O) ";
+  const std::string paging32 = " Channels O1-16 of 32 (Tab: 17-32) ";
+  screen::VgaText imageScreen;
+  screen::PaintCrunchedScreen(imageScreen, screen::PlayerScreen);
+  const auto imageRow = [&](int row) { return TextOf(imageScreen, 1, row, 80); };
+  for (const Case& c : {
+           Case{4, 50, 16, "", 0},
+           Case{4, 66, 16, "", 0},
+           Case{16, 66, 16, "", 0},
+           Case{20, 50, 16, paging20, 16},
+           Case{20, 53, 16, paging20, 16},  // a row short
+           Case{20, 54, 20, "", 0},
+           Case{32, 66, 32, "", 0},
+           Case{32, 65, 16, paging32, 16},
+       }) {
+    SCOPED_TRACE(std::to_string(c.channels) + " channels, " + std::to_string(c.rowsShowable) +
+                 " rows");
+    rowsShowable_ = c.rowsShowable;
     S3mWriter song = SongWith(c.channels);
     song.SetEvent(0, 0, c.channels - 1, Note(S3mNote(4, 0)));
     WriteSongs({{2, song}});
-    std::string frameBelow, panel;
+    const int lowerBy = c.tableRows - 16;
+    const int rowsDrawn = std::min(c.channels, c.tableRows);
+    int pageRows = 0;
     ASSERT_EQ(Run({ChooseSong(2), WhenPlaying([&] {
-                     for (int row = 4; row <= 19; ++row) {
+                     pageRows = Screen().rows;
+                     for (int row = 4; row <= 19 + lowerBy; ++row) {
                        // A drawn row shows an instrument number where the image has dots.
-                       EXPECT_EQ(Text(7, row, 2) != "\xFA\xFA", row < 4 + c.rowsDrawn)
+                       EXPECT_EQ(Text(7, row, 2) != "\xFA\xFA", row < 4 + rowsDrawn)
                            << "screen row " << row;
                      }
-                     frameBelow = Text(1, 20, 80);
-                     panel = Text(1, 22, 14);
+                     EXPECT_EQ(Text(3, 3 + rowsDrawn, 2),
+                               display::FormatTwoDigits(static_cast<std::uint16_t>(rowsDrawn)));
+                     EXPECT_EQ(Text(1, 20 + lowerBy, 80),
+                               c.marker.empty() ? frame
+                                                : frame.substr(0, 2) + c.marker +
+                                                      frame.substr(2 + c.marker.size()));
+                     // The image under the table, its fields drawn where they moved to.
+                     for (int row : {21, 35, 40, 43, 50}) {
+                       EXPECT_EQ(Text(1, row + lowerBy, 80), imageRow(row)) << "image row " << row;
+                     }
+                     EXPECT_EQ(Text(1, 22 + lowerBy, 14), "| Information:");
+                     EXPECT_EQ(Text(15, 24 + lowerBy, 9), "Test\xFAsong");
+                     EXPECT_EQ(Text(4, 29 + lowerBy, 38),
+                               Dotted(catalogue::SongByNumber(2).commentLines[0]));
+                     EXPECT_EQ(Text(54, 34 + lowerBy, 8), "13:45:O7");
+                     EXPECT_EQ(Text(60, 22 + lowerBy, 2), "64");
+                     EXPECT_EQ(Text(72, 29 + lowerBy, 6), "On/Off");
+                     Press(kTab);
                      Press(kEsc);
                    }),
                    LeaveMenu()}),
               0);
-    EXPECT_EQ(frameBelow, c.frameBelow);
-    EXPECT_EQ(panel, "| Information:");
+    EXPECT_EQ(pageRows, 50 + lowerBy);
+    EXPECT_EQ(Playback().tableRows, c.tableRows);
+    EXPECT_EQ(Playback().firstChannelShown, c.firstShownAfterTab) << "Tab";
   }
 }
 

@@ -27,8 +27,8 @@ namespace fs = std::filesystem;
 constexpr int kSpeed = 2;
 constexpr int kTickFrames = sound::TickFrames(125);
 // The song's last tick already reports the loop count of 1 (the status shows it on the tick
-// before the song starts over), and the render ends on the tick before that one.
-constexpr int kSongFrames = (2 * sound::s3m::kRowsPerPattern * kSpeed - 1) * kTickFrames;
+// before the song starts over), and the render ends with that tick.
+constexpr int kSongFrames = 2 * sound::s3m::kRowsPerPattern * kSpeed * kTickFrames;
 
 // Two patterns of notes on two channels at speed 2: 256 ticks.
 std::vector<std::uint8_t> SongBytes() {
@@ -71,8 +71,8 @@ std::vector<std::int16_t> RenderedDirectly(
   sound::TickStatus status;
   for (;;) {
     const int count = renderer->RenderTick(tick.data(), status);
-    if (renderer->SongEnded()) break;
     frames.insert(frames.end(), tick.begin(), tick.begin() + 2 * count);
+    if (renderer->SongEnded()) break;
   }
   return frames;
 }

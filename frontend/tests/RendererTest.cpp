@@ -174,6 +174,21 @@ TEST_F(RendererTest, FiftyRowModeUsesEightPixelCells) {
   EXPECT_GT(LitPixels(frame, 79, 49, kBlack), 0);
 }
 
+TEST_F(RendererTest, APageOfMoreThanFiftyRowsIsDrawnTallerWithTheSameCells) {
+  SetFiftyRows();
+  vga.rows = 66;
+  Put(0, 0, 0xDB, 0x0F);
+  Put(79, 65, 'Z', 0x0F);
+  const Frame frame = RenderFrame(vga);
+  EXPECT_EQ(frame.height, 66 * 8);
+  EXPECT_EQ(frame.rgba.size(), std::size_t{720} * 66 * 8 * 4);
+  ExpectCell(frame, 0, 0, 0xDB, kWhite, kBlack, true);
+  ExpectCell(frame, 79, 65, 'Z', kWhite, kBlack, false);
+  EXPECT_GT(LitPixels(frame, 79, 65, kBlack), 0);
+  vga.rows = 50;
+  EXPECT_EQ(RenderFrame(vga).height, 400) << "the 50 rows keep the 400 lines";
+}
+
 TEST_F(RendererTest, TwentyFiveRowModeShowsNothingBelowRowTwentyFive) {
   Put(0, 24, 0xDB, 0x0F);
   Put(0, 25, 0xDB, 0x0F);  // in text memory, but past the 25-row page

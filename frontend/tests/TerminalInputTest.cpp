@@ -21,6 +21,9 @@ TerminalInputEvent Chr(std::uint8_t character, std::uint8_t scanCode = 0) {
 const TerminalInputEvent kBreak{screen::Key{}, true};
 const TerminalInputEvent kEsc = Chr(27, scan::kEsc);
 const TerminalInputEvent kEnter = Chr(13, scan::kEnter);
+TerminalInputEvent Report(TerminalReport report) {
+  return {screen::Key{}, false, report};
+}
 
 std::string Describe(const std::vector<TerminalInputEvent>& events) {
   std::string text;
@@ -97,8 +100,16 @@ const Case kCases[] = {
      {Chr('a')}},
     {"invalid UTF-8 dropped", "\xc3(\x80\xff\xc0\xafz", {Chr('('), Chr('z')}},
     {"unknown sequences dropped whole",
-     "\x1b[99~\x1b[?1;2c\x1b[200~\x1bOx\x1b[[Zq\x1bxy",
+     "\x1b[99~\x1b[?1;2u\x1b[200~\x1bOx\x1b[[Zq\x1bxy\x1b]11;rgb:0/0/0\a\x1bPzz\x1b\\",
      {Chr('q'), Chr('y')}},
+    {"the terminal's answers come as reports among the keys",
+     "a\x1b]4;16;rgb:0000/0000/0000\x1b\\b\x1b]4;16;rgb:00/00/00\a\x1bP>|tmux 3.3a\x1b\\"
+     "\x1bP>|tmux 3.2a\x1b\\\x1bP>|tmux next-3.4\x1b\\\x1bP>|tmux 3.10\x1b\\\x1bP>|XTerm(379)\x1b\\"
+     "\x1b[?64;1;2c\x1b[A",
+     {Chr('a'), Report(TerminalReport::kPaletteEntry), Chr('b'),
+      Report(TerminalReport::kPaletteEntry), Report(TerminalReport::kTmuxWithPalette),
+      Report(TerminalReport::kTmuxWithPalette), Report(TerminalReport::kTmuxWithPalette),
+      Report(TerminalReport::kDeviceAttributes), Ext(scan::kUp)}},
     {"a sequence broken by a control byte", "\x1b[1\r", {kEnter}},
     {"an endless sequence is dropped", "\x1b[" + std::string(100, '1') + "Az", {Chr('z')}},
 };

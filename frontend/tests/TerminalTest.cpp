@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -71,7 +72,8 @@ std::uint32_t Packed(const Rgba& c) {
 constexpr std::int64_t kConsoleColour = 0x2000000;
 
 // Just enough of a terminal to read back what the front end draws: cursor positioning,
-// SGR colours (24-bit, 256 and 16), clear screen, UTF-8 text; everything else is skipped.
+// SGR colours (24-bit, 256 and 16), palette entries set and reset (OSC 4, OSC 104), clear
+// screen, UTF-8 text; everything else is skipped.
 class TerminalModel {
  public:
   struct Cell {
@@ -94,6 +96,12 @@ class TerminalModel {
         while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7E)) ++end;
         Control(bytes.substr(i + 2, end - i - 2), bytes[end]);
         i = end + 1;
+      } else if (byte == 0x1B && i + 1 < bytes.size() &&
+                 (bytes[i + 1] == ']' || bytes[i + 1] == '_')) {
+        std::size_t end = i + 2;
+        while (end < bytes.size() && bytes[end] != '\a' && bytes[end] != 0x1B) ++end;
+        if (bytes[i + 1] == ']') Osc(bytes.substr(i + 2, end - i - 2));
+        i = end + (end < bytes.size() && bytes[end] == 0x1B ? 2 : 1);
       } else if (byte < 0x20) {
         ++i;
       } else {
@@ -124,6 +132,11 @@ class TerminalModel {
   const Cell& At(int column, int row) const {
     return cells_[static_cast<std::size_t>(row * columns_ + column)];
   }
+  // A cell's colour as it looks: a palette entry the program defined, as its colour.
+  std::int64_t Looks(std::int64_t colour) const {
+    const auto entry = palette_.find(colour - 0x1000000);
+    return colour >= 0x1000000 && entry != palette_.end() ? entry->second : colour;
+  }
   std::u32string RowText(int row) const {
     std::u32string text;
     for (int column = 0; column < columns_; ++column) text += At(column, row).glyph;
@@ -132,6 +145,29 @@ class TerminalModel {
 
  private:
   void Clear() { cells_.assign(static_cast<std::size_t>(columns_ * rows_), Cell{}); }
+
+  // "4;index;rgb:rr/gg/bb" (pairs may repeat) and "104;index;...".
+  void Osc(const std::string& text) {
+    std::vector<std::string> fields{""};
+    for (char c : text) {
+      if (c == ';') {
+        fields.emplace_back();
+      } else {
+        fields.back() += c;
+      }
+    }
+    if (fields[0] == "4") {
+      for (std::size_t k = 1; k + 1 < fields.size(); k += 2) {
+        if (fields[k + 1].rfind("rgb:", 0) != 0) continue;
+        const std::string& rgb = fields[k + 1];
+        palette_[std::stoi(fields[k])] = (std::stoll(rgb.substr(4, 2), nullptr, 16) << 16) |
+                                         (std::stoll(rgb.substr(7, 2), nullptr, 16) << 8) |
+                                         std::stoll(rgb.substr(10, 2), nullptr, 16);
+      }
+    } else if (fields[0] == "104") {
+      for (std::size_t k = 1; k < fields.size(); ++k) palette_.erase(std::stoi(fields[k]));
+    }
+  }
 
   void Control(const std::string& parameters, char final) {
     if (!parameters.empty() && (parameters[0] == '?' || parameters[0] == '>')) return;
@@ -181,6 +217,7 @@ class TerminalModel {
   int columns_;
   int rows_;
   std::vector<Cell> cells_;
+  std::map<std::int64_t, std::int64_t> palette_;
   int column_ = 0;
   int row_ = 0;
   Cell pen_{};
@@ -306,10 +343,11 @@ class TerminalDrawTest : public testing::Test {
         const std::uint8_t attribute = vga.AttributeAt(column, row);
         const char32_t glyph =
             vga.CharacterAt(column, row) == 0 ? U' ' : Cp437ToUnicode(vga.CharacterAt(column, row));
-        const bool right = cell.glyph == glyph &&
-                           cell.foreground == Packed(TextColour(vga, attribute & 0x0F)) &&
-                           cell.background == Packed(TextColour(vga, (attribute >> 4) & 7)) &&
-                           cell.blink == ((attribute & 0x80) != 0);
+        const bool right =
+            cell.glyph == glyph &&
+            model_->Looks(cell.foreground) == Packed(TextColour(vga, attribute & 0x0F)) &&
+            model_->Looks(cell.background) == Packed(TextColour(vga, (attribute >> 4) & 7)) &&
+            cell.blink == ((attribute & 0x80) != 0);
         if (!right && wrong++ < 5) {
           ADD_FAILURE() << "cell " << column + 1 << "," << row + 1 << " glyph "
                         << static_cast<std::uint32_t>(cell.glyph) << " fg " << std::hex
@@ -344,12 +382,16 @@ TEST_F(TerminalDrawTest, FirstFrameDrawsThePageCentredThenOnlyChangesFollow) {
   ExpectModelShows(vga, kColumns, kRows);
 }
 
-TEST_F(TerminalDrawTest, PaletteChangesAndTheFlashRedrawEveryCell) {
+// Cells whose colours do not change with the palette are not sent again: the menu's
+// state plus a row of white on blue, which neither a black level nor the flash touches.
+TEST_F(TerminalDrawTest, PaletteChangesRedrawTheCellsWhoseColoursChanged) {
   Open(kColumns, kRows);
   VgaText vga = MenuLikeState(50);
+  for (int column = 0; column < screen::kColumns; ++column) vga.AttributeAt(column, 20) = 0x1F;
   Present(vga);
 
-  // One fade step: every entry dimmed, the cells untouched.
+  // One fade step: every entry dimmed, the cells untouched. Black stays black, so the
+  // black-on-black cells stay as they are.
   for (int i = 0; i < 64; ++i) {
     vga.dac[i] = {static_cast<std::uint8_t>(vga.dac[i].red / 2),
                   static_cast<std::uint8_t>(vga.dac[i].green / 2),
@@ -358,21 +400,76 @@ TEST_F(TerminalDrawTest, PaletteChangesAndTheFlashRedrawEveryCell) {
   ++vga.dacGeneration;
   int written = 0;
   Present(vga, &written);
-  EXPECT_EQ(written, 4000);
+  EXPECT_EQ(written, 4000 - 20);
   ExpectModelShows(vga, kColumns, kRows);
 
-  // A flash set and reset within the frame still shows: colour 0 as the flash colour.
+  // A flash set and reset within the frame still shows: colour 0 as the flash colour, and
+  // every cell with black in it is sent again.
   vga.flashPending = true;
   vga.flashColour = {63, 0, 0};
   Present(vga, &written);
-  EXPECT_EQ(written, 4000);
+  EXPECT_EQ(written, 4000 - 80);
   EXPECT_EQ(model_->At(2 + 10, 1 + 8).background, 0xFF0000) << "a black cell lit red";
   ExpectModelShows(vga, kColumns, kRows);
 
   vga.flashPending = false;
   Present(vga, &written);
-  EXPECT_EQ(written, 4000) << "and dark again the frame after";
+  EXPECT_EQ(written, 4000 - 80) << "and dark again the frame after";
   ExpectModelShows(vga, kColumns, kRows);
+}
+
+// A terminal that tells its palette may be redefined gets the 16 colours as palette entries:
+// a flash or a fade step then is a few entries redefined, no cell sent. One that answers the
+// device attributes first keeps the plain way.
+TEST_F(TerminalDrawTest, ATerminalThatTakesPaletteEntriesGetsTheFlashAsOneEntry) {
+  struct Case {
+    const char* name;
+    std::string answer;
+    bool slots;
+  };
+  const Case cases[] = {
+      {"xterm's answer to the entry's query", "\x1b]4;16;rgb:0000/0000/0000\x1b\\\x1b[?64;1c",
+       true},
+      {"the same ended by BEL", "\x1b]4;16;rgb:0000/0000/0000\a\x1b[?1;2c", true},
+      {"tmux 3.3a by its version", "\x1bP>|tmux 3.3a\x1b\\\x1b[?1;2c", true},
+      {"an older tmux by its version", "\x1bP>|tmux 3.2a\x1b\\\x1b[?1;2c", false},
+      {"an answer after the device attributes", "\x1b[?1;2c\x1b]4;16;rgb:0000/0000/0000\a", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open(kColumns, kRows);
+    ASSERT_EQ(write(pty_->Master(), c.answer.data(), c.answer.size()),
+              static_cast<ssize_t>(c.answer.size()));
+    VgaText vga = MenuLikeState(50);
+    // The answer is read at the next pumps; what was typed around it stays keys.
+    for (int i = 0; i < 200; ++i) {
+      frontEnd_->Idle(1000);
+      frontEnd_->PumpEvents(vga);
+    }
+    EXPECT_TRUE(vga.keyboard.empty()) << "no answer taken for keys";
+    int written = 0;
+    const std::string first = Present(vga, &written);
+    EXPECT_EQ(written, 4000);
+    EXPECT_EQ(first.find("38;2;") == std::string::npos, c.slots);
+    ExpectModelShows(vga, kColumns, kRows);
+
+    vga.flashPending = true;
+    vga.flashColour = {63, 0, 0};
+    const std::string lit = Present(vga, &written);
+    ExpectModelShows(vga, kColumns, kRows);
+    vga.flashPending = false;
+    Present(vga, &written);
+    ExpectModelShows(vga, kColumns, kRows);
+    if (c.slots) {
+      EXPECT_EQ(written, 0);
+      EXPECT_LT(lit.size(), 60u) << lit.size() << " bytes for a lit frame";
+    }
+
+    // Given back, the entries are the terminal's own again.
+    frontEnd_.reset();
+    const std::string given = pty_->TakeOutput();
+    EXPECT_EQ(given.find(PaletteSlotsReset()) != std::string::npos, c.slots);
+  }
 }
 
 TEST_F(TerminalDrawTest, ModeChangeRedrawsAtTheNewSize) {
@@ -385,6 +482,26 @@ TEST_F(TerminalDrawTest, ModeChangeRedrawsAtTheNewSize) {
   EXPECT_EQ(written, 2000);
   ExpectModelShows(menu, kColumns, kRows);
   EXPECT_EQ(model_->At(2, 0).glyph, U' ') << "the old page's rows above are cleared";
+}
+
+// The program grows the player screen past 50 rows only on the rows the terminal says it has,
+// and only where it is wide enough to show a page at all; such a page is drawn whole.
+TEST_F(TerminalDrawTest, TellsTheRowsItHasAndDrawsATallerPageWhole) {
+  struct Case {
+    int columns;
+    int rows;
+    int rowsShowable;
+  };
+  for (const Case& c : {Case{80, 66, 66}, Case{120, 80, 80}, Case{80, 24, 24}, Case{79, 70, 0}}) {
+    Open(c.columns, c.rows);
+    EXPECT_EQ(frontEnd_->RowsShowable(), c.rowsShowable) << c.columns << "x" << c.rows;
+  }
+  Open(80, 66);
+  VgaText tall = MenuLikeState(50);
+  tall.rows = 66;
+  tall.CharacterAt(0, 65) = 'Z';
+  Present(tall);
+  ExpectModelShows(tall, 80, 66);
 }
 
 TEST_F(TerminalDrawTest, Without24BitColourThe256ColourCubeIsUsed) {

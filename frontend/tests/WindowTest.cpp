@@ -101,6 +101,37 @@ TEST_F(WindowTest, HiddenUntilTheFirstFrameThenDrawnLetterboxed) {
   EXPECT_EQ(read->rgba, RenderFrame(vga).rgba);
 }
 
+// A page of more than 50 rows keeps the shape of its cells: the picture is as much taller than
+// 4:3 as the page has more rows, the window growing with it, and back again after it.
+TEST_F(WindowTest, ATallerPageGrowsTheWindowWithTheCellsShape) {
+  vga.rows = 50;
+  vga.fontHeight = 8;
+  window->Present(vga);
+  int width = 0, heightBefore = 0;
+  SDL_GetWindowSize(window->Window(), &width, &heightBefore);
+
+  vga.rows = 66;
+  vga.CharacterAt(0, 65) = 0xDB;
+  vga.AttributeAt(0, 65) = 0x0F;
+  window->Present(vga);
+  EXPECT_EQ(window->LastFrame().height, 66 * 8);
+  const SDL_Rect rect = window->ScreenRect();
+  EXPECT_NEAR(rect.w * 3 * 66, rect.h * 4 * 50, 4 * 66) << rect.w << "x" << rect.h;
+  int height = 0;
+  SDL_GetWindowSize(window->Window(), &width, &height);
+  EXPECT_GT(height, heightBefore);
+  const auto capture = window->ReadBackScreen();
+  ASSERT_TRUE(capture) << SDL_GetError();
+  const int x = rect.x + 4 * rect.w / 720;
+  const int y = rect.y + (65 * 8 + 4) * rect.h / (66 * 8);
+  EXPECT_EQ(capture->Pixel(x, y), (Rgba{255, 255, 255, 255})) << "the last row, drawn";
+
+  vga.rows = 50;
+  window->Present(vga);
+  SDL_GetWindowSize(window->Window(), &width, &height);
+  EXPECT_NEAR(height, heightBefore, 2);
+}
+
 TEST_F(WindowTest, AnUnchangedFrameIsNotDrawnAgain) {
   vga.CharacterAt(3, 3) = 'A';
   window->Present(vga);

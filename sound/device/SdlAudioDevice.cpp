@@ -15,9 +15,11 @@ namespace {
 // 6144 frames (139 ms). What is shown follows the frames heard whatever the size, so the buffer
 // only sets how soon a key reaches the sound. Each time PulseAudio asks for more, SDL's thread
 // wakes twice, and at 2048 frames those wake-ups cost more processor than all the mixing; at
-// 6144 they come about 23 times a second. The sound server then holds about 70 ms, so a key
-// is heard some 140 ms later on average: still sooner than in xmp and openmpt123, whose
-// servers hold 180 and 200 ms. (SDL takes any number of frames, not only powers of two.)
+// 6144 they come about 23 times a second. SDL asks for the whole buffer at once, so a key
+// waits up to a buffer for the next ask, then for the 70-90 ms the sound server holds: a
+// next-order key is heard 75-220 ms later (median about 140). 2048 frames would make that
+// 25-80 ms at twice the processor time of the whole player, the wake-ups again. (SDL takes
+// any number of frames, not only powers of two.)
 constexpr int kBufferFrames = 6144;
 
 // How long an open or close may take before the device is given up. A sound server that

@@ -1,6 +1,7 @@
 #include "sound/mix/Mixer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "sound/OutputFormat.h"
@@ -136,8 +137,8 @@ void Mixer::SetOutput(int mixingVolume, bool stereo) {
   stereo_ = stereo;
 }
 
-void Mixer::SetTarget(Voice& voice, int volume, int panning) const {
-  volume = std::clamp(volume, 0, 64);
+void Mixer::SetTarget(Voice& voice, double volume, int panning) const {
+  volume = std::clamp(volume, 0.0, 64.0);
   // Surround: the centre with the right side's phase inverted; a mono song has no sides.
   const bool surround = stereo_ && panning == 128;
   if (!stereo_ || surround) {
@@ -145,10 +146,10 @@ void Mixer::SetTarget(Voice& voice, int volume, int panning) const {
   }
   panning = std::clamp(panning, -64, 64);
   // A full-side voice at volume 64 plays at preamp/128; panning shares it linearly.
-  const std::int64_t scale = std::int64_t{volume} * preamp_ << gainBits_;
-  const std::int64_t denominator = 64 * 128 * 128;
+  const double scale = volume * preamp_ * static_cast<double>(1 << gainBits_);
+  constexpr double kDenominator = 64.0 * 128 * 128;
   const auto gain = [&](int share) {
-    return static_cast<std::int32_t>((scale * share + denominator / 2) / denominator) << kRampBits;
+    return static_cast<std::int32_t>(std::lround(scale * share / kDenominator)) << kRampBits;
   };
   const std::int32_t left = gain(64 - panning);
   const std::int32_t right = surround ? -left : gain(64 + panning);
@@ -201,10 +202,22 @@ void Mixer::Control(int channel, const VoiceControl& control) {
   if (control.stop) {
     voice.stopping = true;
   }
-  // A sound being cut keeps its pitch while it ramps out, whatever the control says.
-  if (!voice.stopping || control.frequency > 0) {
-    voice.step = static_cast<std::uint64_t>(std::max(control.frequency, 0.0) *
-                                            static_cast<double>(FixedFrames(1)) / kSampleRate);
+  const auto step = static_cast<std::uint64_t>(std::max(control.frequency, 0.0) *
+                                               static_cast<double>(FixedFrames(1)) / kSampleRate);
+  // A sound being cut, or one that loses its pitch (a note cut, a slide to period 0), keeps
+  // the pitch it had while it ramps out, whatever the control says: dropping to silence in one
+  // frame would click. One without a pitch then holds still where it stopped.
+  bool pitchless = false;
+  if (step > 0) {
+    voice.step = step;
+    voice.stilling = false;
+  } else if (!voice.stopping) {
+    pitchless = true;
+    if (voice.left == 0 && voice.right == 0 && voice.rampFrames == 0) {
+      voice.step = 0;
+    } else {
+      voice.stilling = true;
+    }
   }
   if (voice.stopping) {
     if (voice.targetLeft != 0 || voice.targetRight != 0) {
@@ -216,7 +229,7 @@ void Mixer::Control(int channel, const VoiceControl& control) {
       voice.playing = false;
     }
   } else {
-    SetTarget(voice, control.volume, control.panning);
+    SetTarget(voice, pitchless ? 0.0 : control.volume, control.panning);
   }
 }
 
@@ -290,6 +303,11 @@ void Mixer::MixVoice(Voice& voice, std::int32_t* mix, int frames, Tail& tail) co
         voice.right = voice.targetRight;
         if (voice.stopping) {
           voice.playing = false;
+        }
+        if (voice.stilling) {
+          voice.step = 0;
+          voice.stilling = false;
+          break;
         }
       }
     } else if (voice.left == 0 && voice.right == 0) {

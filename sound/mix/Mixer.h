@@ -47,6 +47,7 @@ class Mixer {
     int rampFrames = 0;
     bool playing = false;   // has data left to play
     bool stopping = false;  // ends once the ramp to silence is over
+    bool stilling = false;  // lost its pitch: holds still once the ramp to silence is over
   };
   // What a sound that ran off the end of its sample left on the output: its last frame, which
   // dies away over a few milliseconds instead of dropping to zero at once (a click).
@@ -62,7 +63,7 @@ class Mixer {
     Tail tail;
   };
 
-  void SetTarget(Voice& voice, int volume, int panning) const;
+  void SetTarget(Voice& voice, double volume, int panning) const;
   static void StartRamp(Voice& voice, int frames = kShortRampFrames);
   void MixVoice(Voice& voice, std::int32_t* mix, int frames, Tail& tail) const;
   static void MixTail(Tail& tail, std::int32_t* mix, int frames);

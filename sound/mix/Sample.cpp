@@ -83,6 +83,12 @@ Sample DecodeOne(const s3m::Module& module, const s3m::InstrumentInfo& info, boo
         sample.rightFrames[kept + i] = sample.rightFrames[sample.loopBegin + i % loopLength];
       }
     }
+  } else if (kept > 0) {
+    // After the last frame of a sample without a loop the sound holds that frame, and the
+    // mixer lets it die away from there: interpolating down to silence within the last
+    // interval would drop it by a step at a low pitch, a click the reference player does not
+    // make.
+    std::fill(sample.frames.begin() + kept, sample.frames.end(), sample.frames[kept - 1]);
   }
   return sample;
 }

@@ -10,7 +10,7 @@
 namespace orvesta::sound::mix {
 
 // Frames kept after a sample's last one, so that interpolation never reads past the data: the
-// loop's first frames for a looped sample, silence otherwise.
+// loop's first frames for a looped sample, the last frame repeated otherwise.
 inline constexpr std::uint32_t kSampleGuardFrames = 4;
 
 struct Sample {

@@ -15,8 +15,11 @@ struct VoiceControl {
   std::uint32_t offset = 0;        // frame to start from when triggering
   bool stop = false;               // end the sound (a cut): ramps down, then the voice is idle
   double frequency = 0.0;          // sample frames a second
-  int volume = 0;                  // 0..64, everything the rules scale by already applied
-  int panning = 0;                 // -64 full left .. 64 full right; 128 surround
+  // 0..64, every volume the rules scale by already applied and none of them rounded: a song
+  // at a global volume of 2 of 64 is heard at 2/64 of its level, not at what whole steps of
+  // the channel's volume would leave of it.
+  double volume = 0.0;
+  int panning = 0;  // -64 full left .. 64 full right; 128 surround
 };
 
 }  // namespace orvesta::sound::mix

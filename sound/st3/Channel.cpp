@@ -47,6 +47,7 @@ int RetriggerVolume(int volume, int kind) {
 Channel::Channel(std::uint8_t setting, PeriodLimits limits, std::int16_t shownPanning,
                  int soundPanning, const Behaviours& behaviours)
     : pcm_(setting < 16),
+      setting_(setting),
       fm_(setting >= 16 && setting <= 29),
       fmChannel_(setting - 16),
       limits_(limits),
@@ -202,6 +203,7 @@ void Channel::PlayNote(SongContext& song, bool voiceActive) {
 // Starts the sample from the offset. Past the end of a sample without a loop there is nothing
 // to play; past a loop's end the position wraps into the loop.
 void Channel::Trigger(const mix::Sample* sample, std::uint32_t offset) {
+  RestartTremor();
   keyedOff_ = false;
   cut_ = false;
   programVolume_ = 64;
@@ -215,6 +217,8 @@ void Channel::Trigger(const mix::Sample* sample, std::uint32_t offset) {
     offset =
         sample->loopBegin + (offset - sample->loopBegin) % (sample->loopEnd - sample->loopBegin);
   } else if (!sample->looped && offset >= sample->length) {
+    // Nothing plays; a Q after it starts the sample again from its beginning, as the
+    // tracker's own recording in OffsetPastSampleEnd.s3m and both libopenmpt versions play it.
     voiceSample_ = sample;
     stop_ = true;
     return;
@@ -325,8 +329,7 @@ void Channel::FirstTickCommands(SongContext& song) {
     if (period_ != basePeriod_) SetPeriod(basePeriod_);
   } else {
     if (command != S3mCommand('I')) {
-      tremorCount_ = 0;
-      tremorOn_ = true;
+      RestartTremor();
     }
     if (command != S3mCommand('H') && command != S3mCommand('U') && command != S3mCommand('K') &&
         command != S3mCommand('R')) {
@@ -371,6 +374,12 @@ void Channel::FirstTickCommands(SongContext& song) {
     case S3mCommand('T'):
       song.flow.SetTempo(info_);
       break;
+    case S3mCommand('V'):
+      // From the row's first tick, as libopenmpt and xmp apply it and as the volume meters
+      // show it (Scream Tracker 3's own replayer sets it on the second tick, and at speed 1
+      // never).
+      if (info_ <= 64) song.globalVolume = info_;
+      break;
     case S3mCommand('W'):
       if (globalSlides_) SlideGlobalVolume(song, 0);
       break;
@@ -397,9 +406,15 @@ void Channel::SpecialFirstTick(SongContext& song) {
       glissando_ = x != 0;
       break;
     case 0x2:
-      // The C2 speed changes for what follows (slides, arpeggios, the next notes), not for
-      // the pitch already sounding.
+      // The C2 speed changes for the note sounding, which plays again from its own period at
+      // the new speed, and for what follows (slides, arpeggios, notes without an instrument),
+      // as libopenmpt plays it. (Scream Tracker 3.21's replayer leaves the sounding pitch
+      // alone, a fault its port notes; xmp applies it to the row's note only.)
       c2spd_ = FinetuneSpeed(x);
+      if (basePeriod_ != 0 && note_ < s3m::kNoteOff) {
+        basePeriod_ = NotePeriod(note_, c2spd_);
+        SetPeriod(basePeriod_);
+      }
       break;
     case 0x3:
       waveforms_ = static_cast<std::uint8_t>((waveforms_ & 0xF0) | ((x << 1) & 0x0F));
@@ -408,7 +423,8 @@ void Channel::SpecialFirstTick(SongContext& song) {
       waveforms_ = static_cast<std::uint8_t>(((x << 5) & 0xF0) | (waveforms_ & 0x0F));
       break;
     case 0x6:
-      song.flow.TickDelay(x);
+      // Not Scream Tracker 3's: only the trackers after it lengthen the row.
+      if (song.behaviours.tickDelays) song.flow.TickDelay(x);
       break;
     case 0x8:
       soundPanning_ = PanningOfNibble(x);
@@ -424,7 +440,7 @@ void Channel::SpecialFirstTick(SongContext& song) {
       delayCount_ = x;
       break;
     case 0xE:
-      song.flow.PatternDelay(x);
+      song.flow.PatternDelay(x, setting_);
       break;
     default:
       break;
@@ -473,8 +489,11 @@ void Channel::LaterTickCommands(SongContext& song) {
     case S3mCommand('S'):
       UseMemory();
       if (High(info_) == 0xC && cutCount_ > 0 && --cutCount_ == 0) {
-        // The voice stops where it is; the status shows the channel silent. An FM note is
-        // released at no volume.
+        // The voice stops where it is, and the channel's volume goes to 0 as libopenmpt sets
+        // it, so the status shows the channel silent; an FM note is released at no volume.
+        // (Scream Tracker 3.21's replayer only sets the voice's rate to 0 and keeps the
+        // volume: a pitch command before the next note would bring the sound back there, and
+        // here stays silent.)
         frozen_ = !fm_;
         if (fm_) fmKeyOn_ = false;
         SetVolume(0);
@@ -485,9 +504,6 @@ void Channel::LaterTickCommands(SongContext& song) {
     case S3mCommand('U'):
       UseVibratoMemory();
       Vibrato(song, info_, song.behaviours.oldVibrato ? 6 : 7);
-      break;
-    case S3mCommand('V'):
-      if (info_ <= 64) song.globalVolume = info_;
       break;
     case S3mCommand('W'):
       if (globalSlides_) SlideGlobalVolume(song, tick);
@@ -662,6 +678,13 @@ void Channel::Tremolo(const SongContext& song) {
   vibratoPosition_ = (position + ((info_ & 0xF0) >> 3)) & 126;
 }
 
+// The next I starts with its on phase: after a new note or another command, as the replayer
+// port plays a channel's first tremor and libopenmpt every note's.
+void Channel::RestartTremor() {
+  tremorCount_ = 0;
+  tremorOn_ = false;
+}
+
 // I: on for x + 1 ticks, off for y + 1, counting on across rows while I goes on.
 void Channel::Tremor() {
   UseMemory();
@@ -688,7 +711,8 @@ void Channel::Arpeggio(int tick) {
 }
 
 // Q: every y ticks the sample starts again from its beginning (a cut note stays cut), with
-// the volume changed by x.
+// the volume changed by x. An interval of 0 (Q00 with nothing in the memory, or Q10) is every
+// tick, as libopenmpt and xmp play it; Scream Tracker 3.21's replayer never retriggers then.
 void Channel::Retrigger(int tick) {
   UseMemory();
   const int interval = Low(info_);
@@ -705,7 +729,7 @@ void Channel::Retrigger(int tick) {
     RetriggerNow();
     return;
   }
-  if (interval == 0 || interval > retriggerCount_) {
+  if (std::max(interval, 1) > retriggerCount_) {
     ++retriggerCount_;
     return;
   }
@@ -760,8 +784,8 @@ mix::VoiceControl Channel::Voice(const SongContext& song) {
   }
   control.frequency = PeriodFrequency(period);
   if (hertz_) control.frequency = period_;
-  const int mixed = volume_ * song.globalVolume / 64;
-  control.volume = mixed * song.masterVolume / 64 * programVolume_ / 64;
+  control.volume =
+      volume_ * (song.globalVolume / 64.0) * (song.masterVolume / 64.0) * (programVolume_ / 64.0);
   return control;
 }
 

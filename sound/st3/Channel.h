@@ -96,13 +96,15 @@ class Channel {
   void Vibrato(const SongContext& song, int info, int shift);
   void Tremolo(const SongContext& song);
   void Tremor();
+  void RestartTremor();
   void Arpeggio(int tick);
   void Retrigger(int tick);
   void RetriggerNow();
   int Modulation(const SongContext& song, int type, int& position) const;
 
   bool pcm_ = true;
-  bool fm_ = false;  // an AdLib melody channel: its notes play on the FM chip
+  std::uint8_t setting_ = 0;  // the header's channel setting: the tracker's own channel order
+  bool fm_ = false;           // an AdLib melody channel: its notes play on the FM chip
   int fmChannel_ = 0;
   PeriodLimits limits_;  // a PCM channel: AdLib and disabled channels play nothing
   s3m::PatternEvent event_;
@@ -137,8 +139,8 @@ class Channel {
   std::uint32_t offsetMemory_ = 0;
   int vibratoPosition_ = 0;     // bit 7: restart the waveform when it is next used
   std::uint8_t waveforms_ = 0;  // bits 1..3 vibrato, bits 5..7 tremolo
-  int tremorCount_ = 0;
-  bool tremorOn_ = true;
+  int tremorCount_ = 0;         // ticks left of the phase after this one
+  bool tremorOn_ = false;
   int retriggerCount_ = 0;
   int cutCount_ = 0;
   int delayCount_ = 0;

@@ -1,7 +1,6 @@
 #include "sound/st3/Song.h"
 
 #include <algorithm>
-#include <numeric>
 #include <utility>
 
 namespace orvesta::sound::st3 {
@@ -22,11 +21,6 @@ Song::Song(const s3m::Module& module, const std::vector<mix::Sample>& samples,
     channels_[c] = Channel(setting, context_.limits, initialPanning_[c], settings_.soundPanning[c],
                            settings_.behaviours);
   }
-  std::iota(commandOrder_.begin(), commandOrder_.end(), 0);
-  std::stable_sort(commandOrder_.begin(), commandOrder_.begin() + channelCount_, [&](int a, int b) {
-    return module.channelSettings[static_cast<std::size_t>(a)] <
-           module.channelSettings[static_cast<std::size_t>(b)];
-  });
 }
 
 TickStatus Song::Initial() const {
@@ -89,8 +83,10 @@ void Song::PlayTick(const std::array<bool, kMaxChannels>& voiceActive,
       channels_[c].ReadRow(event, voiceActive[c], context_);
     }
   }
-  for (int i = 0; i < channelCount_; ++i) {
-    channels_[commandOrder_[i]].RunTick(context_, voiceActive[commandOrder_[i]]);
+  // The commands of a row run in the order of the pattern's channels (see PatternDelay for
+  // the one that goes by the tracker's own order).
+  for (int c = 0; c < channelCount_; ++c) {
+    channels_[c].RunTick(context_, voiceActive[c]);
   }
   for (int c = 0; c < channelCount_; ++c) {
     voices[c] = channels_[c].Voice(context_);

@@ -59,9 +59,6 @@ class Song {
   int channelCount_ = 0;
   std::array<Channel, kMaxChannels> channels_{};
   std::array<opl::FmControl, kMaxChannels> fm_{};
-  // Commands run on the left channels first, then the right ones, as the tracker's own
-  // channel numbers order them.
-  std::array<int, kMaxChannels> commandOrder_{};
   std::array<std::int16_t, kMaxChannels> initialPanning_{};
 
   std::uint16_t loopCount_ = 0;

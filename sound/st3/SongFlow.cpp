@@ -6,6 +6,8 @@ namespace orvesta::sound::st3 {
 namespace {
 
 const s3m::PatternEvent kNoEvent{};
+// SBx counts at most 15 + 1 passes: a loop state fits a 32-bit mask of visits.
+constexpr int kLoopStates = 17;
 
 }  // namespace
 
@@ -20,7 +22,9 @@ SongFlow::SongFlow(const s3m::Module& module, const SongSettings& settings)
       speed_(settings.speed),
       tempo_(settings.tempo) {
   playable_ = HasPlayableOrder(module);
+  visits_.assign(module.orders.size() * s3m::kRowsPerPattern, 0);
   EnterPosition(0, 0);
+  Visit();
 }
 
 const s3m::PatternEvent& SongFlow::Event(int channel) const {
@@ -46,12 +50,12 @@ void SongFlow::JumpToOrder(int position) {
   breakPattern_ = true;
 }
 
-// The row is given in decimal digits; one that is not a digit makes the command do nothing.
+// The row is given as tens and units, each a nibble (C1D is row 23, as the reference players
+// read it); a row past the pattern's end makes the command do nothing.
 void SongFlow::BreakToRow(std::uint8_t parameter) {
-  const int tens = parameter >> 4;
-  const int units = parameter & 0x0F;
-  if (tens <= 9 && units <= 9) {
-    breakRow_ = tens * 10 + units;
+  const int row = (parameter >> 4) * 10 + (parameter & 0x0F);
+  if (row < s3m::kRowsPerPattern) {
+    breakRow_ = row;
     breakPattern_ = true;
   }
 }
@@ -76,9 +80,18 @@ void SongFlow::PatternLoop(int count) {
   }
 }
 
-// Only the first delay given on a row counts.
-void SongFlow::PatternDelay(int rows) {
-  if (repetition_ == 0 && rowDelay_ == 0) rowDelay_ = rows;
+// Only the first delay given on a row counts, and first means in the tracker's own channel
+// order, left channels before right ones: Scream Tracker 3 keeps its channels by their
+// setting (L1..L8, R1..R8) and runs a row's commands through them in that order, as its
+// replayer's port shows and OpenMPT's sources note for this command (libopenmpt itself does
+// not play it so). The row's other commands go by the pattern's channels, the last speed or
+// tempo winning, as libopenmpt and xmp play them. SE0 sets no delay.
+void SongFlow::PatternDelay(int rows, int rank) {
+  if (repetition_ != 0 || rows == 0) return;
+  if (rowDelay_ == 0 || rank < delayRank_) {
+    rowDelay_ = rows;
+    delayRank_ = rank;
+  }
 }
 
 void SongFlow::TickDelay(int ticks) {
@@ -105,25 +118,46 @@ bool SongFlow::EndTick() {
   // A running pattern loop holds back a break or jump until it has ended.
   if (next < s3m::kRowsPerPattern && !(loopCount_ == 0 && breakPattern_)) {
     row_ = next;
+  } else {
+    const int target = breakPattern_ && jumpPosition_ >= 0 ? jumpPosition_ : position_ + 1;
+    const int row = breakPattern_ ? breakRow_ : 0;
+    jumpPosition_ = -1;
+    breakPattern_ = false;
+    breakRow_ = 0;
+    EnterPosition(target, row);
+  }
+  if (!Visit()) {
     return false;
   }
-  int target = position_ + 1;
-  bool backwards = false;
-  if (breakPattern_ && jumpPosition_ >= 0) {
-    target = jumpPosition_;
-    backwards = target <= position_;
+  // Heard once: from here on the visits count towards the next time round.
+  ForgetVisits();
+  Visit();
+  return true;
+}
+
+bool SongFlow::Visit() {
+  if (position_ < 0 || static_cast<std::size_t>(position_) >= module_.orders.size()) {
+    return false;
   }
-  const int row = breakPattern_ ? breakRow_ : 0;
-  jumpPosition_ = -1;
-  breakPattern_ = false;
-  breakRow_ = 0;
-  const bool restarted = EnterPosition(target, row);
-  return restarted || backwards;
+  std::uint32_t& row = visits_[static_cast<std::size_t>(position_ * s3m::kRowsPerPattern + row_)];
+  const std::uint32_t state = std::uint32_t{1} << std::clamp(loopCount_, 0, kLoopStates - 1);
+  const bool heard = (row & state) != 0;
+  row |= state;
+  return heard;
+}
+
+void SongFlow::ForgetVisits() {
+  std::fill(visits_.begin(), visits_.end(), 0);
+}
+
+bool SongFlow::IsSkipped(int index) const {
+  const std::uint8_t order = module_.orders[static_cast<std::size_t>(index)];
+  return order == s3m::kOrderSkip || (order != s3m::kOrderEnd && order >= module_.patterns.size());
 }
 
 bool SongFlow::IsPlayable(int index) const {
   return index >= 0 && index < static_cast<int>(module_.orders.size()) &&
-         module_.orders[static_cast<std::size_t>(index)] < s3m::kOrderSkip;
+         module_.orders[static_cast<std::size_t>(index)] < module_.patterns.size();
 }
 
 bool SongFlow::JumpTo(int position) {
@@ -138,12 +172,16 @@ bool SongFlow::JumpTo(int position) {
   repetition_ = 0;
   tick_ = 0;
   if (position < current && position >= 0 && position < static_cast<int>(module_.orders.size()) &&
-      module_.orders[static_cast<std::size_t>(position)] == s3m::kOrderSkip) {
+      IsSkipped(position)) {
     int before = position;
     while (before >= 0 && !IsPlayable(before)) --before;
     if (before >= 0) position = before;
   }
-  return EnterPosition(position, 0);
+  const bool restarted = EnterPosition(position, 0);
+  // The listener chose where to go: the song is heard once from there.
+  ForgetVisits();
+  Visit();
+  return restarted;
 }
 
 bool SongFlow::EnterPosition(int index, int row) {
@@ -158,7 +196,9 @@ bool SongFlow::EnterPosition(int index, int row) {
       if (count == 0 || module_.orders[0] == s3m::kOrderEnd) break;
       continue;
     }
-    if (module_.orders[static_cast<std::size_t>(index)] == s3m::kOrderSkip) {
+    // The reference players pass over an entry naming a pattern the file does not hold as
+    // they pass over 254, so one at the end of the list ends the song there.
+    if (IsSkipped(index)) {
       ++index;
       continue;
     }

@@ -2,7 +2,9 @@
 // Where the song is and where it goes next: the order list with its 254 (skip) and 255 (end)
 // markers, the speed and tempo, and the commands that move the song (B, C, SBx, SEx), as
 // Scream Tracker 3 plays them. Every row's commands are given in during its first tick; the
-// move happens after the row's last tick.
+// move happens after the row's last tick. The song has been heard once when playback comes
+// back to a row it has played before in the same state of the pattern loop, as the reference
+// players end a song: a break or jump that wraps round to rows not heard yet plays on.
 
 #include <cstdint>
 #include <vector>
@@ -39,13 +41,14 @@ class SongFlow {
   void JumpToOrder(int position);
   void BreakToRow(std::uint8_t parameter);
   void PatternLoop(int count);  // SBx: 0 marks the start
-  void PatternDelay(int rows);
-  // S6x, which other trackers write (Scream Tracker 3 itself ignores it): x more ticks in the
-  // row, the S6x of all channels added up.
+  // SEx; rank: the channel's place in the tracker's own order (its channel setting).
+  void PatternDelay(int rows, int rank);
+  // S6x, under the rules of the trackers that have it: x more ticks in the row, the S6x of
+  // all channels added up.
   void TickDelay(int ticks);
 
-  // Moves past the tick just played. True when the move went back to the start of the song
-  // (an end marker or the end of the order list, or a jump to this or an earlier position).
+  // Moves past the tick just played. True when the move goes to a row already heard in the
+  // same loop state: the song has been played once, and what follows plays it again.
   bool EndTick();
   // The random waveform's number: stepped every tick, reset on entering a pattern.
   SongRandom& Random() { return random_; }
@@ -60,6 +63,11 @@ class SongFlow {
   // Enters the first playable position from `index` on; true when it had to start over.
   bool EnterPosition(int index, int row);
   bool IsPlayable(int index) const;
+  // An order entry passed over: the 254 marker, or a pattern the file does not hold.
+  bool IsSkipped(int index) const;
+  // Marks the current row heard in the current loop state; true when it had been already.
+  bool Visit();
+  void ForgetVisits();
 
   const s3m::Module& module_;
   SongRandom random_;
@@ -74,6 +82,7 @@ class SongFlow {
   int tempo_ = 125;
   int repetition_ = 0;  // of the row, under SEx
   int rowDelay_ = 0;
+  int delayRank_ = 0;  // of the channel whose SEx set rowDelay_
   int tickDelay_ = 0;
 
   // Set by the row's commands, taken after its last tick.
@@ -83,6 +92,9 @@ class SongFlow {
   int loopRow_ = -1;  // where SBx goes back to; -1 for none set in this pattern
   int loopCount_ = 0;
   int loopJumpRow_ = -1;
+
+  // Per order position and row, bit n: heard with the loop counter at n (0: no loop running).
+  std::vector<std::uint32_t> visits_;
 };
 
 }  // namespace orvesta::sound::st3

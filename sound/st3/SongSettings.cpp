@@ -82,6 +82,7 @@ void DecideWriterBehaviours(const Writer& writer, Behaviours& behaviours) {
   behaviours.volumeColumnPanning = true;
   behaviours.globalVolumeSlide = true;
   behaviours.combinedSlidesOnFirstTick = true;
+  behaviours.tickDelays = true;
   // The trackers that keep no Scream Tracker 3 quirks at all.
   const bool own = writer.tracker == Tracker::kImpulseTracker ||
                    writer.tracker == Tracker::kSchismTracker ||
@@ -166,6 +167,7 @@ std::vector<std::string> BehaviourNames(const Behaviours& behaviours) {
       {behaviours.volumeColumnPanning, "volumeColumnPanning"},
       {behaviours.globalVolumeSlide, "globalVolumeSlide"},
       {behaviours.alwaysStereo, "alwaysStereo"},
+      {behaviours.tickDelays, "tickDelays"},
   };
   std::vector<std::string> names;
   for (const auto& [on, name] : named) {

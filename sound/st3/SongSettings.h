@@ -53,6 +53,9 @@ struct Behaviours {
   bool globalVolumeSlide = false;
   // The mix is stereo whatever the header's stereo flag says.
   bool alwaysStereo = false;
+  // S6x adds x ticks to its row, the S6x of all channels added up; Scream Tracker 3 has no
+  // such command and ignores it.
+  bool tickDelays = false;
 
   bool operator==(const Behaviours&) const = default;
 };

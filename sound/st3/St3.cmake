@@ -16,5 +16,6 @@ orvesta_add_test(NAME st3_rules_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/PitchTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/SongFlowTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/ChannelTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/HeardRulesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/FmChannelTest.cpp
   LIBRARIES orvesta_sound)

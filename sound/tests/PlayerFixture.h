@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -89,7 +90,7 @@ inline std::vector<int> HeardVolumes(const std::vector<std::uint8_t>& bytes, int
   TickStatus status;
   while (static_cast<int>(volumes.size()) < ticks) {
     renderer->RenderTick(out.data(), status);
-    volumes.push_back(renderer->Voice(channel).volume);
+    volumes.push_back(static_cast<int>(std::lround(renderer->Voice(channel).volume)));
   }
   return volumes;
 }

@@ -439,22 +439,25 @@ INSTANTIATE_TEST_SUITE_P(
         LoopCase{"EndMarker", {0, 254, 1, 255, 2}, -1, 0, 0, 2, 63, 0, 0},
         LoopCase{"JumpBack", {0, 254, 1, 2}, 1, 10, 0, 2, 10, 0, 0},
         LoopCase{"JumpToSamePosition", {0, 254, 1, 2}, 2, 3, 3, 3, 3, 3, 0},
-        // A break that leaves the last position counts, whatever row it names.
-        LoopCase{"BreakOnTheOnlyPosition", {2, 255}, 2, 0, 0x05, 0, 0, 0, 5, 'C'},
-        LoopCase{"BreakOnTheLastPosition", {0, 254, 1, 2}, 2, 7, 0x12, 3, 7, 0, 12, 'C'},
+        // A break that leaves the last position plays on from the start if the row it names
+        // has not been heard yet: the song ends where a row heard before comes again.
+        LoopCase{"BreakOnTheOnlyPosition", {2, 255}, 2, 0, 0x05, 0, 63, 0, 0, 'C'},
+        LoopCase{"BreakOnTheLastPosition", {0, 254, 1, 2}, 2, 7, 0x12, 0, 63, 2, 0, 'C'},
+        LoopCase{"BreakToAHeardRow", {0, 254, 1, 2}, 2, 7, 0x03, 3, 7, 0, 3, 'C'},
         LoopCase{"BreakToALaterPosition", {2, 254, 1, 255}, 2, 0, 0x05, 2, 63, 0, 0, 'C'}),
     [](const auto& param) { return std::string(param.param.name); });
 
-// A break on the only position of the song (C03 on row 0) wraps to the start: the song ends
-// there instead of playing a whole extra pattern.
-TEST(PlayerRealModuleStatus, BreakOnTheOnlyOrderEndsTheSong) {
+// A break on the only position of the song (C03 on row 0) wraps round to row 3, not heard
+// yet: the song plays on (its pattern loop and breaks), as the reference players play it, and
+// ends when a row comes round again in the same state of the loop.
+TEST(PlayerRealModuleStatus, BreakOnTheOnlyOrderPlaysOnToRowsNotHeardYet) {
   ORVESTA_SKIP_WITHOUT_SHARED_MODULES();
   const std::vector<PlayerStatus> ticks =
       StatusOfEachTick(std::filesystem::path(ORVESTA_SHARED_MODULES) / "weirdloop.s3m", 13);
   ASSERT_EQ(ticks.size(), 13u);
   for (int tick = 6; tick < 12; ++tick) {  // row 0, after six silent ticks
     EXPECT_EQ(ticks[tick].row, 0);
-    EXPECT_EQ(ticks[tick].loopCount, tick < 11 ? 0 : 1) << "tick " << tick;
+    EXPECT_EQ(ticks[tick].loopCount, 0) << "tick " << tick;
   }
   EXPECT_EQ(ticks[12].position, 0);
   EXPECT_EQ(ticks[12].row, 3);
@@ -481,6 +484,29 @@ TEST_F(PlayerStatusTest, SetPlayPositionShowsAtOnceAndPlaysRowZeroThere) {
   EXPECT_EQ(status_.row, 0);
   EXPECT_EQ(status_.loopCount, 0) << "a jump the program asks for is no loop";
   EXPECT_EQ(sound_->SetPlayPosition(3), SoundError::kInvalidArguments);
+}
+
+// The device asks for sound a buffer at a time; a jump asked for between two asks starts with
+// the next one, not at the end of the tick it falls in.
+TEST_F(PlayerStatusTest, AJumpIsHeardFromTheNextFramesAskedFor) {
+  s3m::S3mWriter writer = BasicSong(1, 3);
+  writer.SetEvent(0, 0, 0, Note(s3m::S3mNote(4, 0)));
+  ASSERT_TRUE(Play(writer));
+  PassLeadIn();
+  Tick(9);
+  device_->Advance(kTickFrames / 2);
+  sound_->GetPlayerStatus(status_);
+  ASSERT_EQ(status_.pattern, 0);
+  EXPECT_EQ(sound_->SetPlayPosition(2), SoundError::kOk);
+  device_->Advance(kTickFrames / 4);
+  sound_->GetPlayerStatus(status_);
+  EXPECT_EQ(status_.pattern, 2);
+  EXPECT_EQ(status_.row, 0);
+  // The row goes on from the jump a tick at a time, as after any jump.
+  Tick(module_->initialSpeed - 1);
+  EXPECT_EQ(status_.row, 0);
+  Tick(1);
+  EXPECT_EQ(status_.row, 1);
 }
 
 TEST_F(PlayerStatusTest, PanningStartsFromTheChannelSettingsAndFollowsCommands) {

@@ -39,11 +39,12 @@ class PlayerThreadTest : public PlayerFixture {
       for (int step = 0; step < kSteps; ++step) device_->Advance(kStepFrames);
       rendered = true;
     });
+    // At least one poll, however soon a busy machine lets the other thread finish.
     int polls = 0;
-    while (!rendered.load()) {
+    do {
       poll(polls);
       ++polls;
-    }
+    } while (!rendered.load());
     audio.join();
     return polls;
   }

@@ -31,13 +31,15 @@ struct PlayedTick {
 };
 
 // The song from its first row to its end (or `limit` ticks).
-std::vector<PlayedTick> PlayCase(const char* file, int limit = 20000) {
+std::vector<PlayedTick> PlayCase(const char* file, int limit = 20000,
+                                 st3::RuleChoice rules = st3::RuleChoice::kAsWritten) {
   std::vector<PlayedTick> ticks;
   s3m::Module module;
   std::unique_ptr<TickRenderer> renderer;
   const std::string path = std::string(ORVESTA_SHARED_MODULES) + "/" + file;
   if (s3m::LoadS3mFile(path, module) != SoundError::kOk ||
-      TickRenderer::Create(module, {.leadIn = false}, renderer) != SoundError::kOk) {
+      TickRenderer::Create(module, {.leadIn = false, .rules = rules}, renderer) !=
+          SoundError::kOk) {
     ADD_FAILURE() << "cannot play " << path;
     return ticks;
   }
@@ -121,15 +123,24 @@ std::vector<std::pair<int, int>> RowLengths(const std::vector<PlayedTick>& ticks
 
 TEST(St3TestCases, RowDelaysAndTickDelays) {
   ORVESTA_SKIP_WITHOUT_SHARED_MODULES();
-  const std::vector<std::pair<int, int>> rows = RowLengths(PlayCase("PatternDelays.s3m"));
-  ASSERT_EQ(rows.size(), 14u);
-  // Only the first SEx counts, the left channels first (SE1: two passes of six ticks); S6x
-  // of all channels add up (6 + 1 + 8 + 2 + 15); SE8 with S6F and S62: nine passes of 23.
-  EXPECT_EQ(rows[0], std::make_pair(0, 12));
-  EXPECT_EQ(rows[2], std::make_pair(2, 18));
-  EXPECT_EQ(rows[6], std::make_pair(6, 32));
-  EXPECT_EQ(rows[8], std::make_pair(8, 8));
-  EXPECT_EQ(rows[12], std::make_pair(12, 207));
+  // Only the first SEx counts, the left channels first (SE1: two passes of six ticks), and
+  // SE0 sets none (SE2 after it: three passes). S6x is not Scream Tracker 3's (the file's own
+  // sample of the tracker's output says so): under its rules rows 6 and 8 keep their six
+  // ticks, while OpenMPT, which saved the file, adds the S6x of all channels up (6 + 1 + 8 +
+  // 2 + 15; SE8 with S6F and S62: nine passes of 23).
+  for (const st3::RuleChoice rules :
+       {st3::RuleChoice::kScreamTracker3, st3::RuleChoice::kAsWritten}) {
+    const bool st3 = rules == st3::RuleChoice::kScreamTracker3;
+    SCOPED_TRACE(st3 ? "Scream Tracker 3's rules" : "OpenMPT's");
+    const std::vector<std::pair<int, int>> rows =
+        RowLengths(PlayCase("PatternDelays.s3m", 20000, rules));
+    ASSERT_EQ(rows.size(), 14u);
+    EXPECT_EQ(rows[0], std::make_pair(0, 12));
+    EXPECT_EQ(rows[2], std::make_pair(2, 18));
+    EXPECT_EQ(rows[6], std::make_pair(6, st3 ? 6 : 32));
+    EXPECT_EQ(rows[8], std::make_pair(8, st3 ? 6 : 8));
+    EXPECT_EQ(rows[12], std::make_pair(12, st3 ? 54 : 207));
+  }
 }
 
 // Each time pattern 1 plays, its loop starts again from the pattern's first row: seven notes.
@@ -185,22 +196,32 @@ TEST(St3TestCases, LoopsWithJumpsAndBreaksKeepTheBeat) {
 }
 
 // Other trackers' tests of their per-channel loops, played by Scream Tracker 3's one loop for
-// all channels: Imago Orpheus's settles into rows 10 and 11 of its first position for ever
-// (two channels' loops there restart each other), while OpenMPT's comes to its end.
-TEST(St3TestCases, PerChannelLoopTestsUnderTheOneLoop) {
+// all channels, with the row's commands in the order of the pattern's channels: both come back
+// to their first row with no loop running within a few rows, where the song has been heard.
+TEST(St3TestCases, PerChannelLoopTestsUnderTheOneLoopEnd) {
   ORVESTA_SKIP_WITHOUT_SHARED_MODULES();
-  const int limit = 20000;
-  const std::vector<PlayedTick> imf = PlayCase("pattern_loop_imf.s3m", limit);
-  ASSERT_EQ(static_cast<int>(imf.size()), limit) << "the song ends";
-  for (std::size_t t = imf.size() - 500; t < imf.size(); ++t) {
-    const PlayerStatus& status = imf[t].status.status;
-    ASSERT_EQ(status.loopCount, 0);
-    ASSERT_EQ(status.position, 0);
-    ASSERT_TRUE(status.row == 10 || status.row == 11) << "row " << status.row;
+  for (const char* file : {"pattern_loop_imf.s3m", "pattern_loop_mpt.s3m"}) {
+    SCOPED_TRACE(file);
+    const std::vector<PlayedTick> ticks = PlayCase(file);
+    ASSERT_FALSE(ticks.empty());
+    EXPECT_LT(ticks.size(), 100u);
+    EXPECT_EQ(ticks.back().status.status.loopCount, 1);
   }
-  const std::vector<PlayedTick> mpt = PlayCase("pattern_loop_mpt.s3m", limit);
-  ASSERT_LT(static_cast<int>(mpt.size()), limit);
-  EXPECT_EQ(mpt.back().status.status.loopCount, 1);
+}
+
+// A break on a row that a running loop jumps back over waits until the loop is over, and then
+// still breaks: weirdloop's own recording of Scream Tracker 3 plays rows 3 1 0 1 for ever after
+// its first row. The song has been heard once when row 3 comes round again.
+TEST(St3TestCases, TheBreakALoopHeldBackComesLater) {
+  ORVESTA_SKIP_WITHOUT_SHARED_MODULES();
+  std::string rows;
+  const std::vector<PlayedTick> ticks = PlayCase("weirdloop.s3m");
+  for (const PlayedTick& tick : ticks) {
+    if (tick.status.status.newRow != 0) rows += std::to_string(tick.status.status.row) + " ";
+  }
+  EXPECT_EQ(rows, "0 3 1 0 1 ");
+  ASSERT_FALSE(ticks.empty());
+  EXPECT_EQ(ticks.back().status.status.loopCount, 1);
 }
 
 TEST(St3TestCases, PitchLimits) {

@@ -34,6 +34,9 @@ struct SharedCase {
   const char* loudnessLeftOut = nullptr;
   // Why only the reference's start, as long as our render, is compared; null for all of it.
   const char* comparedUpToOurEnd = nullptr;
+  // The loudness is held to a newer libopenmpt's, kept as test data, where Debian's is known
+  // to play the module wrong.
+  bool newerReference = false;
 };
 
 // What a failing case and the test list show of it.
@@ -42,21 +45,10 @@ void PrintTo(const SharedCase& test, std::ostream* out) {
 }
 
 // libopenmpt 0.6.9 slides the volume on the first tick of K and L, which Scream Tracker 3
-// does not; these two test cases test exactly that, so there their intent wins (their own
-// test holds our player to it) and only the row flow is compared.
-constexpr const char* kFirstTickSlides =
-    "libopenmpt 0.6.9 slides on the first tick of K and L, which this case tests";
-
-// Scream Tracker 3 does not slide a tone portamento given with an AdLib note but goes to the
-// note on the next row, which this case tests and libopenmpt 0.6.9 does not do (it slides).
-// A newer libopenmpt (0.9.0-pre.13) plays it as we do: 100 % of the windows within 3 dB.
-constexpr const char* kAdlibPortamento =
-    "libopenmpt 0.6.9 slides a tone portamento given with an AdLib note, which this case tests";
-
-// The song ends where playback reaches an end marker (the loop-count rule of the status);
-// libopenmpt plays on from the start there, so it is compared up to our end.
-constexpr const char* kEndMarkerEnds =
-    "the song ends on reaching the end marker, where libopenmpt plays on";
+// does not; these two test cases test exactly that, so their loudness is held to libopenmpt
+// 0.9's, which plays them right (the flow still to Debian's). So is the loudness of
+// TonePortamentoWithAdlibNote: Scream Tracker 3 does not slide a tone portamento given with an
+// AdLib note but goes to the note on the next row, which 0.6.9 does not do (it slides).
 
 // Every module of the shared folder is here or in kLeftOut.
 const SharedCase kSharedCases[] = {
@@ -66,12 +58,12 @@ const SharedCase kSharedCases[] = {
     {"mm2flash.s3m", Kind::kSong},
     {"AdlibZeroVolumeNote.s3m", Kind::kTestCase},
     {"NOP.s3m", Kind::kTestCase},
-    {"TonePortamentoWithAdlibNote.s3m", Kind::kTestCase, kAdlibPortamento},
+    {"TonePortamentoWithAdlibNote.s3m", Kind::kTestCase, nullptr, nullptr, true},
     {"AmigaLimits.s3m", Kind::kTestCase},
     {"FreqLimits.s3m", Kind::kTestCase},
     {"LoopReset.s3m", Kind::kTestCase},
-    {"NoCombinedSlidesOnFirstTick-Fast.s3m", Kind::kTestCase, kFirstTickSlides},
-    {"NoCombinedSlidesOnFirstTick-Normal.s3m", Kind::kTestCase, kFirstTickSlides},
+    {"NoCombinedSlidesOnFirstTick-Fast.s3m", Kind::kTestCase, nullptr, nullptr, true},
+    {"NoCombinedSlidesOnFirstTick-Normal.s3m", Kind::kTestCase, nullptr, nullptr, true},
     {"OffsetLoopWraparound.s3m", Kind::kTestCase},
     {"OffsetPastSampleEnd.s3m", Kind::kTestCase},
     {"OxxMemory.s3m", Kind::kTestCase},
@@ -91,7 +83,13 @@ const SharedCase kSharedCases[] = {
     {"load_s3m_invalid_sample_size2.s3m", Kind::kTestCase},
     {"pattern_jump_mpt_break.s3m", Kind::kTestCase},
     {"pattern_jump_st3_break.s3m", Kind::kTestCase},
+    // Tests of other trackers' pattern loops, one loop per channel, saved as S3M: Imago
+    // Orpheus's (the header's tracker is 2, Imago Orpheus 1.00) and OpenMPT's. Under Scream
+    // Tracker 3's one loop for all channels both come back to a row already heard within a
+    // few rows, where the song ends, as it does in libopenmpt.
+    {"pattern_loop_imf.s3m", Kind::kTestCase},
     {"pattern_loop_imf_breakjump.s3m", Kind::kTestCase},
+    {"pattern_loop_mpt.s3m", Kind::kTestCase},
     {"pattern_loop_mpt_breakjump.s3m", Kind::kTestCase},
     {"pattern_loop_st301.s3m", Kind::kTestCase},
     {"pattern_loop_st301_breakjump.s3m", Kind::kTestCase},
@@ -101,19 +99,15 @@ const SharedCase kSharedCases[] = {
     {"s3m_sample_porta.s3m", Kind::kTestCase},
     // Stereo samples and X panning, saved by OpenMPT, which plays both halves of a sample.
     {"stereo.s3m", Kind::kTestCase},
-    {"weirdloop.s3m", Kind::kTestCase, nullptr, kEndMarkerEnds},
 };
 
 // Left out, and why.
 const char* const kLeftOut[] = {
-    // Tests of other trackers' pattern loops, one loop per channel, saved as S3M: Imago
-    // Orpheus's (the header's tracker is 2, Imago Orpheus 1.00) and OpenMPT's (written by
-    // OpenMPT 1.16+, which puts Scream Tracker 3.20 in the header, as its name says). Scream
-    // Tracker 3 has one loop for all channels, under which the first never ends (our render
-    // cuts it) and the second plays other rows; libopenmpt ends both within four rows, so there
-    // is no reference flow to compare. Their own tests hold our player to that.
-    "pattern_loop_imf.s3m",
-    "pattern_loop_mpt.s3m",
+    // A break held back by a running pattern loop: Scream Tracker 3 keeps it until the loop
+    // is over (its replayer, and the file's own recording of it: rows 3 1 0 1 for ever), while
+    // libopenmpt drops it after the loop's first jump back and plays other rows; its own test
+    // holds our player to the tracker.
+    "weirdloop.s3m",
     // A damaged header that our reader refuses; the damage tests hold it to that.
     "load_s3m_invalid_sample_size.s3m",
 };
@@ -164,6 +158,12 @@ TEST_P(SharedModuleAgainstReference, PlaysTheSameRowsAtTheSameLoudness) {
   ReferenceCheck check;
   std::string error;
   ASSERT_TRUE(CheckAgainstReference(bytes, check, error)) << test.file << ": " << error;
+  if (test.newerReference) {
+    const std::string kept = HoldToKeptReference(test.file, check);
+    ASSERT_FALSE(kept.empty()) << "no newer reference kept for " << test.file;
+    std::printf("loudness compared with the newer libopenmpt: %s\n%s\n", kept.c_str(),
+                SummaryLine(test.file, check).c_str());
+  }
   if (test.comparedUpToOurEnd != nullptr) {
     ASSERT_LT(check.ours.Frames(), check.theirs.Frames()) << "the reference ends first now";
     CutReferenceToOurs(check);

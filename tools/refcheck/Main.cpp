@@ -15,6 +15,8 @@
 // --level prints the reference's level on generated modules that differ in one header field.
 // --emulator nuked|dosbox|mame plays AdLib instruments on that FM emulator (nuked, the
 // player's, unless told), for the comparison the player's choice rests on.
+// Where Debian's libopenmpt is known to play a module wrong and a newer one's loudness is kept
+// as test data, the loudness is held to that instead (and the line says so).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -209,6 +211,9 @@ int main(int argc, char** argv) {
       ++failed;
       continue;
     }
+    const std::string kept = orvesta::testsupport::HoldToKeptReference(input.name, check);
+    if (!kept.empty())
+      std::printf("loudness held to the newer libopenmpt's, kept in %s\n", kept.c_str());
     std::printf(
         "%s  %s\n", orvesta::testsupport::SummaryLine(input.name, check).c_str(),
         orvesta::sound::st3::WriterName(orvesta::sound::st3::WriterOf(check.module)).c_str());

@@ -105,8 +105,9 @@ class Browser:
                 return answer.get("result", {})
             self.events.append(answer)
 
-    def open_page(self, url, before_load=None):
-        """Opens url in a new tab; before_load, a script, runs first in the page."""
+    def open_page(self, url, before_load=None, prepare=None):
+        """Opens url in a new tab; before_load, a script, runs first in the page; prepare, a
+        function of the browser, runs before the tab loads anything (emulation)."""
         target = self.send("Target.createTarget", {"url": "about:blank"}, session=False)
         attached = self.send("Target.attachToTarget",
                              {"targetId": target["targetId"], "flatten": True}, session=False)
@@ -115,6 +116,8 @@ class Browser:
         self.send("Runtime.enable")
         if before_load:
             self.send("Page.addScriptToEvaluateOnNewDocument", {"source": before_load})
+        if prepare:
+            prepare(self)
         self.send("Page.navigate", {"url": url})
 
     def evaluate(self, expression):
@@ -144,6 +147,30 @@ class Browser:
             down["text"] = text
         self.send("Input.dispatchKeyEvent", down)
         self.send("Input.dispatchKeyEvent", dict(params, type="keyUp"))
+
+    def emulate_phone(self, width, height, landscape=False):
+        """A phone's screen of width x height CSS pixels at 3 device pixels each, with touch."""
+        self.send("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": 3, "mobile": True,
+            "screenOrientation": {"type": "landscapePrimary" if landscape else "portraitPrimary",
+                                  "angle": 90 if landscape else 0}})
+        self.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+
+    def tap(self, x, y):
+        """A finger down and up at (x, y), in CSS pixels of the viewport."""
+        point = {"x": x, "y": y, "radiusX": 4, "radiusY": 4, "force": 1, "id": 1}
+        self.send("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [point]})
+        self.send("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+    def centre_of(self, selector):
+        """The centre of the element in the viewport, or None when it is not shown."""
+        return self.evaluate("""(() => {
+            const element = document.querySelector(%s);
+            if (!element) return null;
+            const box = element.getBoundingClientRect();
+            if (box.width === 0 || box.height === 0) return null;
+            return [box.left + box.width / 2, box.top + box.height / 2];
+        })()""" % json.dumps(selector))
 
     def console_messages(self):
         return [event["params"] for event in self.events

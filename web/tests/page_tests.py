@@ -8,7 +8,11 @@ keys (the start prompt, Down, Enter, the player screen, Esc, Esc, the menu), sou
 seconds of a demo song as played against `orvesta --render`; --orvesta and --demo-songs name
 the native programs), damaged_file (a dropped damaged file gets the program's message and the
 page goes on), no_sound (a browser without WebAudio: the disk plays on silently), underruns
-(the demo songs played for --seconds and the underruns counted: a measurement, not a test).
+(the demo songs played for --seconds and the underruns counted: a measurement, not a test);
+on a phone (390x844, touch): touch (a tap starts, taps choose and play a song, every control of
+the player screen), rotation (the screen's size and the controls' place upright and sideways),
+full_screen (in and out by the controls); storage (a second visit with the server gone is
+served from the browser's storage, songs of another build are composed again).
 Exit status 77 (a skip, with the reason) when chromium or the built page is missing."""
 
 import argparse
@@ -29,7 +33,7 @@ import browser  # noqa: E402
 SKIP = 77
 WIDTH, HEIGHT = 720, 400
 # Rows of the menu (0-based) where songs 1 and 2 are highlighted: black on light grey.
-SONG_ROWS = {1: 3, 2: 6}
+SONG_ROWS = {song: 3 * song for song in range(1, 7)}
 HIGHLIGHT = 0x70
 
 
@@ -86,12 +90,12 @@ def read_png_rgba(path):
 class Page:
     """One browser with the page loaded, sound allowed without a gesture."""
 
-    def __init__(self, options, autoplay=True, before_load=None):
+    def __init__(self, options, autoplay=True, before_load=None, prepare=None):
         self.options = options
         self.server = browser.PageServer(options.page)
         self.browser = browser.Browser(
             ["--autoplay-policy=no-user-gesture-required"] if autoplay else [])
-        self.browser.open_page(self.server.url, before_load)
+        self.browser.open_page(self.server.url, before_load, prepare)
 
     def close(self):
         self.browser.close()
@@ -330,12 +334,255 @@ def case_underruns(page):
           % (underruns, time.monotonic() - started, heard / SAMPLE_RATE))
 
 
-AUTOPLAY = {"keys": False}
+PHONE = (390, 844)  # CSS pixels of a phone held upright
+
+
+def phone(browser_):
+    browser_.emulate_phone(*PHONE)
+
+
+def number_after(page, label):
+    """The number after "label" (up to its ")") on the player screen; the disk writes its
+    zeros as O."""
+    for line in page.screen_text():
+        at = line.find(label)
+        if at >= 0:
+            field = line[at + len(label):].split(")")[0].strip().replace("O", "0")
+            return int(field.split("/")[0])
+    raise Failure("no %r on the screen" % label)
+
+
+def wait_until(condition, message, timeout=5):
+    """Polls a condition on what the page shows; fails with message after timeout seconds."""
+    deadline = time.monotonic() + timeout
+    while not condition():
+        check(time.monotonic() < deadline, message)
+        time.sleep(0.02)
+
+
+def tap_screen_row(page, row):
+    """A tap on the middle of a text row of the screen."""
+    x, y = page.evaluate("""(() => {
+        const box = document.getElementById('screen').getBoundingClientRect();
+        return [box.left + box.width / 2,
+                box.top + (%d + 0.5) * box.height / orvestaPage.textRows];
+    })()""" % row)
+    page.browser.tap(x, y)
+
+
+def tap_control(page, key):
+    """A tap on the on-screen control that sends `key`."""
+    selector = "#controls button[data-key=%s]" % json.dumps(key)
+    centre = page.browser.centre_of(selector)
+    check(centre is not None, "no control for %s is shown" % key)
+    page.browser.tap(*centre)
+
+
+def check_inside_viewport(page):
+    """The screen and every control on the page, whole, inside the viewport."""
+    outside = page.evaluate("""(() => {
+        const out = [];
+        for (const element of [document.getElementById('screen'),
+                               ...document.querySelectorAll('#controls button')]) {
+          const box = element.getBoundingClientRect();
+          if (box.left < -0.5 || box.top < -0.5 || box.right > innerWidth + 0.5 ||
+              box.bottom > innerHeight + 0.5) out.push(element.id || element.textContent);
+        }
+        return out;
+    })()""")
+    check(outside == [], "outside the viewport: %r" % outside)
+
+
+def case_touch(page):
+    """A phone: a tap starts the disk, a tap chooses a song and a second plays it, and every
+    control of the player screen sends its key, as the keyboard would."""
+    page.wait_for("window.orvestaPage && orvestaPage.state === 'prompt'")
+    page.wait_for_text("Tap the screen to start.")
+    check(page.evaluate("orvestaPage.touch && orvestaPage.controlsShown"),
+          "the page does not take the phone for a touch device")
+    tap_screen_row(page, 2)
+    page.wait_for_menu(highlighted_song=1)
+    check(page.evaluate("orvestaPage.sentKeys.length") == 0, "the starting tap sent a key")
+    # Song 3, chosen from song 1, then played with a second tap on it.
+    tap_screen_row(page, 10)
+    page.wait_for("orvestaPage.attributeAt(40, 9) === %d" % HIGHLIGHT)
+    check(page.evaluate("orvestaPage.mode") == "menu", "not in the menu")
+    tap_screen_row(page, 10)
+    page.wait_for("orvestaPage.textRows === 50")
+    page.wait_for_text("Filename : (DATA    .S3M)")
+    page.wait_for("orvestaPage.mode === 'player'")
+    check_inside_viewport(page)
+
+    # Each control and what it changes on the screen (the disk's own rules decide).
+    page.wait_for_text("Volume : (64)")
+    for key, label, change in (("-", "Volume : (", -1), ("+", "Volume : (", +1),
+                               ("F1", "R : (", -1), ("F2", "R : (", +1),
+                               ("F3", "G : (", -1), ("F4", "G : (", +1),
+                               ("F5", "B : (", -1), ("F6", "B : (", +1)):
+        before = number_after(page, label)
+        tap_control(page, key)
+        wait_until(lambda: number_after(page, label) == before + change,
+                   "%s did not change %s by %d" % (key, label, change))
+    levels = [number_after(page, label) for label in ("R : (", "G : (", "B : (")]
+    for key, change in (("F7", -1), ("F8", +1)):
+        tap_control(page, key)
+        wait_until(lambda: [number_after(page, label) for label in ("R : (", "G : (", "B : (")] ==
+                   [level + change for level in levels],
+                   "%s did not change all three levels" % key)
+        levels = [level + change for level in levels]
+    # The flash switch: "On" white, then light grey.
+    row = next(i for i, line in enumerate(page.screen_text()) if "(On/Off)" in line)
+    column = page.screen_text()[row].index("(On/Off)") + 1
+    marker = ("[orvestaPage.attributeAt(%d, %d) & 15, orvestaPage.attributeAt(%d, %d) & 15]"
+              % (column, row, column + 3, row))
+    check(page.evaluate(marker) == [15, 7], "the flash is not on")
+    tap_control(page, "f")
+    page.wait_for("%s.join() === '7,15'" % marker)
+    # The comment (the left half of rows 28 to 33), a line down and back up.
+    first, second = [line[:43] for line in page.screen_text()[28:30]]
+    tap_control(page, "ArrowDown")
+    page.wait_for("orvestaPage.screenText()[28].slice(0, 43) === %s" % json.dumps(second))
+    tap_control(page, "ArrowUp")
+    page.wait_for("orvestaPage.screenText()[28].slice(0, 43) === %s" % json.dumps(first))
+    # The order, one on and one back.
+    order = number_after(page, "Order : (")
+    tap_control(page, "ArrowRight")
+    wait_until(lambda: number_after(page, "Order : (") > order,
+               "the next-order control did not move the order on")
+    moved = number_after(page, "Order : (")
+    tap_control(page, "ArrowLeft")
+    wait_until(lambda: number_after(page, "Order : (") < moved,
+               "the previous-order control did not move the order back")
+    # Fade: the volume falls; a second tap stops the song and the menu returns.
+    tap_control(page, "Escape")
+    page.wait_for("(() => { const line = orvestaPage.screenText().find((l) => "
+                  "l.includes('Volume : ('));"
+                  " return line && !line.includes('Volume : (64)'); })()")
+    tap_control(page, "Escape")
+    page.wait_for_menu(highlighted_song=3)
+    # Every control sent the key its keyboard counterpart sends, and nothing else.
+    sent = page.evaluate("orvestaPage.sentKeys")
+    check(sent == ["ArrowDown", "ArrowDown", "Enter", "-", "+", "F1", "F2", "F3", "F4", "F5",
+                   "F6", "F7", "F8", "f", "ArrowDown", "ArrowUp", "ArrowRight", "ArrowLeft",
+                   "Escape", "Escape"], "keys sent: %r" % sent)
+    # And the menu's own controls: down, quit, start again, play.
+    tap_control(page, "ArrowDown")
+    page.wait_for_menu(highlighted_song=4)
+    tap_control(page, "Escape")
+    page.wait_for("orvestaPage.state === 'ended' && orvestaPage.exitStatus === 0")
+    tap_control(page, " ")
+    page.wait_for_menu(highlighted_song=1)
+    tap_control(page, "Enter")
+    page.wait_for_text("Filename : (KELVRANE.S3M)")
+
+
+def screen_box(page):
+    return page.evaluate("(() => { const b = document.getElementById('screen')"
+                         ".getBoundingClientRect(); return [b.left, b.top, b.width, b.height]; })()")
+
+
+def case_rotation(page):
+    """Upright, the screen takes the width and the controls go below it; turned sideways, the
+    screen takes the height and the controls go beside it. Both fit the viewport, crisp: the
+    canvas is drawn at its size in device pixels."""
+    page.wait_for_menu()
+    page.wait_for("orvestaPage.mode === 'menu'")
+    for width, height, landscape in ((390, 844, False), (844, 390, True), (390, 844, False)):
+        page.browser.emulate_phone(width, height, landscape)
+        page.wait_for("innerWidth === %d && innerHeight === %d && orvestaPage.layout && "
+                      "orvestaPage.layout.beside === %s" % (width, height,
+                                                           "true" if landscape else "false"))
+        left, top, shown_width, shown_height = screen_box(page)
+        layout = page.evaluate("orvestaPage.layout")
+        check(abs(shown_width * 3 / 4 - shown_height) < 1, "the screen is not 4:3: %r" % layout)
+        canvas = page.evaluate("(() => { const c = document.getElementById('screen');"
+                               " return [c.width, c.height, devicePixelRatio]; })()")
+        check(canvas == [layout["deviceWidth"], layout["deviceHeight"], 3] and
+              abs(shown_width * 3 - canvas[0]) < 1,
+              "the canvas %r is not drawn at its size in device pixels: %r" % (canvas, layout))
+        controls = page.evaluate("(() => { const b = document.getElementById('controls')"
+                                 ".getBoundingClientRect(); return [b.left, b.top]; })()")
+        if landscape:
+            check(shown_height >= height * 0.9, "sideways, the screen is %.0f high of %d"
+                  % (shown_height, height))
+            check(controls[0] >= left + shown_width - 0.5, "the controls are not beside it")
+        else:
+            check(shown_width >= width - 1, "upright, the screen is %.0f wide of %d"
+                  % (shown_width, width))
+            check(controls[1] >= top + shown_height - 0.5, "the controls are not below it")
+        check_inside_viewport(page)
+        check(page.evaluate("document.documentElement.scrollWidth <= innerWidth"),
+              "the page scrolls sideways")
+    # Where the room allows a whole enlargement (3 x 4 of the source pixels), it is shown at
+    # exactly that size: no filtering.
+    page.browser.send("Emulation.setDeviceMetricsOverride", {
+        "width": 2400, "height": 1700, "deviceScaleFactor": 1, "mobile": False})
+    page.browser.send("Emulation.setTouchEmulationEnabled", {"enabled": False})
+    page.wait_for("innerWidth === 2400 && orvestaPage.layout.whole")
+    check(page.evaluate("(() => { const c = document.getElementById('screen');"
+                        " return [c.width, c.height]; })()") == [2160, 1600],
+          "not the whole enlargement: %r" % page.evaluate("orvestaPage.layout"))
+
+
+def case_full_screen(page):
+    """Full screen from its control, and always a way back: the control over the screen."""
+    page.wait_for_menu()
+    centre = page.browser.centre_of("#full-screen")
+    check(centre is not None, "no full screen control")
+    page.browser.tap(*centre)
+    page.wait_for("document.fullscreenElement === document.getElementById('app')")
+    page.wait_for("document.getElementById('full-screen').textContent === 'Leave full screen'")
+    leave = page.browser.centre_of("#leave-full-screen")
+    check(leave is not None, "no way out of full screen is shown")
+    page.browser.tap(*leave)
+    page.wait_for("document.fullscreenElement === null")
+    check(page.browser.centre_of("#leave-full-screen") is None,
+          "the way out stays shown outside full screen")
+    # The menu still takes taps afterwards.
+    tap_screen_row(page, 6)
+    page.wait_for_menu(highlighted_song=2)
+
+
+def case_storage(page):
+    """The demo songs composed on the first visit are kept; the second visit, with the server
+    gone, is served from the browser's storage (the page by its service worker, the songs from
+    IndexedDB) and plays them. Songs kept by another build are composed again and replaced."""
+    page.wait_for_menu()
+    page.wait_for("orvestaPage.songsFrom === 'composed' && orvestaPage.songsStored")
+    page.wait_for("navigator.serviceWorker.ready.then(() => true)", timeout=30)
+    build = page.evaluate("orvestaBuild.program")
+    record = page.evaluate("orvestaPage.readStoredSongs().then((r) => [r.build, "
+                           "r.files.map((f) => f.name + ' ' + f.bytes.length)])")
+    on_disk = page.evaluate("Module.FS.readdir('/demo-songs').filter((n) => !n.startsWith('.'))"
+                            ".map((n) => n + ' ' + Module.FS.stat('/demo-songs/' + n).size)")
+    check(record == [build, on_disk], "the stored songs: %r, composed: %r" % (record, on_disk))
+    # The second visit, with nothing to serve it but the browser.
+    page.server.close()
+    page.browser.send("Page.reload")
+    page.wait_for("window.orvestaPage && orvestaPage.songsFrom === 'storage'", timeout=20)
+    page.wait_for_menu()
+    page.press("Enter", 13, text="\r")
+    page.wait_for_text("Filename : (KELVRANE.S3M)")
+    page.wait_for_text("TimePlayed : (OO:O1)", timeout=5)
+    # Songs kept by another build: composed again, and the record replaced.
+    page.evaluate("orvestaPage.writeStoredSongs({ build: 'older', files: [{ name: 'KELVRANE.S3M',"
+                  " bytes: new Uint8Array(10) }] }).then(() => true)")
+    page.browser.send("Page.reload")
+    page.wait_for("window.orvestaPage && orvestaPage.songsFrom === 'composed' && "
+                  "orvestaPage.songsStored", timeout=20)
+    page.wait_for_menu()
+    check(page.evaluate("orvestaPage.readStoredSongs().then((r) => r.build)") == build,
+          "the songs of the older build were not replaced")
+
+
+AUTOPLAY = {"keys": False, "touch": False}
+PREPARE = {"touch": phone, "rotation": phone, "full_screen": phone}
 BEFORE_LOAD = {"no_sound": "window.AudioContext = function () { throw new Error('none'); };"}
 
 CASES = {"menu": case_menu, "keys": case_keys, "sound": case_sound,
          "damaged_file": case_damaged_file, "no_sound": case_no_sound,
-         "underruns": case_underruns}
+         "underruns": case_underruns, "touch": case_touch, "rotation": case_rotation,
+         "full_screen": case_full_screen, "storage": case_storage}
 
 
 def main():
@@ -359,7 +606,7 @@ def main():
         print("SKIP: the page is not built in %s (emscripten missing?)" % options.page)
         return SKIP
     page = Page(options, autoplay=AUTOPLAY.get(options.case, True),
-                before_load=BEFORE_LOAD.get(options.case))
+                before_load=BEFORE_LOAD.get(options.case), prepare=PREPARE.get(options.case))
     try:
         CASES[options.case](page)
     except (Failure, browser.BrowserError) as error:

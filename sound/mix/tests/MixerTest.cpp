@@ -23,7 +23,7 @@ Sample MakeSample(std::vector<std::int16_t> frames, bool looped = false,
   const std::uint32_t kept = looped ? loopEnd : sample.length;
   sample.frames.assign(frames.begin(), frames.begin() + kept);
   for (std::uint32_t i = 0; i < kSampleGuardFrames; ++i) {
-    sample.frames.push_back(looped ? frames[loopBegin + i % (loopEnd - loopBegin)] : 0);
+    sample.frames.push_back(looped ? frames[loopBegin + i % (loopEnd - loopBegin)] : frames.back());
   }
   return sample;
 }
@@ -202,6 +202,8 @@ TEST(Mixer, StartsStopsAndChangesRampWithoutClicks) {
       {"volume 0 to 64", Play(loud, 44100, 0), Hold(Play(loud))},
       {"left to right", Play(loud), Hold(Play(loud, 44100, 64, 64))},
       {"sample taken away", Play(loud), Hold(VoiceControl{})},
+      // A note cut: the pitch and the volume go, the sound ramps out and then holds still.
+      {"pitch taken away", Play(loud), Hold(Play(loud, 0, 0))},
   };
   for (const Case& c : cases) {
     Mixer mixer(1);
@@ -245,15 +247,21 @@ TEST(Mixer, AVolumeChangeBetweenAudibleLevelsGlidesOverTheTick) {
 // and silence a few tens of milliseconds on.
 TEST(Mixer, ASampleEndingOnALoudFrameDiesAwayWithoutAClick) {
   const Sample ending = Constant(32767, 200, false);
-  Mixer mixer(1);
-  mixer.SetOutput(127, true);
-  mixer.Control(0, Play(ending));
-  const std::vector<std::int16_t> out = Render(mixer, 4000);
-  EXPECT_FALSE(mixer.VoiceActive(0));
   const int full = 32767 * 127 / 128;
-  EXPECT_LE(LargestJump(out, 0), 2 * full / kRamp + 2) << "the end drops at once";
-  EXPECT_GT(out[2 * 210], full / 2) << "the end's frame dies away, it does not vanish";
-  EXPECT_EQ(out[2 * 3999], 0) << "the tail ends";
+  // At 44100 Hz a frame of the sample a frame of output; at 8363 Hz the last frame is held
+  // over five, where interpolating down to silence would step by a fifth of the level.
+  for (const double frequency : {44100.0, 8363.0}) {
+    SCOPED_TRACE(frequency);
+    Mixer mixer(1);
+    mixer.SetOutput(127, true);
+    mixer.Control(0, Play(ending, frequency));
+    const std::vector<std::int16_t> out = Render(mixer, 6000);
+    EXPECT_FALSE(mixer.VoiceActive(0));
+    const int end = static_cast<int>(200 * 44100 / frequency);
+    EXPECT_LE(LargestJump(out, 0), 2 * full / kRamp + 2) << "the end drops at once";
+    EXPECT_GT(out[2 * (end + 10)], full / 2) << "the end's frame dies away, it does not vanish";
+    EXPECT_EQ(out[2 * 5999], 0) << "the tail ends";
+  }
 }
 
 TEST(Mixer, LevelsFollowTheMixingVolumePanningAndMonoFlag) {

@@ -94,15 +94,17 @@ TEST(DecodeSamples, LoopsAreCheckedAndGuardFramesRepeatWhatPlaysNext) {
     bool looped;
     std::vector<std::int16_t> guard;  // the frames after the last one that plays
   };
-  // Eight frames 1..8 (times 256); a looped sample ends at its loop's end.
+  // Eight frames 1..8 (times 256); a looped sample ends at its loop's end, one without a loop
+  // holds its last frame.
+  const std::vector<std::int16_t> held(4, 8 * 256);
   const Case cases[] = {
-      {"no loop flag", 0, 2, 6, false, {0, 0, 0, 0}},
+      {"no loop flag", 0, 2, 6, false, held},
       {"loop", 1, 2, 6, true, {3 * 256, 4 * 256, 5 * 256, 6 * 256}},
       {"loop shorter than the guard", 1, 4, 6, true, {5 * 256, 6 * 256, 5 * 256, 6 * 256}},
       {"loop to the end", 1, 0, 8, true, {256, 2 * 256, 3 * 256, 4 * 256}},
-      {"loop end past the data", 1, 2, 9, false, {0, 0, 0, 0}},
-      {"empty loop", 1, 5, 5, false, {0, 0, 0, 0}},
-      {"loop begins after it ends", 1, 6, 2, false, {0, 0, 0, 0}},
+      {"loop end past the data", 1, 2, 9, false, held},
+      {"empty loop", 1, 5, 5, false, held},
+      {"loop begins after it ends", 1, 6, 2, false, held},
   };
   for (const Case& c : cases) {
     s3m::Module module =

@@ -82,7 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
             "text_with_if", 600, {{0, "if this is a list"}, {0x6F, "\xC8"}}, "not an S3M module"},
         FormatCase{"stm_sample_bank", 400, {{20, "!Scream!"}, {29, "\x01"}}, "not an S3M module"},
         FormatCase{"empty", 0, {}, "not an S3M module"}),
-    [](const testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<FormatCase>& tested) {
+      return std::string(tested.param.name);
+    });
 
 }  // namespace
 }  // namespace orvesta::sound::s3m

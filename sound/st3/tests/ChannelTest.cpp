@@ -84,11 +84,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {Event(kC4, 1, s3m::kEmptyVolume, 'S', 0x11),
                   Event(0x42, 0, s3m::kEmptyVolume, 'G', 0x08)},
                  {1712, 1712, 1712, 1712, 1712, 1616}},
-        // S2x changes the C2 speed for the notes after it: 1712 * 8363 / 7895.
-        TickCase{
-            "Finetune",
-            {Event(kC4, 1, s3m::kEmptyVolume, 'S', 0x20), Event(kC4, 0, s3m::kEmptyVolume, 0, 0)},
-            {1712, 1712, 1712, 1813, 1813, 1813}},
+        // S2x changes the C2 speed for the note sounding and those after it without an
+        // instrument (1712 * 8363 / 7895); an instrument number brings back the sample's.
+        TickCase{"Finetune",
+                 {Event(kC4, 1, s3m::kEmptyVolume, 'S', 0x20),
+                  Event(kC4, 0, s3m::kEmptyVolume, 0, 0), Event(kC4, 1, s3m::kEmptyVolume, 0, 0)},
+                 {1813, 1813, 1813, 1813, 1813, 1813, 1712, 1712, 1712}},
         // The period never goes past 32767.
         TickCase{
             "UpperLimit",
@@ -140,8 +141,17 @@ INSTANTIATE_TEST_SUITE_P(
         TickCase{"RetriggerTwoThirdsAndDouble",
                  {At40(kC4, 'Q', 0x61), Cmd('Q', 0xF1)},
                  {40, 25, 15, 30, 60, 63}},
-        // I11: on for two ticks, off for two, across rows.
-        TickCase{"Tremor", {At40(kC4, 'I', 0x11), Cmd('I', 0x00)}, {0, 0, 40, 40, 0, 0}},
+        // I11: on for two ticks, off for two, across rows, from the note on.
+        TickCase{"Tremor", {At40(kC4, 'I', 0x11), Cmd('I', 0x00)}, {40, 40, 0, 0, 40, 40}},
+        // I28: on for three, off for nine.
+        TickCase{"TremorLongOff",
+                 {At40(kC4, 'I', 0x28), Cmd('I', 0x00), Cmd('I', 0x00), Cmd('I', 0x00)},
+                 {40, 40, 40, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        // An off phase leaves the volume at 0 when another command ends the tremor; after
+        // it the on phase comes first again, at the note's own volume (I00 is I28 here).
+        TickCase{"TremorAfterAnotherCommand",
+                 {At40(kC4, 'I', 0x11), Cmd('H', 0x28), Cmd('I', 0x00), Cmd('I', 0x00)},
+                 {40, 40, 0, 0, 0, 0, 40, 40, 40, 0, 0, 0}},
         TickCase{"Tremolo", {At40(kC4, 'R', 0x48)}, {40, 40, 46}},
         TickCase{"NoteCut", {At40(kC4, 'S', 0xC2)}, {40, 40, 0}},
         // The note, instrument and volume of a delayed row wait for their tick.
@@ -157,21 +167,24 @@ TEST(ChannelVoice, GlobalVolumesScaleWhatIsHeard) {
   struct Case {
     const char* name;
     std::uint8_t headerVolume;
-    std::vector<int> heard;  // ticks 0..2
+    std::vector<double> heard;  // ticks 0..2
+    bool v20 = true;
   };
-  // V20 (32) sets half the level from the row's second tick, whatever the header said.
-  for (const Case& c : {Case{"full", 64, {40, 20, 20}}, Case{"header half", 32, {20, 20, 20}},
-                        Case{"header above 64", 90, {40, 20, 20}}}) {
+  // V20 (32) sets half the level from the row's first tick, whatever the header said; a
+  // header's low global volume is heard as it is, not in whole steps of the channel's volume.
+  for (const Case& c :
+       {Case{"full", 64, {20, 20, 20}}, Case{"header half", 32, {20, 20, 20}},
+        Case{"header above 64", 90, {20, 20, 20}}, Case{"header 3", 3, {1.875, 1.875}, false}}) {
     SCOPED_TRACE(c.name);
     s3m::S3mWriter writer = Song(2);
     writer.SetInitialSpeed(3);
     writer.SetGlobalVolume(c.headerVolume);
     writer.SetEvent(0, 0, 0, At40(kC4, 0, 0));
-    writer.SetEvent(0, 0, 1, Cmd('V', 0x20));
+    if (c.v20) writer.SetEvent(0, 0, 1, Cmd('V', 0x20));
     SongRun run(writer);
-    for (const int heard : c.heard) {
+    for (const double heard : c.heard) {
       run.Tick();
-      EXPECT_EQ(run.Voice(0).volume, heard);
+      EXPECT_DOUBLE_EQ(run.Voice(0).volume, heard);
     }
   }
 }
@@ -256,6 +269,10 @@ TEST(ChannelVoice, WhatStartsASampleAgain) {
       // ...but over one still playing keeps it, taking only the new instrument's volume.
       {"portamento with another instrument", Event(0x42, 2, s3m::kEmptyVolume, 'G', 0x01), false,
        false, 20},
+      // An instrument number alone keeps the sample playing and takes the new one's volume,
+      // as libopenmpt (0.6.9 and 0.9) and xmp play it.
+      {"instrument alone while one plays", Event(s3m::kEmptyNote, 2, s3m::kEmptyVolume, 0, 0),
+       false, false, 20},
       {"portamento without instrument after the end", Event(0x42, 0, s3m::kEmptyVolume, 'G', 0x01),
        true, false, 63},
       // On a channel that never played, the portamento's note starts the sample.
@@ -279,6 +296,37 @@ TEST(ChannelVoice, WhatStartsASampleAgain) {
     }
     EXPECT_EQ(triggered, c.triggers);
     EXPECT_EQ(run.Shown(0).volume, c.volume);
+  }
+}
+
+// The retriggers of row 1 at speed 3: Q00 with nothing in the memory retriggers every tick;
+// a note started past its sample's end (silent) is started from the beginning by Q.
+TEST(ChannelVoice, RetriggersOfARow) {
+  struct Case {
+    const char* name;
+    s3m::PatternEvent row0;
+    s3m::PatternEvent row1;
+    int started;  // on row 1's three ticks
+  };
+  const Case cases[] = {
+      {"Q00 with an empty memory", NoteOn(kC4), Cmd('Q', 0x00), 2},
+      {"Q02", NoteOn(kC4), Cmd('Q', 0x02), 1},
+      {"past the sample's end", Event(kC4, 2, s3m::kEmptyVolume, 'O', 0x02), Cmd('Q', 0x01), 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    s3m::S3mWriter writer = Song(1);
+    writer.AddInstrument(ShortInstrument(300));
+    writer.SetInitialSpeed(3);
+    writer.SetEvent(0, 0, 0, c.row0);
+    writer.SetEvent(0, 1, 0, c.row1);
+    SongRun run(writer);
+    run.Ticks(3);
+    int started = 0;
+    for (int tick = 0; tick < 3; ++tick) {
+      if (run.Tick().noteStarted[0]) ++started;
+    }
+    EXPECT_EQ(started, c.started);
   }
 }
 

@@ -77,9 +77,10 @@ const FmCase kFmCases[] = {
      {Event(kC4, 1, 63, 0, 0), Event(kC4, 0, s3m::kEmptyVolume, 0, 0)},
      {"T+63", "+63", "+63", "T+63", "+63"}},
     {"RetriggerOnlyChangesTheVolume", {Event(kC4, 1, 32, 'Q', 0x91)}, {"T+32", "+32", "+33"}},
+    // V from the row's first tick, as on the sample channels.
     {"GlobalVolumeScalesTheLevel",
      {Event(kC4, 1, 63, 'V', 0x20), Event(s3m::kEmptyNote, 0, s3m::kEmptyVolume, 0, 0)},
-     {"T+63", "+31", "+31", "+31"}},
+     {"T+31", "+31", "+31", "+31"}},
     {"ASampleOnAnAdlibChannelPlaysNothing", {Event(kC4, 2, 63, 0, 0)}, {"none", "none"}},
 };
 

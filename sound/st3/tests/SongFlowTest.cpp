@@ -93,10 +93,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {0, 1, 2},
                  {{0, 0, 0, 'C', 0x05}, {0, 0, 1, 'B', 2}, {2, 6, 0, 'C', 0}},
                  "0:0 2:5 2:6* 0:0"},
-        // A row that is not a decimal number makes the break do nothing.
+        // The row is tens and units, a nibble each: C1D is row 23...
+        FlowCase{"BreakToTensAndUnits",
+                 {0, 1},
+                 {{0, 0, 0, 'C', 0x1D}, {1, 24, 0, 'B', 0}},
+                 "0:0 1:23 1:24* 0:0"},
+        // ...and a row past the pattern's end makes the break do nothing.
         FlowCase{"BreakToNoRow",
                  {0, 1},
-                 {{0, 0, 0, 'C', 0x1A}, {0, 1, 0, 'B', 1}, {1, 0, 0, 'B', 0}},
+                 {{0, 0, 0, 'C', 0x64}, {0, 1, 0, 'B', 1}, {1, 0, 0, 'B', 0}},
                  "0:0 0:1 1:0* 0:0"},
         // A jump to this or an earlier position counts; a forward one does not.
         FlowCase{
@@ -122,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {0, 4, 0, 'B', 1},
                   {1, 0, 0, 'B', 0}},
                  "0:0 0:1 0:2 0:1 0:2 0:3 0:3 0:4 1:0* 0:0"},
-        // ...while 3.01 leaves it where SB0 put it, and the two loops take turns for ever.
+        // ...while 3.01 leaves it where SB0 put it, and the two loops take turns for ever: the
+        // song has been heard once when row 1 comes round again with no loop running.
         FlowCase{"LoopStartStays301",
                  {0, 1},
                  {{0, 1, 0, 'S', 0xB0},
@@ -130,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {0, 3, 0, 'S', 0xB1},
                   {0, 4, 0, 'B', 1},
                   {1, 0, 0, 'B', 0}},
-                 "0:0 0:1 0:2 0:1 0:2 0:3 0:1 0:2 0:3 0:1 0:2 0:3",
+                 "0:0 0:1 0:2 0:1 0:2 0:3* 0:1 0:2 0:3*",
                  0x1301},
         // A running loop holds a break back until the loop is over.
         FlowCase{"LoopHoldsTheBreak",
@@ -146,21 +152,42 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"LoopOnTheLastRows",
                  {0},
                  {{0, 62, 0, 'S', 0xB0}, {0, 63, 0, 'S', 0xB1}, {0, 0, 0, 'C', 0x62}},
-                 "0:0* 0:62 0:63 0:62 0:63*"}),
+                 "0:0 0:62 0:63 0:62 0:63* 0:0 0:62"},
+        // A break that wraps round to rows not heard yet plays on; the song has been heard
+        // once where a row comes again.
+        FlowCase{"WrapToAHeardRow",
+                 {0, 1},
+                 {{0, 2, 0, 'C', 0}, {1, 1, 0, 'C', 0x02}},
+                 "0:0 0:1 0:2 1:0 1:1* 0:2"},
+        FlowCase{"WrapToRowsNotHeardYet",
+                 {0, 1},
+                 {{0, 2, 0, 'B', 1}, {1, 1, 0, 'C', 0x03}, {0, 4, 0, 'B', 1}},
+                 "0:0 0:1 0:2 1:0 1:1 0:3 0:4* 1:0 1:1"},
+        // An order naming a pattern the file does not hold is passed over like 254.
+        FlowCase{"MissingPattern",
+                 {0, 7, 1, 9},
+                 {{0, 0, 0, 'C', 0}, {1, 0, 0, 'C', 0}},
+                 "0:0 2:0* 0:0"}),
     [](const auto& param) { return std::string(param.param.name); });
 
-TEST(SongFlow, RowDelaysRepeatTheRowAndTickDelaysLengthenIt) {
+TEST(SongFlow, RowDelaysRepeatTheRow) {
   struct Case {
     const char* name;
     std::vector<s3m::PatternEvent> row0;  // channels 0..3 of row 0 (channels 0, 2 left; 1, 3 right)
     int ticks;                            // of row 0 at speed 3
+    int trackerVersion = -1;
   };
   const Case cases[] = {
       {"SE2", {Cmd('S', 0xE2)}, 9},
       // Only the first delay counts, and the left channels are read first.
       {"left first", {{}, Cmd('S', 0xE8), Cmd('S', 0xE1)}, 6},
-      {"S6x of all channels add up", {Cmd('S', 0x62), Cmd('S', 0x61)}, 6},
-      {"both", {Cmd('S', 0xE1), Cmd('S', 0x62)}, 10},
+      {"SE0 sets none", {Cmd('S', 0xE0), Cmd('S', 0xE1)}, 6},
+      // S6x is Impulse Tracker's, not Scream Tracker 3's: the row keeps its length...
+      {"S6x changes nothing", {Cmd('S', 0x62), Cmd('S', 0x61)}, 3},
+      {"SEx with S6x", {Cmd('S', 0xE1), Cmd('S', 0x62)}, 6},
+      // ...but in a file Impulse Tracker saved the S6x of all channels add up.
+      {"S6x in Impulse Tracker's file", {Cmd('S', 0x62), Cmd('S', 0x61)}, 6, 0x3214},
+      {"SEx with S6x in Impulse Tracker's file", {Cmd('S', 0xE1), Cmd('S', 0x62)}, 10, 0x3214},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -169,10 +196,44 @@ TEST(SongFlow, RowDelaysRepeatTheRowAndTickDelaysLengthenIt) {
     for (std::size_t channel = 0; channel < c.row0.size(); ++channel) {
       writer.SetEvent(0, 0, static_cast<int>(channel), c.row0[channel]);
     }
-    SongRun run(writer);
+    SongRun run(writer, -1, c.trackerVersion);
     int ticks = 0;
     while (run.Tick().status.row == 0) ++ticks;
     EXPECT_EQ(ticks, c.ticks);
+  }
+}
+
+// Two speeds or tempos on one row: the last in the order of the pattern's channels wins,
+// whatever side the channels are set to (channel 1 is R1, channel 2 is L2), as libopenmpt and
+// xmp play it.
+TEST(SongFlow, TheRowsLastSpeedAndTempoWin) {
+  struct Case {
+    const char* name;
+    std::vector<s3m::PatternEvent> row0;  // channels 0..2
+    int ticks;                            // of row 0
+    int tempo;
+  };
+  const Case cases[] = {
+      {"speeds", {{}, Cmd('A', 3), Cmd('A', 5)}, 5, 125},
+      {"speeds the other way", {{}, Cmd('A', 5), Cmd('A', 3)}, 3, 125},
+      {"tempos", {{}, Cmd('T', 100), Cmd('T', 200)}, 6, 200},
+      {"a tempo of 32 or less changes nothing", {{}, Cmd('T', 100), Cmd('T', 0x20)}, 6, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    s3m::S3mWriter writer = Song(3);
+    for (std::size_t channel = 0; channel < c.row0.size(); ++channel) {
+      writer.SetEvent(0, 0, static_cast<int>(channel), c.row0[channel]);
+    }
+    SongRun run(writer);
+    int ticks = 0;
+    int tempo = 0;
+    for (const TickStatus* tick = &run.Tick(); tick->status.row == 0; tick = &run.Tick()) {
+      ++ticks;
+      tempo = tick->status.tempo;
+    }
+    EXPECT_EQ(ticks, c.ticks);
+    EXPECT_EQ(tempo, c.tempo);
   }
 }
 
@@ -191,11 +252,14 @@ TEST(SongFlow, ProgramJumps) {
       {"backwards onto a marker plays the one before it", {0, 254, 1}, 2, 1, 0, false},
       {"backwards onto markers only", {254, 254, 1}, 2, 1, 2, false},
       {"onto an end marker starts over and counts", {0, 255, 1}, 0, 1, 0, true},
+      // Nor back to rows already heard: the listener chose to hear them again.
       {"to the start is no loop", {0, 1, 2}, 2, 0, 0, false},
+      {"back to the position playing is no loop", {0, 1, 2}, 2, 2, 2, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     s3m::S3mWriter writer = Song(1);
+    writer.AddPattern();
     writer.AddPattern();
     writer.SetOrders(c.orders);
     SongRun run(writer);

@@ -144,6 +144,7 @@ TEST(SongSettings, EachWriterPlaysByItsOwnRules) {
   const auto with = [&](Names own, const Names& after = {}) {
     own.insert(own.end(), later.begin(), later.end());
     own.insert(own.end(), after.begin(), after.end());
+    own.push_back("tickDelays");
     return own;
   };
   const struct {
@@ -158,7 +159,7 @@ TEST(SongSettings, EachWriterPlaysByItsOwnRules) {
        0,
        {"separateMemories", "pitchInHertz", "offsetOnlyOnItsRow", "pitchSlidesFromTheNote",
         "combinedSlidesOnFirstTick", "itRetrigger", "shortSampleNoRetrigger", "stereoSamples",
-        "volumeColumnPanning", "globalVolumeSlide"}},
+        "volumeColumnPanning", "globalVolumeSlide", "tickDelays"}},
       {"Imago Orpheus", 0x2100, 0,
        with({"separateMemories", "offsetOnlyOnItsRow", "pitchSlidesFromTheNote"})},
       {"Schism Tracker of 2016-05-12", 0x4FFF, 2385,
@@ -168,13 +169,13 @@ TEST(SongSettings, EachWriterPlaysByItsOwnRules) {
        4016,
        {"separateMemories", "offsetOnlyOnItsRow", "pitchSlidesFromTheNote",
         "combinedSlidesOnFirstTick", "shortSampleNoRetrigger", "stereoSamples",
-        "volumeColumnPanning", "globalVolumeSlide"}},
+        "volumeColumnPanning", "globalVolumeSlide", "tickDelays"}},
       {"Schism Tracker of 2021-05-02",
        0x4FFF,
        4201,
        {"separateMemories", "pitchInHertz", "offsetOnlyOnItsRow", "pitchSlidesFromTheNote",
         "combinedSlidesOnFirstTick", "shortSampleNoRetrigger", "stereoSamples",
-        "volumeColumnPanning", "globalVolumeSlide"}},
+        "volumeColumnPanning", "globalVolumeSlide", "tickDelays"}},
       {"Schism Tracker's older word", 0x4050 + 2000, 0,
        with({"separateMemories", "offsetOnlyOnItsRow", "pitchSlidesFromTheNote"})},
       {"OpenMPT 1.19", 0x5119, 0,
