@@ -68,12 +68,35 @@ void Player::RenderAudio(std::int16_t* samples, int frames) {
 }
 
 void Player::MoveToNextTick() {
+  playedSamples_ = 0;
+  if (songOver_) {
+    // The song has been heard to the end of its last tick: silence from here on, under the
+    // record of the song gone past its end, which shows once the last tick has been heard.
+    const int frames = TickFrames(tickStatus_.status.tempo);
+    tickSampleCount_ = static_cast<std::size_t>(frames) * kOutputChannels;
+    std::fill_n(tickSamples_.begin(), tickSampleCount_, std::int16_t{0});
+    if (!endPublished_) {
+      ++tickStatus_.tick;
+      tickStatus_.songEnds = false;
+      Publish(tickStatus_, framesHandedOut_);
+      endPublished_ = true;
+    }
+    return;
+  }
   TakeControls();
   const int frames = renderer_->RenderTick(tickSamples_.data(), tickStatus_);
   tickSampleCount_ = static_cast<std::size_t>(frames) * kOutputChannels;
-  playedSamples_ = 0;
   for (int c = 0; c < renderer_->ChannelCount(); ++c) {
     if (tickStatus_.noteStarted[c]) lastNoteTick_[c] = tickStatus_.tick;
+  }
+  if (tickStatus_.songEnds && tickStatus_.status.loopCount == 1) {
+    // The program stops the song as soon as it reads the loop count of 1; while the last tick
+    // is heard, the song has not gone past its end yet, so the count shows after it.
+    songOver_ = true;
+    TickStatus lastTick = tickStatus_;
+    --lastTick.status.loopCount;
+    Publish(lastTick, framesHandedOut_);
+    return;
   }
   Publish(tickStatus_, framesHandedOut_);
 }

@@ -94,6 +94,8 @@ class Player final : public device::AudioSource {
   TickStatus tickStatus_;
   std::array<std::uint64_t, kMaxChannels> lastNoteTick_{};  // last rendered tick a note started
   std::uint32_t jumpsTaken_ = 0;
+  bool songOver_ = false;      // the last tick has been rendered: only silence follows
+  bool endPublished_ = false;  // the record of the song gone past its end is queued
 
   // Main thread to audio thread: each control waits here until the audio thread exchanges it
   // for kNoControl. A jump is its serial number (high half) and position (low half) in one

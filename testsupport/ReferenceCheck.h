@@ -17,6 +17,17 @@ namespace orvesta::testsupport {
 
 // The share of agreeing windows a song must reach; a test case, a few notes testing one rule,
 // has fewer windows, so each one that differs by a hair weighs more.
+// A song is not held to more than 99 %: libopenmpt's vibrato rounds otherwise than Scream
+// Tracker 3's (its sine has a peak of 127 against 255, the product is divided with the
+// fraction cut towards 0 where the tracker shifts, towards minus infinity, and it vibrates on
+// the row's first tick, where the tracker keeps the last tick's pitch). After eight rows of H43
+// a held note is 0.8 ms of phase away from libopenmpt's, at the same pitch; each channel alone
+// still agrees, but where it beats against another held note, the 5 ms levels of the two
+// renders differ by 3-4 dB at -20 to -30 dB, window after window. Data-phobia, whose lead
+// vibrates over a held bass, agrees on 99.28 % of its windows that way, and on 100 % with its
+// H commands taken out. (High notes part the same way on a smaller scale: B-5 of a sample at
+// 22050 Hz is period 171 for the tracker, whose table value is shifted before it is scaled,
+// and 172 for libopenmpt, 10 cents lower.)
 inline constexpr double kSongAgreement = 0.99;
 inline constexpr double kTestCaseAgreement = 0.97;
 

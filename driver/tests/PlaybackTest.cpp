@@ -375,6 +375,58 @@ TEST_F(PlaybackTest, EverySongEndsBackInTheMenuWithTheSameSongHighlighted) {
   }
 }
 
+// A song that ends by itself is heard to the end of its last tick, as a render to a file
+// writes it, and nothing after it: the status shows the count of 1 once that tick is heard.
+TEST_F(PlaybackTest, ASongThatEndsByItselfIsHeardToTheEndOfItsLastTick) {
+  S3mWriter song = SongWith(2);
+  song.SetEvent(0, 0, 0, Note(S3mNote(4, 0), 1));
+  // The last row strikes a note of its own, so its ticks sound unlike the ones before.
+  song.SetEvent(0, 2, 1, Note(S3mNote(5, 0), 10, 64, 'C', 0));
+  WriteSongs({{1, song}});
+  const sound::s3m::S3mBuildResult built = song.Build();
+  ASSERT_TRUE(built.Ok()) << built.error;
+  sound::s3m::Module module;
+  ASSERT_EQ(sound::s3m::ReadS3m(built.bytes, module), sound::SoundError::kOk);
+  std::unique_ptr<sound::TickRenderer> renderer;
+  ASSERT_EQ(sound::TickRenderer::Create(module, {.leadIn = true}, renderer),
+            sound::SoundError::kOk);
+  std::vector<std::int16_t> rendered;
+  std::vector<std::int16_t> tick(static_cast<std::size_t>(sound::kMaxTickFrames) * 2);
+  sound::TickStatus status;
+  std::size_t lastTickStart = 0;
+  while (!renderer->SongEnded() && rendered.size() < 100'000) {
+    lastTickStart = rendered.size();
+    const int frames = renderer->RenderTick(tick.data(), status);
+    rendered.insert(rendered.end(), tick.begin(), tick.begin() + 2 * frames);
+  }
+  ASSERT_TRUE(renderer->SongEnded());
+  ASSERT_TRUE(std::any_of(rendered.begin() + static_cast<std::ptrdiff_t>(lastTickStart),
+                          rendered.end(), [](std::int16_t sample) { return sample != 0; }));
+
+  // What the device had played by the last moment the program rested before it stopped.
+  std::vector<std::int16_t> heard;
+  const auto hear = [&] {
+    if (Device() != nullptr) heard = Device()->Samples();
+  };
+  ASSERT_EQ(Run({ChooseSong(1),
+                 {[&] {
+                    hear();
+                    return InMenuAt(4);
+                  },
+                  [this] { Press(kEsc); }}},
+                {.keepSamples = true}),
+            0);
+  EXPECT_EQ(Status().loopCount, 1);
+  EXPECT_EQ(Status().position, 0);
+  EXPECT_EQ(Status().row, 2) << "the last row stays shown";
+  ASSERT_GE(heard.size(), rendered.size());
+  EXPECT_TRUE(std::equal(rendered.begin(), rendered.end(), heard.begin()))
+      << "the song up to the end of its last tick";
+  EXPECT_TRUE(std::all_of(heard.begin() + static_cast<std::ptrdiff_t>(rendered.size()), heard.end(),
+                          [](std::int16_t sample) { return sample == 0; }))
+      << "silence after it";
+}
+
 TEST_F(PlaybackTest, AKeyOffChannelStaysSilentUntilItsNextNote) {
   // Channel 0 holds a looping note, is keyed off on row 2 and plays again on row 8; channel 1
   // only makes the song two channels wide, so every sample heard comes from channel 0.

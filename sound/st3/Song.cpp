@@ -94,7 +94,8 @@ void Song::PlayTick(const std::array<bool, kMaxChannels>& voiceActive,
     channels_[c].UpdateMeter();
   }
   Snapshot(newRow, status);
-  if (flow_.EndTick()) {
+  status.songEnds = flow_.EndTick();
+  if (status.songEnds) {
     ++loopCount_;
     // The count shows on the last tick before the song starts over.
     status.status.loopCount = loopCount_;

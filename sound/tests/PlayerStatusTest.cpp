@@ -416,20 +416,44 @@ TEST_P(LoopCountTest, CountsTheFirstReturnToTheStartOnTheLastRowBeforeIt) {
     writer.SetEvent(c.jumpPattern, c.jumpRow, 0, Command(c.command, c.jumpTo));
   }
   writer.SetOrders(c.orders);
-  ASSERT_TRUE(Play(writer));
+  ASSERT_TRUE(Play(writer, {.keepSamples = true}));
   PassLeadIn();
   int ticks = 0;
+  PlayerStatus lastTick;
   while (Tick().loopCount == 0 && ticks < 1000) {
     ++ticks;
     EXPECT_NE(status_.position, 1) << "254 orders are passed over";
+    lastTick = status_;
   }
+  // The last tick is heard with the count still 0; once it has been heard, the count shows on
+  // the same row, and the song stays silent there.
+  EXPECT_EQ(lastTick.position, c.loopPosition);
+  EXPECT_EQ(lastTick.row, c.loopRow);
   EXPECT_EQ(status_.loopCount, 1);
   EXPECT_EQ(status_.position, c.loopPosition);
   EXPECT_EQ(status_.row, c.loopRow);
-  Tick();
+  const std::size_t heard = device_->Samples().size();
+  Tick(3);
   EXPECT_EQ(status_.loopCount, 1);
-  EXPECT_EQ(status_.position, c.nextPosition);
-  EXPECT_EQ(status_.row, c.nextRow);
+  EXPECT_EQ(status_.position, c.loopPosition);
+  EXPECT_EQ(status_.row, c.loopRow);
+  const std::vector<std::int16_t>& samples = device_->Samples();
+  EXPECT_TRUE(std::all_of(samples.begin() + static_cast<std::ptrdiff_t>(heard), samples.end(),
+                          [](std::int16_t sample) { return sample == 0; }));
+  // Where the song would have gone on: the renderer plays past the end.
+  s3m::Module module;
+  ASSERT_EQ(s3m::ReadS3m(bytes_, module), SoundError::kOk);
+  std::unique_ptr<TickRenderer> renderer;
+  ASSERT_EQ(TickRenderer::Create(module, {.leadIn = false}, renderer), SoundError::kOk);
+  std::vector<std::int16_t> out(static_cast<std::size_t>(kMaxTickFrames) * 2);
+  TickStatus next;
+  for (int tick = 0; tick < 1000 && !renderer->SongEnded(); ++tick) {
+    renderer->RenderTick(out.data(), next);
+  }
+  renderer->RenderTick(out.data(), next);
+  EXPECT_EQ(next.status.loopCount, 1);
+  EXPECT_EQ(next.status.position, c.nextPosition);
+  EXPECT_EQ(next.status.row, c.nextRow);
 }
 
 INSTANTIATE_TEST_SUITE_P(

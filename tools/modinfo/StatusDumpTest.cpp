@@ -41,7 +41,8 @@ TEST(ModInfoStatus, PrintsEveryTickUntilTheSongComesBackToItsStart) {
   const std::vector<std::string> arguments = {"--status", file};
   ASSERT_EQ(RunModInfo(arguments, out, err), 0) << err.str();
   const std::vector<std::string> lines = Lines(out.str());
-  ASSERT_EQ(lines.size(), 130u) << "2 silent ticks, then 64 rows of 2 ticks";
+  ASSERT_EQ(lines.size(), 131u)
+      << "2 silent ticks, 64 rows of 2 ticks, then the song gone past its end";
   EXPECT_EQ(lines.front(),
             "{\"channelCount\":2,\"newRow\":0,\"speed\":2,\"tempo\":125,\"position\":0,"
             "\"pattern\":0,\"row\":0,\"loopCount\":0,\"channels\":["
@@ -57,6 +58,7 @@ TEST(ModInfoStatus, PrintsEveryTickUntilTheSongComesBackToItsStart) {
             "\"infoByte\":0,\"volumeBar\":0,\"commandName\":\"\",\"panning\":-64},"
             "{\"rowFlags\":225,\"note\":64,\"instrument\":1,\"volume\":40,\"command\":24,"
             "\"infoByte\":128,\"volumeBar\":40,\"commandName\":\"Set Panning\",\"panning\":64}]}");
+  EXPECT_NE(lines[129].find("\"row\":63,\"loopCount\":0"), std::string::npos) << lines[129];
   EXPECT_NE(lines.back().find("\"row\":63,\"loopCount\":1"), std::string::npos) << lines.back();
   EXPECT_NE(lines[3].find("\"newRow\":0"), std::string::npos);
 }

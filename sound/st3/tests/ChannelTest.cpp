@@ -74,6 +74,18 @@ INSTANTIATE_TEST_SUITE_P(
         TickCase{"VibratoThenFineVibrato",
                  {NoteOn(kC4, 'H', 0x14), Cmd('H', 0x00), Cmd('U', 0x00), {}},
                  {1712, 1712, 1715, 1715, 1718, 1721, 1721, 1715, 1715, 1712}},
+        // The tracker shifts the product, so the lower half rounds away from the note (-291 / 32
+        // is -10, where libopenmpt cuts it to -9), and a row's first tick keeps the pitch of
+        // the tick before: a held note's phase drifts from libopenmpt's over a long vibrato.
+        TickCase{"VibratoRoundsDown",
+                 {NoteOn(kC4, 'H', 0x43),
+                  Cmd('H', 0x00),
+                  Cmd('H', 0x00),
+                  Cmd('H', 0x00),
+                  Cmd('H', 0x00),
+                  {}},
+                 {1712, 1712, 1721, 1721, 1728, 1734, 1734, 1735, 1734, 1734, 1728, 1721, 1721,
+                  1712, 1702, 1712}},
         TickCase{"Arpeggio", {NoteOn(kC4, 'J', 0x47), {}}, {1712, 1356, 1140, 1712, 1712, 1712}},
         // E or F right after J slides from the last note the arpeggio played.
         TickCase{"SlideAfterArpeggio",
