@@ -31,7 +31,7 @@ std::unique_ptr<Chip::Engine> MakeEngine([[maybe_unused]] Emulator emulator) {
 
 Chip::Chip(Emulator emulator)
     : engine_(MakeEngine(emulator)),
-      native_(static_cast<std::size_t>(kMaxFrames * kChipRate / kSampleRate + 4)) {
+      native_(static_cast<std::size_t>(2 * (kMaxFrames * kChipRate / kSampleRate + 4))) {
   Reset();
 }
 
@@ -50,7 +50,7 @@ void Chip::Write(int reg, int value) {
 
 void Chip::Generate(int count) {
   if (count > 0) {
-    engine_->Generate(native_.data() + held_, count);
+    engine_->Generate(native_.data() + 2 * held_, count);
     held_ += count;
   }
 }
@@ -64,16 +64,18 @@ void Chip::Render(std::int32_t* out, int frames) {
   std::uint64_t position = position_;
   const std::int16_t* chip = native_.data();
   for (int i = 0; i < frames; ++i) {
-    const auto index = static_cast<std::size_t>(position >> 32);
+    const auto index = 2 * static_cast<std::size_t>(position >> 32);
     const auto fraction = static_cast<std::int32_t>((position >> 16) & 0xFFFF);
-    const std::int32_t first = chip[index];
-    out[i] = first + (((chip[index + 1] - first) * fraction) >> 16);
+    for (std::size_t side = 0; side < 2; ++side) {
+      const std::int32_t first = chip[index + side];
+      out[2 * i + side] = first + (((chip[index + side + 2] - first) * fraction) >> 16);
+    }
     position += kStep;
   }
   // Keep the frames the next output frames still interpolate from.
   const int used = std::min(static_cast<int>(position >> 32), held_);
-  std::memmove(native_.data(), native_.data() + used,
-               static_cast<std::size_t>(held_ - used) * sizeof(std::int16_t));
+  std::memmove(native_.data(), native_.data() + 2 * used,
+               static_cast<std::size_t>(2 * (held_ - used)) * sizeof(std::int16_t));
   held_ -= used;
   position_ = position - (static_cast<std::uint64_t>(used) << 32);
 }

@@ -30,7 +30,7 @@ class Chip {
   // Back to the state after power-on: every channel silent, every register 0.
   void Reset();
   void Write(int reg, int value);
-  // The next `frames` frames at the output rate, one (mono) value each; at most kMaxFrames
+  // The next `frames` frames at the output rate, interleaved stereo; at most kMaxFrames
   // (more than the longest tick).
   void Render(std::int32_t* out, int frames);
 
@@ -43,7 +43,7 @@ class Chip {
   void Generate(int count);
 
   std::unique_ptr<Engine> engine_;
-  // The chip's own frames: those still needed for the interpolation, then the new ones.
+  // The chip's own stereo frames: those still needed for the interpolation, then the new ones.
   std::vector<std::int16_t> native_;
   int held_ = 0;                // frames of native_ in use
   std::uint64_t position_ = 0;  // of the next output frame in native_, 32 fraction bits

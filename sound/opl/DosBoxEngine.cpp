@@ -7,7 +7,7 @@ namespace {
 
 class DosBoxEngine final : public Chip::Engine {
  public:
-  DosBoxEngine() : chip_(kChipRate, true, false) { Reset(); }
+  DosBoxEngine() : chip_(kChipRate, true, true) { Reset(); }
   void Reset() override { chip_.init(); }
   void Write(int reg, int value) override { chip_.write(reg, value); }
   void Generate(std::int16_t* out, int count) override { chip_.update(out, count); }

@@ -12,7 +12,8 @@ struct Chip::Engine {
   virtual ~Engine() = default;
   virtual void Reset() = 0;
   virtual void Write(int reg, int value) = 0;
-  // `count` frames at the chip's own rate, mono.
+  // `count` frames at the chip's own rate, interleaved stereo (an OPL2 emulator gives both
+  // sides alike).
   virtual void Generate(std::int16_t* out, int count) = 0;
 };
 

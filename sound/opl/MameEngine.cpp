@@ -21,7 +21,11 @@ class MameEngine final : public Chip::Engine {
     OPLWrite(chip_, 0, reg);
     OPLWrite(chip_, 1, value);
   }
-  void Generate(std::int16_t* out, int count) override { YM3812UpdateOne(chip_, out, count); }
+  void Generate(std::int16_t* out, int count) override {
+    YM3812UpdateOne(chip_, out, count);
+    // Spread in place from the end, so that no value is overwritten before it is copied.
+    for (int i = count - 1; i >= 0; --i) out[2 * i] = out[2 * i + 1] = out[i];
+  }
 
  private:
   FM_OPL* chip_;

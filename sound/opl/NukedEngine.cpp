@@ -19,11 +19,7 @@ class NukedEngine final : public Chip::Engine {
     OPL3_WriteReg(chip_.get(), static_cast<Bit16u>(reg), static_cast<Bit8u>(value));
   }
   void Generate(std::int16_t* out, int count) override {
-    Bit16s frame[2];
-    for (int i = 0; i < count; ++i) {
-      OPL3_Generate(chip_.get(), frame);
-      out[i] = frame[0];
-    }
+    for (int i = 0; i < count; ++i) OPL3_Generate(chip_.get(), out + 2 * i);
   }
 
  private:

@@ -30,6 +30,7 @@ if(ORVESTA_OPL)
 
   orvesta_add_test(NAME opl_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/SynthTest.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/tests/DrumsTest.cpp
     LIBRARIES orvesta_sound)
   # Its own binary: it replaces the global operator new to count allocations.
   orvesta_add_test(NAME fm_allocation_tests

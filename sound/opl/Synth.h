@@ -1,5 +1,6 @@
 #pragma once
-// The nine melodic FM channels of one OPL2 chip, programmed from each channel's FmControl once
+// The nine melodic FM channels of one OPL2 chip, or six and the five drums of its rhythm
+// mode, programmed from each channel's FmControl once
 // a tick, and the chip's sound mixed into the output beside the samples. Everything is
 // allocated by the constructor, so controls and rendering never allocate.
 
@@ -12,21 +13,22 @@
 
 namespace orvesta::sound::opl {
 
-inline constexpr int kMelodicChannels = 9;
-
 class Synth {
  public:
   explicit Synth(Emulator emulator = kDefaultEmulator);
 
   // Every channel silent, the chip as after power-on.
   void Reset();
-  // The control of FM channel 0..8 for the tick about to be rendered.
+  // The control of FM channel 0..13 (FmControl.h) for the tick about to be rendered. A drum's
+  // channel switches the chip to its rhythm mode, from then on without melodic channels 6..8.
   void Control(int channel, const FmControl& control);
-  // Adds the chip's next `frames` frames (at most Chip::kMaxFrames) to interleaved stereo,
-  // on both sides alike: Scream Tracker 3's AdLib channels sit in the middle.
+  // Adds the chip's next `frames` frames (at most Chip::kMaxFrames) to interleaved stereo:
+  // in the middle, as Scream Tracker 3's AdLib channels sit, unless a control pans them.
   void MixInto(std::int16_t* out, int frames);
   // Some FM note has started since the last Reset: until then the chip is not run at all.
   bool Used() const { return used_; }
+  // The chip is in its rhythm mode.
+  bool Rhythm() const { return rhythm_; }
   // The chip is resting: no key is held and its last tick was silent, so it is not run (the
   // emulator costs the same silent or not) until a note starts again.
   bool Resting() const;
@@ -43,12 +45,17 @@ class Synth {
     bool keyOn = false;
     int frequencyBits = 0;
     int level = -1;  // -1: not yet written
+    int panning = kCentre;
   };
   void WriteLevel(int channel, const State& state);
   void WriteKey(int channel, const State& state);
+  void WriteConnection(int channel, const State& state);
+  void StartRhythm();
 
   Chip chip_;
-  std::array<State, kMelodicChannels> channels_{};
+  std::array<State, kFmChannels> channels_{};
+  bool rhythm_ = false;
+  int drumKeys_ = 0;  // the rhythm register's key bits
   std::vector<std::int32_t> frames_;
   bool used_ = false;
   bool lastTickSilent_ = false;

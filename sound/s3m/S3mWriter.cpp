@@ -105,7 +105,7 @@ std::string CheckInstrument(const S3mInstrument& instrument, int number) {
 
 void PutInstrumentHeader(ByteImage& image, const S3mInstrument& instrument) {
   if (instrument.adlib) {
-    image.Put8(2);
+    image.Put8(instrument.adlibType);
     image.PutText(instrument.fileName, 12);
     image.Put8(0);
     image.Put16(0);
@@ -174,7 +174,7 @@ void S3mWriter::SetChannel(int channel, const S3mChannel& setting) {
 
 void S3mWriter::SetAdlibChannel(int channel, int adlibChannel) {
   channels_.at(channel).enabled = true;
-  adlibChannels_.at(channel) = adlibChannel % 9;
+  adlibChannels_.at(channel) = adlibChannel % 14;
 }
 
 void S3mWriter::EnableChannels(int count) {

@@ -37,8 +37,10 @@ struct S3mInstrument {
   std::uint32_t loopEnd = 0;    // in samples, one past the last looped sample
   std::uint8_t volume = 64;     // 0..64
   std::uint32_t c2spd = 8363;
-  // An AdLib melody instrument: its twelve register bytes, in place of sample data.
+  // An AdLib instrument: its twelve register bytes, in place of sample data.
   std::optional<std::array<std::uint8_t, 12>> adlib;
+  // Its kind: 2 melody, 3 bass drum, 4 snare, 5 tom, 6 cymbal, 7 hi-hat.
+  std::uint8_t adlibType = 2;
 };
 
 struct S3mBuildResult {
@@ -58,7 +60,8 @@ class S3mWriter {
   // Mixing volume 16..127 and the stereo flag (bit 7 of the header's master-volume byte).
   void SetMasterVolume(std::uint8_t volume, bool stereo);
   void SetChannel(int channel, const S3mChannel& setting);
-  // The channel becomes AdLib melody channel 0..8 (setting 16..24), enabled.
+  // The channel becomes AdLib melody channel 0..8 or drum 9..13 (bass drum, snare, tom,
+  // cymbal, hi-hat): setting 16..29, enabled.
   void SetAdlibChannel(int channel, int adlibChannel);
   // Enables channels 0..count-1, alternating left and right as trackers usually set them up.
   void EnableChannels(int count);

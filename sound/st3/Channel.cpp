@@ -48,7 +48,7 @@ Channel::Channel(std::uint8_t setting, PeriodLimits limits, std::int16_t shownPa
                  int soundPanning, const Behaviours& behaviours)
     : pcm_(setting < 16),
       setting_(setting),
-      fm_(setting >= 16 && setting <= 24),
+      fm_(setting >= 16 && setting <= 29),
       fmChannel_(setting - 16),
       limits_(limits),
       separateMemories_(behaviours.separateMemories),
@@ -113,8 +113,10 @@ void Channel::PlayNote(SongContext& song, bool voiceActive) {
     if (number <= static_cast<int>(module.instruments.size())) {
       const s3m::InstrumentInfo& info = module.instruments[static_cast<std::size_t>(number - 1)];
       if (fm_) {
-        // An AdLib melody channel plays AdLib melody instruments only.
-        if (info.type == 2) {
+        // An AdLib melody channel plays AdLib melody instruments only, a drum channel its own
+        // drum's (bass drum 3 on the first, ... hi-hat 7 on the fifth).
+        const int type = fmChannel_ < opl::kMelodicChannels ? 2 : fmChannel_ - 6;
+        if (info.type == type) {
           c2spd_ = static_cast<int>(info.c2spd & 0xFFFF);
           baseVolume_ = Held(info.volume);
           SetVolume(baseVolume_);
@@ -818,6 +820,8 @@ opl::FmControl Channel::Fm(const SongContext& song) {
   // release still sounds, as a listener hears it in the reference players.
   if (!keyedOff_) level = level * programVolume_ / 64;
   control.level = level;
+  // As an OPL3 pans, and as the reference players pan AdLib channels in every file.
+  if (soundPanning_ != kSurround) control.panning = soundPanning_;
   return control;
 }
 

@@ -36,17 +36,29 @@ bool DefaultPanningOf(const s3m::Module& module, int channel, int& nibble) {
   return true;
 }
 
-std::int16_t ShownPanning(const s3m::Module& module, int channel) {
+// Scream Tracker 3 writes a panning for its AdLib channels too, but its card plays them in the
+// middle: only the later trackers' files place them.
+bool PannedByTheHeader(const s3m::Module& module, int channel, const Writer& writer, int& nibble) {
+  const std::uint8_t setting = module.channelSettings[static_cast<std::size_t>(channel)] & 0x7F;
+  if (setting >= 16 && writer.tracker == Tracker::kScreamTracker) return false;
+  return DefaultPanningOf(module, channel, nibble);
+}
+
+std::int16_t ShownPanning(const s3m::Module& module, int channel, const Writer& writer) {
   const std::uint8_t setting = module.channelSettings[static_cast<std::size_t>(channel)];
   if (setting == s3m::kChannelUnused || (setting & s3m::kChannelDisabled) != 0) return 0;
-  if (int nibble = 0; DefaultPanningOf(module, channel, nibble)) return PanningOfNibble(nibble);
+  if (int nibble = 0; PannedByTheHeader(module, channel, writer, nibble)) {
+    return PanningOfNibble(nibble);
+  }
   if (setting < 8) return -64;
   return setting < 16 ? 64 : 0;  // the AdLib channels sit in the middle
 }
 
-int SoundPanning(const s3m::Module& module, int channel) {
+int SoundPanning(const s3m::Module& module, int channel, const Writer& writer) {
   const std::uint8_t setting = module.channelSettings[static_cast<std::size_t>(channel)];
-  if (int nibble = 0; DefaultPanningOf(module, channel, nibble)) return PanningOfNibble(nibble);
+  if (int nibble = 0; PannedByTheHeader(module, channel, writer, nibble)) {
+    return PanningOfNibble(nibble);
+  }
   if (setting >= 16) return 0;
   return PanningOfNibble(setting < 8 ? 3 : 12);
 }
@@ -132,8 +144,8 @@ SongSettings DecideSongSettings(const s3m::Module& module, RuleChoice rules) {
       (module.masterVolumeByte & s3m::kMasterStereo) != 0 || settings.behaviours.alwaysStereo;
   settings.mixingVolume = MixingVolume(module, settings.card, settings.stereo);
   for (int c = 0; c < s3m::kS3mChannels; ++c) {
-    settings.shownPanning[static_cast<std::size_t>(c)] = ShownPanning(module, c);
-    settings.soundPanning[static_cast<std::size_t>(c)] = SoundPanning(module, c);
+    settings.shownPanning[static_cast<std::size_t>(c)] = ShownPanning(module, c, settings.writer);
+    settings.soundPanning[static_cast<std::size_t>(c)] = SoundPanning(module, c, settings.writer);
   }
   return settings;
 }

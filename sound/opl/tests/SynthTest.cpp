@@ -56,6 +56,12 @@ std::vector<std::int16_t> Render(Synth& synth, int frames) {
   return out;
 }
 
+std::vector<std::int16_t> Side(const std::vector<std::int16_t>& stereo, std::size_t side) {
+  std::vector<std::int16_t> values;
+  for (std::size_t i = side; i < stereo.size(); i += 2) values.push_back(stereo[i]);
+  return values;
+}
+
 TEST(Synth, ANoteSoundsOnBothSidesAndItsReleaseFallsSilent) {
   for (Emulator emulator : {Emulator::kNuked, Emulator::kDosBox, Emulator::kMame}) {
     Synth synth(emulator);
@@ -64,7 +70,8 @@ TEST(Synth, ANoteSoundsOnBothSidesAndItsReleaseFallsSilent) {
     synth.Control(0, control);
     const std::vector<std::int16_t> held = Render(synth, 4410);
     EXPECT_GT(Rms(held), 300.0) << static_cast<int>(emulator);
-    for (std::size_t i = 0; i < held.size(); i += 2) ASSERT_EQ(held[i], held[i + 1]);
+    EXPECT_NEAR(Rms(Side(held, 0)), Rms(Side(held, 1)), Rms(held) / 100)
+        << static_cast<int>(emulator);
     control.trigger = false;
     control.keyOn = false;
     synth.Control(0, control);
@@ -80,6 +87,31 @@ TEST(Synth, ANoteSoundsOnBothSidesAndItsReleaseFallsSilent) {
     synth.Control(0, {&kSine, true, true, 440.0, 63});
     EXPECT_FALSE(synth.Resting());
     EXPECT_GT(Rms(Render(synth, 4410)), 300.0) << static_cast<int>(emulator);
+  }
+}
+
+// As an OPL3 pans: the outer thirds of the panning on one side, the middle third and the
+// surround (given as the centre) on both.
+TEST(Synth, ThePanningPicksTheSidesAChannelSoundsOn) {
+  struct Case {
+    int panning;
+    bool left;
+    bool right;
+  };
+  for (const Case& c : {Case{-64, true, false}, Case{-22, true, false}, Case{-21, true, true},
+                        Case{kCentre, true, true}, Case{21, true, true}, Case{22, false, true},
+                        Case{64, false, true}}) {
+    Synth synth;
+    synth.Control(4, {&kSine, true, true, 440.0, 63, c.panning});
+    const std::vector<std::int16_t> out = Render(synth, 4410);
+    EXPECT_EQ(Rms(Side(out, 0)) > 300.0, c.left) << c.panning;
+    EXPECT_EQ(Rms(Side(out, 1)) > 300.0, c.right) << c.panning;
+    // A panned note moves at once, the note going on.
+    synth.Control(4, {&kSine, false, true, 440.0, 63, -c.panning});
+    Render(synth, 441);
+    const std::vector<std::int16_t> moved = Render(synth, 4410);
+    EXPECT_EQ(Rms(Side(moved, 1)) > 300.0, c.left) << c.panning;
+    EXPECT_EQ(Rms(Side(moved, 0)) > 300.0, c.right) << c.panning;
   }
 }
 

@@ -138,6 +138,28 @@ TEST(FmChannelPitch, APitchKeptInHertzIsTunedAlike) {
   EXPECT_GT(run.Rules().Fm(0).frequency, 262.0);
 }
 
+// The panning commands move an FM channel in every file; the header's panning places it in the
+// later trackers' files only, Scream Tracker 3's leave it in the middle.
+TEST(FmChannelPanning, FollowsTheCommandsAndTheHeaderOfTheLaterTrackersOnly) {
+  s3m::S3mWriter writer = FmSong();
+  writer.SetChannel(0, {.enabled = true, .defaultPanning = 0});
+  writer.SetAdlibChannel(0, 0);
+  writer.SetEvent(0, 0, 0, Event(kC4, 1, 63, 0, 0));
+  writer.SetEvent(0, 1, 0, Event(s3m::kEmptyNote, 0, s3m::kEmptyVolume, 'X', 0x70));
+  writer.SetEvent(0, 2, 0, Event(s3m::kEmptyNote, 0, s3m::kEmptyVolume, 'S', 0x8F));
+  SongRun st3(writer);
+  SongRun openMpt(writer, -1, 0x5128);
+  for (SongRun* run : {&st3, &openMpt}) run->Tick();
+  EXPECT_EQ(st3.Rules().Fm(0).panning, opl::kCentre);
+  EXPECT_EQ(openMpt.Rules().Fm(0).panning, -64);
+  for (SongRun* run : {&st3, &openMpt}) {
+    run->Ticks(3);
+    EXPECT_EQ(run->Rules().Fm(0).panning, 0x70 - 64);
+    run->Ticks(3);
+    EXPECT_EQ(run->Rules().Fm(0).panning, 64);
+  }
+}
+
 TEST(FmChannelPitch, AnAdlibInstrumentOnAPcmChannelPlaysNothing) {
   s3m::S3mWriter writer = FmSong();
   writer.SetEvent(0, 0, 1, Event(kC4, 1, 63, 0, 0));
