@@ -72,6 +72,9 @@ class OrvestaOutput extends AudioWorkletProcessor {
     left.fill(0, filled);
     right.fill(0, filled);
     this.record(left, right, filled);
+    // The page counts nothing heard until it hears of the first frames played: it is told at
+    // once, not a report later, when the queue it filled ahead may be gone.
+    if (this.consumed === 0 && filled > 0) this.unreported = true;
     this.consumed += filled;
     const underrun = this.playing && this.fed && filled < frames;
     if (underrun) this.underruns++;
