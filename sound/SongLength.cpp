@@ -10,8 +10,10 @@ namespace orvesta::sound {
 
 std::optional<std::uint64_t> SongLengthFrames(const s3m::Module& module,
                                               std::uint64_t longestFrames) {
-  const std::vector<mix::Sample> samples = mix::DecodeSamples(module);
-  st3::Song song(module, samples);
+  // Where the song goes does not hang on its sample data, so none is decoded: a channel whose
+  // instrument has no decoded sample keeps its rules and plays nothing.
+  static const std::vector<mix::Sample> kNoSamples;
+  st3::Song song(module, kNoSamples);
   if (!song.Playable()) return std::nullopt;
   // The player counts a whole row's ticks at the starting speed and tempo before the first row.
   std::uint64_t frames = static_cast<std::uint64_t>(song.Speed()) *

@@ -111,13 +111,17 @@ void Compare(ReferenceCheck& check) {
   }
 }
 
-std::string HoldToKeptReference(const std::string& moduleFileName, ReferenceCheck& check) {
-  const std::filesystem::path file(moduleFileName);
-  std::string extension = file.extension().string();
+bool IsS3m(const std::filesystem::path& path) {
+  std::string extension = path.extension().string();
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension == ".s3m";
+}
+
+std::string HoldToKeptReference(const std::string& moduleFileName, ReferenceCheck& check) {
+  const std::filesystem::path file(moduleFileName);
   // A module's file only, not one of its channels played alone.
-  if (extension != ".s3m") return "";
+  if (!IsS3m(file)) return "";
   const std::string name = file.stem().string() + ".libopenmpt-0.9.txt";
   std::ifstream in(std::filesystem::path(ORVESTA_REFERENCE_DATA) / name);
   std::vector<double> levels;

@@ -3,6 +3,7 @@
 // the rows in the order played, the song's length and the loudness envelopes.
 
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
@@ -69,6 +70,9 @@ void Compare(ReferenceCheck& check);
 // kept as test data (testsupport/tests/data/NAME.libopenmpt-0.9.txt for module file NAME
 // without its extension; one level a line, # for comments). Holds the check's loudness to it
 // instead and names the file; the empty text when none is kept for the module.
+// Whether a file's name ends in .s3m, in any case.
+bool IsS3m(const std::filesystem::path& path);
+
 std::string HoldToKeptReference(const std::string& moduleFileName, ReferenceCheck& check);
 
 // For a song whose end our rules place earlier than the reference's (which plays on past an

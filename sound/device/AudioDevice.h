@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <thread>
 
 #include "sound/OutputFormat.h"
 #include "sound/SoundError.h"
@@ -22,6 +23,18 @@ class AudioSource {
 // far longer than a render of its buffer takes, short enough that a key or signal that ends
 // the program is answered within a second whatever the source does.
 inline constexpr std::chrono::milliseconds kLetGoBound{250};
+
+// Waits at most the bound for `done`, in short sleeps: what it waits for never signals.
+// False when the bound ran out first.
+template <typename Done>
+bool WaitAtMost(std::chrono::milliseconds bound, Done done) {
+  const auto until = std::chrono::steady_clock::now() + bound;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
 
 class AudioDevice {
  public:

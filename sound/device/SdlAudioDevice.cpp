@@ -143,11 +143,7 @@ void SdlAudioDevice::Attach(AudioSource* source) {
   output_->source = nullptr;
   const std::uint64_t callbacks = output_->callbacks.load();
   if (!sourceStuck_ && callbacks % 2 == 1) {
-    const auto until = std::chrono::steady_clock::now() + kLetGoBound;
-    while (output_->callbacks.load() == callbacks && !sourceStuck_) {
-      sourceStuck_ = std::chrono::steady_clock::now() >= until;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    sourceStuck_ = !WaitAtMost(kLetGoBound, [&] { return output_->callbacks.load() != callbacks; });
   }
   output_->framesConsumed = 0;
   output_->lastCallbackNanos = NowNanos();

@@ -46,17 +46,6 @@ void Run(const std::shared_ptr<SilentAudioDevice::Shared>& shared) {
   shared->wake.notify_all();
 }
 
-// Waits at most the bound for `done`, in short sleeps: what it waits for never signals.
-template <typename Done>
-bool WaitAtMost(std::chrono::milliseconds bound, Done done) {
-  const auto until = std::chrono::steady_clock::now() + bound;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
-
 }  // namespace
 
 SilentAudioDevice::~SilentAudioDevice() {

@@ -26,7 +26,6 @@ class Synth {
   // in the middle, as Scream Tracker 3's AdLib channels sit, unless a control pans them.
   void MixInto(std::int16_t* out, int frames);
   // Some FM note has started since the last Reset: until then the chip is not run at all.
-  bool Used() const { return used_; }
   // The chip is in its rhythm mode.
   bool Rhythm() const { return rhythm_; }
   // The chip is resting: no key is held and its last tick was silent, so it is not run (the

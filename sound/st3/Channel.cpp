@@ -51,15 +51,7 @@ Channel::Channel(std::uint8_t setting, PeriodLimits limits, std::int16_t shownPa
       fm_(setting >= 16 && setting <= 29),
       fmChannel_(setting - 16),
       limits_(limits),
-      separateMemories_(behaviours.separateMemories),
-      hertz_(behaviours.pitchInHertz),
-      volumePanning_(behaviours.volumeColumnPanning),
-      globalSlides_(behaviours.globalVolumeSlide),
-      combinedFirstTick_(behaviours.combinedSlidesOnFirstTick),
-      itRetrigger_(behaviours.itRetrigger),
-      offsetOnlyOnItsRow_(behaviours.offsetOnlyOnItsRow),
-      slidesFromTheNote_(behaviours.pitchSlidesFromTheNote),
-      shortSampleNoRetrigger_(behaviours.shortSampleNoRetrigger),
+      behaviours_(behaviours),
       soundPanning_(soundPanning) {
   shown_.panning = shownPanning;
 }
@@ -145,7 +137,7 @@ void Channel::PlayNote(SongContext& song, bool voiceActive) {
   if (instrument_ == 0) {
     return;
   }
-  if (offsetOnlyOnItsRow_ && number == 0) offset_ = 0;
+  if (behaviours_.offsetOnlyOnItsRow && number == 0) offset_ = 0;
   if (event.command == S3mCommand('O')) {
     if (event.parameter == 0) {
       offset_ = offsetMemory_;
@@ -190,7 +182,7 @@ void Channel::PlayNote(SongContext& song, bool voiceActive) {
     }
     targetPeriod_ = period;
   }
-  if (volumePanning_ && event.volume >= 128 && event.volume <= 192) {
+  if (behaviours_.volumeColumnPanning && event.volume >= 128 && event.volume <= 192) {
     // 128 full left .. 192 full right.
     soundPanning_ = (event.volume - 128) * 2 - 64;
     shown_.panning = static_cast<std::int16_t>(soundPanning_);
@@ -252,7 +244,7 @@ void Channel::TriggerFm(const opl::Patch* patch) {
 // channel's own periods are held to the Amiga's range too, not only what is heard.
 void Channel::SetPeriod(int period) {
   frozen_ = false;
-  if (limits_.amiga && !hertz_) {
+  if (limits_.amiga && !behaviours_.pitchInHertz) {
     basePeriod_ = std::clamp(basePeriod_, limits_.lowest, limits_.highest);
     if (period != 0) period = std::clamp(period, limits_.lowest, limits_.highest);
   }
@@ -260,7 +252,7 @@ void Channel::SetPeriod(int period) {
 }
 
 int Channel::NotePitch(std::uint8_t note) const {
-  return hertz_ ? NoteHertz(note, c2spd_) : NotePeriod(note, c2spd_);
+  return behaviours_.pitchInHertz ? NoteHertz(note, c2spd_) : NotePeriod(note, c2spd_);
 }
 
 void Channel::SetVolume(int volume) {
@@ -269,7 +261,7 @@ void Channel::SetVolume(int volume) {
 }
 
 std::uint8_t& Channel::Memory() {
-  if (!separateMemories_) return memory_;
+  if (!behaviours_.separateMemories) return memory_;
   switch (event_.command) {
     case S3mCommand('D'):
     case S3mCommand('K'):
@@ -325,7 +317,7 @@ void Channel::FirstTickCommands(SongContext& song) {
   const std::uint8_t command = event_.command;
   // A row without a command, or with D, ends what vibrato and arpeggio did to the pitch.
   if (command == 0 || command == S3mCommand('D')) {
-    if (!itRetrigger_) retriggerCount_ = 0;
+    if (!behaviours_.itRetrigger) retriggerCount_ = 0;
     if (period_ != basePeriod_) SetPeriod(basePeriod_);
   } else {
     if (command != S3mCommand('I')) {
@@ -351,7 +343,7 @@ void Channel::FirstTickCommands(SongContext& song) {
       break;
     case S3mCommand('K'):
     case S3mCommand('L'):
-      if (combinedFirstTick_) SlideVolume(song, 0);
+      if (behaviours_.combinedSlidesOnFirstTick) SlideVolume(song, 0);
       break;
     case S3mCommand('E'):
       SlidePitch(0, +1);
@@ -381,7 +373,7 @@ void Channel::FirstTickCommands(SongContext& song) {
       if (info_ <= 64) song.globalVolume = info_;
       break;
     case S3mCommand('W'):
-      if (globalSlides_) SlideGlobalVolume(song, 0);
+      if (behaviours_.globalVolumeSlide) SlideGlobalVolume(song, 0);
       break;
     case S3mCommand('X'):
       // Not Scream Tracker 3's own, but other trackers write it: 0..0x80 across, A4 surround.
@@ -506,7 +498,7 @@ void Channel::LaterTickCommands(SongContext& song) {
       Vibrato(song, info_, song.behaviours.oldVibrato ? 6 : 7);
       break;
     case S3mCommand('W'):
-      if (globalSlides_) SlideGlobalVolume(song, tick);
+      if (behaviours_.globalVolumeSlide) SlideGlobalVolume(song, tick);
       break;
     default:
       break;
@@ -579,9 +571,9 @@ void Channel::SlidePitch(int tick, int direction) {
     if (info_ <= 0xE0) return;
     amount = info_ <= 0xF0 ? Low(info_) : Low(info_) << 2;
   }
-  const int from = slidesFromTheNote_ ? basePeriod_ : period_;
+  const int from = behaviours_.pitchSlidesFromTheNote ? basePeriod_ : period_;
   int period = 0;
-  if (hertz_) {
+  if (behaviours_.pitchInHertz) {
     period = HertzMovedBy(from, direction * amount);
   } else {
     period = from + direction * amount;
@@ -612,7 +604,7 @@ void Channel::TonePortamento(bool fromL) {
   if (basePeriod_ == targetPeriod_) {
     return;
   }
-  if (hertz_) {
+  if (behaviours_.pitchInHertz) {
     // A lower frequency than the target's slides up to it.
     if (basePeriod_ < targetPeriod_) {
       basePeriod_ = std::min(HertzMovedBy(basePeriod_, -(speed << 2)), targetPeriod_);
@@ -656,7 +648,7 @@ void Channel::Vibrato(const SongContext& song, int info, int shift) {
   int position = 0;
   const int value = Modulation(song, (waveforms_ & 0x0E) >> 1, position);
   const int delta = static_cast<std::int16_t>(value * Low(info)) >> shift;
-  SetPeriod(hertz_ ? HertzMovedBy(basePeriod_, delta) : basePeriod_ + delta);
+  SetPeriod(behaviours_.pitchInHertz ? HertzMovedBy(basePeriod_, delta) : basePeriod_ + delta);
   vibratoPosition_ = (position + (High(info) << 1)) & 126;
 }
 
@@ -665,7 +657,7 @@ void Channel::Tremolo(const SongContext& song) {
   std::uint8_t& memory = Memory();
   if (High(info_) == 0) info_ = static_cast<std::uint8_t>((memory & 0xF0) | Low(info_));
   // Trackers with a memory for each command keep the depth as they keep the speed.
-  if (separateMemories_ && Low(info_) == 0) {
+  if (behaviours_.separateMemories && Low(info_) == 0) {
     info_ = static_cast<std::uint8_t>((info_ & 0xF0) | Low(memory));
   }
   memory = info_;
@@ -716,7 +708,7 @@ void Channel::Arpeggio(int tick) {
 void Channel::Retrigger(int tick) {
   UseMemory();
   const int interval = Low(info_);
-  if (itRetrigger_) {
+  if (behaviours_.itRetrigger) {
     // Impulse Tracker counts down from the interval, set afresh by a note on the row's first
     // tick, and fires when the count runs out (at once when it stands at 0, and every tick
     // with an interval of 0).
@@ -740,7 +732,7 @@ void Channel::Retrigger(int tick) {
 
 void Channel::RetriggerNow() {
   // A sample that has run out before its retrigger stays silent, its volume as it was.
-  if (shortSampleNoRetrigger_ && !voiceActive_ && !fm_) return;
+  if (behaviours_.shortSampleNoRetrigger && !voiceActive_ && !fm_) return;
   // An FM note is not struck again: only the volume changes.
   if (!fm_ && !cut_ && voiceSample_ != nullptr) {
     voiceSample_ = nextSample_ != nullptr ? nextSample_ : voiceSample_;
@@ -782,8 +774,7 @@ mix::VoiceControl Channel::Voice(const SongContext& song) {
     control.volume = 0;
     return control;
   }
-  control.frequency = PeriodFrequency(period);
-  if (hertz_) control.frequency = period_;
+  control.frequency = behaviours_.pitchInHertz ? period_ : PeriodFrequency(period);
   control.volume =
       volume_ * (song.globalVolume / 64.0) * (song.masterVolume / 64.0) * (programVolume_ / 64.0);
   return control;
@@ -801,7 +792,7 @@ opl::FmControl Channel::Fm(const SongContext& song) {
   // The rate a sample would play at, from the period (or kept in Hz, by the later trackers'
   // rules).
   double rate = 0.0;
-  if (hertz_) {
+  if (behaviours_.pitchInHertz) {
     rate = period_ > 0 ? period_ : 0.0;
   } else {
     int period = period_ & 0xFFFF;

@@ -121,15 +121,8 @@ class Channel {
   int instrument_ = 0;  // the last one given with a sample; 0 for none
   std::uint8_t note_ = 0;
   std::uint8_t memory_ = 0;  // the last non-zero parameter of any command
-  bool separateMemories_ = false;
-  bool hertz_ = false;  // the periods below hold frequencies in Hz
-  bool volumePanning_ = false;
-  bool globalSlides_ = false;
-  bool combinedFirstTick_ = false;
-  bool itRetrigger_ = false;
-  bool offsetOnlyOnItsRow_ = false;
-  bool slidesFromTheNote_ = false;
-  bool shortSampleNoRetrigger_ = false;
+  // The file's rules; with pitchInHertz the periods above hold frequencies in Hz.
+  Behaviours behaviours_;
   bool voiceActive_ = true;  // as the tick started
   // With a memory for each command: D K L, E F, I, J, Q, R, S.
   std::array<std::uint8_t, 7> memories_{};

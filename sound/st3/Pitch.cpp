@@ -110,7 +110,7 @@ constexpr std::int64_t kHertzClock = 8363 * 1712;
 }  // namespace
 
 int NoteHertz(std::uint8_t note, int c2spd) {
-  if (note == 254) return 0;
+  if (note == s3m::kNoteOff) return 0;
   const int semitone = note & 0x0F;
   const int octave = note >> 4;
   if (semitone >= 12) return 0;

@@ -59,13 +59,6 @@ int Usage() {
   return 2;
 }
 
-bool IsS3m(const fs::path& path) {
-  std::string extension = path.extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension == ".s3m";
-}
-
 bool ReadFile(const fs::path& path, std::vector<std::uint8_t>& bytes) {
   std::ifstream in(path, std::ios::binary);
   bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -79,7 +72,8 @@ void AddPath(const fs::path& path, std::vector<fs::path>& files) {
   }
   std::vector<fs::path> found;
   for (const fs::directory_entry& entry : fs::directory_iterator(path)) {
-    if (entry.is_regular_file() && IsS3m(entry.path())) found.push_back(entry.path());
+    if (entry.is_regular_file() && orvesta::testsupport::IsS3m(entry.path()))
+      found.push_back(entry.path());
   }
   std::sort(found.begin(), found.end());
   files.insert(files.end(), found.begin(), found.end());
