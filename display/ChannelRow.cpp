@@ -86,9 +86,7 @@ void DrawChannelGroup(screen::TextLayer& text, int firstShown, int channelCount)
       if (channelField.column == field::kVolumeBar.column) continue;
       FillDots(text, channelField, row);
     }
-    for (int cell = 1; cell <= field::kVolumeBar.width; ++cell) {
-      text.PutCell(field::kVolumeBar.column + cell - 1, row, kDotGlyph, BarColour(cell));
-    }
+    DrawVolumeBar(text, row, ChannelRowData{}, /*keyOff=*/true);
   }
   // On the frame under the table, from its third column.
   const auto group = [channelCount](int first) {

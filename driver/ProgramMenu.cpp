@@ -7,6 +7,7 @@
 #include "catalogue/SongCatalogue.h"
 #include "driver/Program.h"
 #include "screen/CrunchedScreen.h"
+#include "sound/OutputFormat.h"
 #include "sound/SongLength.h"
 #include "sound/s3m/S3mReader.h"
 
@@ -25,14 +26,14 @@ constexpr std::uint8_t kKeyEnter = screen::ascii::kEnter;
 constexpr std::uint8_t kKeyEsc = screen::ascii::kEsc;
 
 // A song still playing after 99:59 shows no time: the field has room for no more.
-constexpr std::uint64_t kSampleRate = 44100;
-constexpr std::uint64_t kLongestMeasuredFrames = (99 * 60 + 59) * kSampleRate;
+constexpr std::uint64_t kFramesPerSecond = sound::kSampleRate;
+constexpr std::uint64_t kLongestMeasuredFrames = (99 * 60 + 59) * kFramesPerSecond;
 
 // "1:23" in the house style (the letter O for every zero), "12:O5" from ten minutes on; a song
 // that does not end, or cannot be read, "-:--".
 std::string MenuTime(std::optional<std::uint64_t> frames) {
   if (!frames) return "-:--";
-  const std::uint64_t seconds = *frames / kSampleRate;
+  const std::uint64_t seconds = *frames / kFramesPerSecond;
   std::string time = std::to_string(seconds / 60) + ":" + std::to_string(seconds % 60 / 10) +
                      std::to_string(seconds % 10);
   std::replace(time.begin(), time.end(), '0', 'O');
