@@ -404,7 +404,7 @@ void Channel::SpecialFirstTick(SongContext& song) {
       // alone, a fault its port notes; xmp applies it to the row's note only.)
       c2spd_ = FinetuneSpeed(x);
       if (basePeriod_ != 0 && note_ < s3m::kNoteOff) {
-        basePeriod_ = NotePeriod(note_, c2spd_);
+        basePeriod_ = NotePitch(note_);
         SetPeriod(basePeriod_);
       }
       break;
